@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "automation/Visibility.h"
+
+namespace automation {
+
+// The base of object-defined error numbers: a component's own error n is reported as Base + n.
+inline constexpr std::uint32_t kObjectErrorBase = 0x80040000u;
+
+// Run-time error numbers of the platform that pass through unchanged.
+namespace runtime {
+inline constexpr std::uint32_t kInvalidArgument = 5;
+inline constexpr std::uint32_t kOverflow = 6;
+inline constexpr std::uint32_t kSubscriptOutOfRange = 9;
+inline constexpr std::uint32_t kDivisionByZero = 11;
+inline constexpr std::uint32_t kTypeMismatch = 13;
+inline constexpr std::uint32_t kFileNotFound = 53;
+inline constexpr std::uint32_t kInputPastEndOfFile = 62;
+inline constexpr std::uint32_t kPathFileAccessError = 75;
+inline constexpr std::uint32_t kPathNotFound = 76;
+}  // namespace runtime
+
+// The one error family of every component: a number and a description, nothing else.
+class AUTOMATION_VISIBLE Error : public std::exception {
+ public:
+  Error(std::uint32_t number, std::string description)
+      : number_(number), description_(std::move(description)) {}
+
+  std::uint32_t Number() const noexcept { return number_; }
+  const std::string& Description() const noexcept { return description_; }
+  const char* what() const noexcept override { return description_.c_str(); }
+
+ private:
+  std::uint32_t number_;
+  std::string description_;
+};
+
+// The platform's own description of a run-time error number.
+inline std::string RuntimeDescription(std::uint32_t number) {
+  switch (number) {
+    case runtime::kInvalidArgument: return "Invalid procedure call or argument";
+    case runtime::kOverflow: return "Overflow";
+    case runtime::kSubscriptOutOfRange: return "Subscript out of range";
+    case runtime::kDivisionByZero: return "Division by zero";
+    case runtime::kTypeMismatch: return "Type mismatch";
+    case runtime::kFileNotFound: return "File not found";
+    case runtime::kInputPastEndOfFile: return "Input past end of file";
+    case runtime::kPathFileAccessError: return "Path/File access error";
+    case runtime::kPathNotFound: return "Path not found";
+    default: return "Application-defined or object-defined error";
+  }
+}
+
+inline Error RuntimeError(std::uint32_t number) { return Error(number, RuntimeDescription(number)); }
+
+}  // namespace automation

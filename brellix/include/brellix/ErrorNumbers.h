@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "automation/Error.h"
+
+namespace brellix {
+
+// The numbers of the errors a Controller reports itself: kObjectErrorBase + offset.
+// A controller's own error code c arrives as offset 2470 + c.
+namespace errc {
+constexpr std::uint32_t Number(int offset) {
+  return automation::kObjectErrorBase + static_cast<std::uint32_t>(offset);
+}
+inline constexpr std::uint32_t kOpenFailed = Number(2470);
+inline constexpr std::uint32_t kOpenInUse = Number(2471);
+inline constexpr std::uint32_t kCommandNotAllowed = Number(2473);
+inline constexpr std::uint32_t kEmptyCommand = Number(2474);
+inline constexpr std::uint32_t kInvalidValue = Number(2476);
+inline constexpr std::uint32_t kNotResponding = Number(2477);
+inline constexpr std::uint32_t kNoPortOpen = Number(2478);
+inline constexpr std::uint32_t kChecksumFailed = Number(2479);
+inline constexpr std::uint32_t kStreamingNotStarted = Number(2480);
+inline constexpr std::uint32_t kCalibrationInfo = Number(2481);
+inline constexpr std::uint32_t kMicrocodeCorrupt = Number(2482);
+inline constexpr std::uint32_t kNo16BitDownloads = Number(2483);
+inline constexpr std::uint32_t kNvramCorrupted = Number(2484);
+// The controller's error code c.
+constexpr std::uint32_t FromController(int code) { return Number(2470 + code); }
+// A member this build cannot carry out (the platform's "not implemented").
+inline constexpr std::uint32_t kNotAvailable = 0x80004001u;
+}  // namespace errc
+
+}  // namespace brellix

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "brellix/Clock.h"
+#include "brellix/PortBackend.h"
+#include "brellix/SerialPort.h"
+
+namespace brellix {
+
+// The serial port a Controller owns. Open picks a backend by the form of the name:
+//   "sim:..."          the scheme "sim" (registered by programs that link the simulator)
+//   "tcp://host:port"  the scheme "tcp", a serial device server speaking raw TCP
+//   anything else      a serial device or pseudo-terminal through termios
+// Input is buffered inside the port, so reading a reply one character at a time costs a
+// system call per arriving burst, not per character.
+class BRELLIX_API Port : public SerialPort {
+ public:
+  explicit Port(std::shared_ptr<Clock> clock = RealClock());
+  ~Port() override;
+  Port(const Port&) = delete;
+  Port& operator=(const Port&) = delete;
+
+  // Makes names "scheme:..." open through `factory`; replaces an earlier registration.
+  static void RegisterBackend(const std::string& scheme, BackendFactory factory);
+
+  std::int32_t Open(const std::string& name, const std::string& options) override;
+  void Close() override;
+  void PrepareOpen(std::int32_t value) override;
+  void SetBufferSizes(std::int32_t input, std::int32_t output) override;
+  void SetTimeout(std::int32_t milliseconds) override;
+  void SetInputMode(std::int32_t mode) override;
+  void WriteString(const std::string& text) override;
+  std::int32_t WriteChars(const std::string& text, std::int32_t count) override;
+  void WriteByte(std::int32_t code) override;
+  std::int32_t InputCount() override;
+  std::string Read(std::int32_t count) override;
+  std::int32_t ReadByte() override;
+  void PurgeBuffers(std::int32_t flags) override;
+
+  bool IsOpen() const { return backend_ != nullptr; }
+  int TimeoutMilliseconds() const { return timeoutMs_; }
+
+ private:
+  bool Fill(double deadline);
+
+  std::shared_ptr<Clock> clock_;
+  std::unique_ptr<PortBackend> backend_;
+  std::string input_;
+  std::size_t inputHead_ = 0;
+  int timeoutMs_ = 350;
+};
+
+}  // namespace brellix

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "brellix/Clock.h"
+#include "brellix/Export.h"
+
+namespace brellix {
+
+// One open connection under a Port: a serial device, a TCP serial server, a simulated
+// controller. The Port does the buffering and the time-outs; a backend only moves bytes.
+class BRELLIX_API PortBackend {
+ public:
+  virtual ~PortBackend() = default;
+
+  // Sends every byte; false when the connection failed.
+  virtual bool Write(std::string_view bytes) = 0;
+  // Appends whatever has arrived to `into` without blocking; returns how many bytes it added.
+  virtual std::size_t ReadAvailable(std::string& into) = 0;
+  // Blocks until input may be waiting or `seconds` have passed, whichever comes first.
+  // Returns false when nothing can arrive any more (the connection is gone).
+  virtual bool WaitForInput(double seconds) = 0;
+  // Drops input that arrived but was not read, and output not yet sent.
+  virtual void Discard() = 0;
+};
+
+struct BRELLIX_API BackendOpenResult {
+  std::unique_ptr<PortBackend> backend;  // null unless opened
+  std::int32_t result = 0;               // the Open result: 0 failed, 1 opened, 2 in use elsewhere
+};
+
+// Opens a backend for a port name with the options string of Open. The clock is the one the
+// Port waits on, so a simulated backend can keep its time with it.
+using BackendFactory = std::function<BackendOpenResult(
+    const std::string& name, const std::string& options, const std::shared_ptr<Clock>& clock)>;
+
+}  // namespace brellix

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "brellix/Export.h"
+
+namespace brellix {
+
+// The serial port layer every part of the library talks to the controller through.
+// Text is one byte per character: all 256 byte values pass through unchanged.
+class BRELLIX_API SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // 1 = opened; 0 = failed; 2 = opened, but another application may be using the port.
+  virtual std::int32_t Open(const std::string& name, const std::string& options) = 0;
+  virtual void Close() = 0;
+  // Called just before every Open.
+  virtual void PrepareOpen(std::int32_t value) = 0;
+  // Called once just after a successful Open.
+  virtual void SetBufferSizes(std::int32_t input, std::int32_t output) = 0;
+  // How long Read and ReadByte wait; 0 means the default of 350 ms.
+  virtual void SetTimeout(std::int32_t milliseconds) = 0;
+  virtual void SetInputMode(std::int32_t mode) = 0;
+  virtual void WriteString(const std::string& text) = 0;
+  // Sends the first count characters; nonzero when sent, 0 when it failed.
+  virtual std::int32_t WriteChars(const std::string& text, std::int32_t count) = 0;
+  virtual void WriteByte(std::int32_t code) = 0;
+  // Characters waiting to be read, without waiting.
+  virtual std::int32_t InputCount() = 0;
+  // Up to count characters, waiting at most the time-out in all; fewer when they do not come.
+  virtual std::string Read(std::int32_t count) = 0;
+  // One received byte (0..255), or -1 when nothing arrives within the time-out.
+  virtual std::int32_t ReadByte() = 0;
+  // Drops everything waiting in the buffers.
+  virtual void PurgeBuffers(std::int32_t flags) = 0;
+};
+
+}  // namespace brellix

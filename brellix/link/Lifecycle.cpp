@@ -1,0 +1,98 @@
+// Construction, the port's life and the members that only touch the port.
+#include <cmath>
+
+#include "brellix/Controller.h"
+#include "brellix/Port.h"
+#include "brellix/WireBytes.h"
+#include "link/Errors.h"
+
+namespace brellix {
+
+Controller::Controller() : Controller(nullptr, nullptr, nullptr) {}
+
+Controller::Controller(std::unique_ptr<SerialPort> port_, std::shared_ptr<Clock> clock_,
+                       std::shared_ptr<UserInterface> ui_)
+    : clock(clock_ ? std::move(clock_) : RealClock()),
+      ui(ui_ ? std::move(ui_) : HeadlessUserInterface()) {
+  port = port_ ? std::move(port_) : std::make_unique<brellix::Port>(clock);
+  port->SetInputMode(0);
+  port->SetTimeout(350);
+  timeOutSeconds = 0.0;
+  portOpen = false;
+  InitDefaults();
+  restoreMemory = true;
+  resetOnOpen = true;
+}
+
+Controller::~Controller() {
+  try {
+    ClosePort();
+  } catch (...) {
+    // A port that fails to close on the way out has nothing left to report to.
+  }
+}
+
+void Controller::InitDefaults() {
+  microcodeCorrupt = false;
+  enabledAxisCount = 6;
+  for (int i = 0; i < 6; ++i) axisEnabled[i] = true;
+  axisNames = {"FX", "FY", "FZ", "TX", "TY", "TZ", "FR", "TR"};
+  dataMode = 0;
+  errorMarkerLong = std::string(1, wire::kNak) + "E1";
+  errorMarkerShort = std::string(1, wire::kNak) + "E";
+  dataType = 2;
+  checkSumOn = false;
+  ForgetDataSettings();
+  ForgetConfiguration();
+  streaming = false;
+}
+
+void Controller::EnsurePortOpen() const {
+  if (!portOpen) throw errors::NoPortOpen();
+}
+
+void Controller::OpenPort(const std::string& portName, const std::string& options) {
+  ClosePort();
+  port->PrepareOpen(0);
+  std::int32_t result = port->Open(portName, options);
+  switch (result) {
+    case 1: {
+      portOpen = true;
+      port->SetBufferSizes(32768, 32768);
+      std::int32_t waiting = port->InputCount();
+      if (waiting >= 1) port->Read(waiting);
+      if (resetOnOpen) Reset();
+      return;
+    }
+    case 0:
+      throw errors::OpenFailed(portName);
+    case 2:
+      throw errors::OpenInUse(portName);
+    default:
+      return;
+  }
+}
+
+void Controller::ClosePort() {
+  if (!portOpen) return;
+  port->Close();
+  portOpen = false;
+}
+
+void Controller::TimeOut(double seconds) {
+  timeOutSeconds = seconds;
+  // The default rounding mode rounds halves to the even neighbour.
+  port->SetTimeout(static_cast<std::int32_t>(std::nearbyint(seconds * 1000.0)));
+}
+
+void Controller::Purge() {
+  EnsurePortOpen();
+  port->PurgeBuffers(15);
+}
+
+std::string Controller::ReadFromPort() {
+  std::int32_t waiting = port->InputCount();
+  return port->Read(waiting);
+}
+
+}  // namespace brellix

@@ -1,0 +1,199 @@
+// The one general command transaction with the controller, and the check for reports the
+// controller sent on its own.
+#include <cctype>
+#include <charconv>
+
+#include "brellix/Controller.h"
+#include "link/Errors.h"
+#include "link/Wire.h"
+
+namespace brellix {
+namespace {
+
+using wire::kAck;
+using wire::kCr;
+using wire::kLf;
+using wire::kNak;
+using wire::kPrompt;
+
+// How many times a command line is sent again after the controller lost it. The controller
+// signals a lost line with NAK CR inside the reply; a line that keeps getting lost means the
+// link itself is broken.
+constexpr int kMaxResends = 3;
+
+bool EndsWith(const std::string& text, char c) { return !text.empty() && text.back() == c; }
+
+// Position just past the last ACK CR pair, 0 when there is none; positions only grow as the
+// reply grows, so this tells a new pair from one already seen.
+std::size_t LastAckCr(const std::string& reply) {
+  std::size_t found = reply.rfind(std::string{kAck, kCr});
+  return found == std::string::npos ? 0 : found + 1;
+}
+
+// The decimal number of a piece of a report; anything else is a type mismatch.
+int DecimalCode(std::string_view digits) {
+  int value = 0;
+  const char* first = digits.data();
+  const char* last = first + digits.size();
+  while (first < last && *first == ' ') ++first;
+  auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last || first == last) {
+    throw automation::RuntimeError(automation::runtime::kTypeMismatch);
+  }
+  return value;
+}
+
+// Restores the TimeOut property on every way out of a call that set its own.
+class TimeOutScope {
+ public:
+  TimeOutScope(Controller& controller, double timeOut) : controller_(controller) {
+    if (timeOut != 0.0) {
+      saved_ = controller.TimeOut();
+      active_ = true;
+      controller.TimeOut(timeOut);
+    }
+  }
+  ~TimeOutScope() {
+    if (active_) controller_.TimeOut(saved_);
+  }
+  TimeOutScope(const TimeOutScope&) = delete;
+  TimeOutScope& operator=(const TimeOutScope&) = delete;
+
+ private:
+  Controller& controller_;
+  double saved_ = 0.0;
+  bool active_ = false;
+};
+
+}  // namespace
+
+std::string Controller::SendCommand(const std::string& command, double timeOut) {
+  return SendCommandOnce(command, timeOut, kMaxResends);
+}
+
+std::string Controller::SendCommandOnce(const std::string& command, double timeOut,
+                                        int resendsLeft) {
+  EnsurePortOpen();
+  HandlePendingInput();
+  if (command.empty() || wire::IsBlankCommand(command)) throw errors::EmptyCommand();
+  std::string upper = command;
+  for (char& c : upper) c = static_cast<char>(std::toupper(wire::Byte(c)));
+  if (upper == "QS" || command == std::string(1, wire::kCtrlT)) throw errors::CommandNotAllowed();
+
+  TimeOutScope scope(*this, timeOut);
+  port->WriteString(command + kCr);
+
+  // Acknowledgement phase: the echo, then ACK or NAK.
+  std::string reply = port->Read(1);
+  if (reply.empty()) throw errors::NotResponding(errors::Silence::kController);
+  while (reply.back() != kAck && reply.back() != kNak) {
+    std::size_t before = reply.size();
+    reply += port->Read(1);
+    if (reply.size() == before) throw errors::NotResponding(errors::Silence::kAcknowledgement);
+  }
+
+  if (reply.back() == kNak) {
+    std::string report = port->Read(1);
+    if (report.empty()) throw errors::NotResponding(errors::Silence::kAcknowledgement);
+    while (report.back() != kPrompt) {
+      std::string c = port->Read(1);
+      if (c.empty()) throw errors::NotResponding(errors::Silence::kAcknowledgement);
+      report += c;
+    }
+    std::int32_t binaryCode = wire::BytesToLong(report.substr(1, 2), 2);
+    int code;
+    if (binaryCode >= 100 && binaryCode <= 150) {
+      code = binaryCode;
+      report = "E" + std::to_string(code) + (report.size() > 3 ? report.substr(3) : "");
+      dataMode = 1;
+    } else {
+      code = DecimalCode(std::string_view(report).substr(1, 3));
+      dataMode = 0;
+    }
+    throw errors::ControllerRefusal(code, report);
+  }
+
+  // ACK phase: the reply is complete at ">" right after an ACK CR (and an optional LF); a
+  // query's value comes between the first ACK and a second ACK CR.
+  const bool monitorOn = wire::IsMonitorOnCommand(command);
+  const std::string monitorReport{kPrompt, kNak, 'E'};
+  auto readOne = [&] {
+    std::string c = port->Read(1);
+    if (c.empty()) throw errors::NotResponding(errors::Silence::kReply);
+    reply += c;
+  };
+  std::size_t lastAck = 0;
+  while (!EndsWith(reply, kPrompt)) {
+    std::size_t pos = LastAckCr(reply);
+    while (pos == lastAck) {
+      readOne();
+      pos = LastAckCr(reply);
+      if (pos == lastAck && reply.find(std::string{kNak, kCr}) != std::string::npos) {
+        // The controller lost the line: send it again.
+        if (resendsLeft <= 0) throw errors::NotResponding(errors::Silence::kReply);
+        return SendCommandOnce(command, timeOut, resendsLeft - 1);
+      }
+      if (monitorOn && reply.find(monitorReport) != std::string::npos) {
+        // Switching monitoring on can release a report straight away; skip to its line end.
+        pos = pos + 1;
+        while (!EndsWith(reply, kCr)) readOne();
+      }
+    }
+    lastAck = pos;
+    reply += port->Read(1);
+    if (EndsWith(reply, kLf)) reply += port->Read(1);
+    if (EndsWith(reply, kNak) && reply.size() >= 2 &&
+        (reply[reply.size() - 2] == kCr || reply[reply.size() - 2] == kLf)) {
+      while (!EndsWith(reply, kPrompt)) readOne();
+      return reply;
+    }
+  }
+  return reply;
+}
+
+std::int16_t Controller::ParseErrorCode(const std::string& text) const {
+  std::size_t e = text.find('E');
+  if (e == std::string::npos) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
+  if (dataMode != 0) {
+    if (e + 2 >= text.size()) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
+    return static_cast<std::int16_t>(wire::Byte(text[e + 2]));
+  }
+  return static_cast<std::int16_t>(DecimalCode(std::string_view(text).substr(e + 1, 3)));
+}
+
+void Controller::HandlePendingInput() {
+  if (streaming) StopStreaming();
+  std::int32_t waiting = port->InputCount();
+  if (waiting < 1) return;
+  std::string pending = port->Read(waiting);
+
+  const std::string& marker = dataMode == 0 ? errorMarkerLong : errorMarkerShort;
+  std::size_t p = pending.find(marker);
+  if (p == std::string::npos) return;  // nothing but stale output: dropped
+
+  while (!EndsWith(pending, kPrompt)) {
+    std::string c = port->Read(1);
+    if (c.empty()) throw errors::NotResponding(errors::Silence::kController);
+    pending += c;
+  }
+
+  // Skip whole lines before the report.
+  std::size_t cr = pending.find(kCr);
+  while (cr != std::string::npos && p > cr) {
+    pending.erase(0, cr + 1);
+    cr = pending.find(kCr);
+    p = pending.find(errorMarkerShort);
+    if (p == std::string::npos) return;
+  }
+  // The report runs from after its NAK to the end of its line, or to the end of what came
+  // when the controller sent no line end.
+  std::size_t end = (cr == std::string::npos) ? pending.size() : cr;
+  std::string text = pending.substr(p + 1, end - (p + 1));
+
+  Purge();
+  std::int16_t code = ParseErrorCode(text);
+  if (dataMode != 0) text = "E" + std::to_string(code) + (text.size() > 3 ? text.substr(3) : "");
+  if (code >= 100 && code <= 150) throw errors::ControllerReport(code, text);
+}
+
+}  // namespace brellix

@@ -1,0 +1,38 @@
+#include "link/Wire.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace brellix::wire {
+
+bool IsBlankCommand(std::string_view command) {
+  return std::all_of(command.begin(), command.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+bool IsMonitorOnCommand(std::string_view command) {
+  std::size_t sm = std::string_view::npos;
+  for (std::size_t i = 0; i + 1 < command.size(); ++i) {
+    if (std::toupper(Byte(command[i])) == 'S' && std::toupper(Byte(command[i + 1])) == 'M') {
+      sm = i;
+      break;
+    }
+  }
+  if (sm == std::string_view::npos) return false;
+  std::size_t one = command.find('1');
+  // A "1" right after "SM" (as in "SM1") counts; one inside the letters does not.
+  return one != std::string_view::npos && one > sm + 1;
+}
+
+std::int32_t BytesToLong(std::string_view text, int n) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < n && i < static_cast<int>(text.size()); ++i) value = value << 8 | Byte(text[i]);
+  if (n == 2) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+  if (n == 3 && (value & 0x800000u)) return static_cast<std::int32_t>(value | 0xFF000000u);
+  return static_cast<std::int32_t>(value);
+}
+
+std::int16_t BytesToInt16(int high, int low) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(((high & 0xFF) << 8) | (low & 0xFF)));
+}
+
+}  // namespace brellix::wire

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "brellix/WireBytes.h"
+
+// Pure helpers of the wire format, shared by every subsystem.
+namespace brellix::wire {
+
+// True when every character is a space or a tab; true for the empty string.
+bool IsBlankCommand(std::string_view command);
+// True when the command switches sensor monitoring on: "SM" (any case) with a "1" after it,
+// not directly after the "SM".
+bool IsMonitorOnCommand(std::string_view command);
+// The first n characters (2 or 3) read as one big-endian two's-complement number.
+std::int32_t BytesToLong(std::string_view text, int n);
+// high * 256 + low read as a 16-bit two's-complement number.
+std::int16_t BytesToInt16(int high, int low);
+
+inline unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+}  // namespace brellix::wire

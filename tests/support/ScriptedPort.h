@@ -1,0 +1,84 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brellix/SerialPort.h"
+#include "brellix/VirtualClock.h"
+
+namespace brellix::testing {
+
+// A serial port that plays a script on the virtual clock: it records every byte written with
+// the time it was written at, and delivers scripted replies, each either at once or after the
+// written bytes contain a trigger text. A read that cannot be satisfied moves the clock on by
+// the time-out (or to the next scripted delivery), exactly as a silent line would.
+class ScriptedPort : public SerialPort {
+ public:
+  struct Write {
+    double time;
+    std::string bytes;
+  };
+
+  explicit ScriptedPort(std::shared_ptr<VirtualClock> clock);
+
+  // Bytes readable from now on (after `delay` seconds).
+  ScriptedPort& Reply(std::string bytes, double delay = 0.0);
+  // Bytes that become readable once everything written since the previous trigger fired holds
+  // `trigger`; triggers fire in the order they were given.
+  ScriptedPort& On(std::string trigger, std::string bytes, double delay = 0.0);
+
+  // Everything written, in order, as one text.
+  std::string Written() const;
+  const std::vector<Write>& Writes() const { return writes_; }
+  // Every call of the port, in order, e.g. "Open(sim:,9600,n,8,1)", "SetTimeout(350)".
+  const std::vector<std::string>& Calls() const { return calls_; }
+  // Scripted bytes not yet read; triggers not yet fired.
+  std::string Unread() const;
+  std::size_t PendingTriggers() const { return triggers_.size(); }
+  int TimeoutMilliseconds() const { return timeoutMs_; }
+
+  void SetOpenResult(std::int32_t result) { openResult_ = result; }
+
+  std::int32_t Open(const std::string& name, const std::string& options) override;
+  void Close() override;
+  void PrepareOpen(std::int32_t value) override;
+  void SetBufferSizes(std::int32_t input, std::int32_t output) override;
+  void SetTimeout(std::int32_t milliseconds) override;
+  void SetInputMode(std::int32_t mode) override;
+  void WriteString(const std::string& text) override;
+  std::int32_t WriteChars(const std::string& text, std::int32_t count) override;
+  void WriteByte(std::int32_t code) override;
+  std::int32_t InputCount() override;
+  std::string Read(std::int32_t count) override;
+  std::int32_t ReadByte() override;
+  void PurgeBuffers(std::int32_t flags) override;
+
+ private:
+  struct Delivery {
+    double time;
+    std::string bytes;
+  };
+  struct Trigger {
+    std::string text;
+    std::string bytes;
+    double delay;
+  };
+
+  void Written(const std::string& bytes);
+  void Deliver();  // moves due deliveries into the input
+  double Timeout() const { return (timeoutMs_ == 0 ? 350 : timeoutMs_) / 1000.0; }
+
+  std::shared_ptr<VirtualClock> clock_;
+  std::vector<Write> writes_;
+  std::vector<std::string> calls_;
+  std::deque<Delivery> deliveries_;  // sorted by time
+  std::deque<Trigger> triggers_;
+  std::string sinceTrigger_;
+  std::string input_;
+  int timeoutMs_ = 350;
+  std::int32_t openResult_ = 1;
+};
+
+}  // namespace brellix::testing
