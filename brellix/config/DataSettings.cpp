@@ -1,10 +1,8 @@
-// What InitDefaults forgets of the configuration the controller reported.
+// Communication and data settings, and their cache.
 #include "brellix/Controller.h"
 
 namespace brellix {
 
 void Controller::ForgetDataSettings() {}
-
-void Controller::ForgetConfiguration() {}
 
 }  // namespace brellix
