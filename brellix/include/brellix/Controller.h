@@ -83,6 +83,9 @@ class BRELLIX_API Controller {
   UserInterface& Ui() { return *ui; }
 
  private:
+  // Tests read the object's state through this.
+  friend struct ControllerInspector;
+
   // ---- link ----
   void EnsurePortOpen() const;
   void InitDefaults();
