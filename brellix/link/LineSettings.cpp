@@ -1,0 +1,136 @@
+#include "link/LineSettings.h"
+
+#include <charconv>
+#include <vector>
+
+namespace brellix {
+namespace {
+
+struct Rate {
+  int baud;
+  speed_t speed;
+};
+
+// The rates termios can set by name; others would need the driver's custom-divisor paths.
+constexpr Rate kRates[] = {
+    {50, B50},           {75, B75},         {110, B110},       {134, B134},     {150, B150},
+    {200, B200},         {300, B300},       {600, B600},       {1200, B1200},   {1800, B1800},
+    {2400, B2400},       {4800, B4800},     {9600, B9600},     {19200, B19200}, {38400, B38400},
+    {57600, B57600},     {115200, B115200}, {230400, B230400},
+#ifdef B460800
+    {460800, B460800},
+#endif
+#ifdef B500000
+    {500000, B500000},
+#endif
+#ifdef B576000
+    {576000, B576000},
+#endif
+#ifdef B921600
+    {921600, B921600},
+#endif
+#ifdef B1000000
+    {1000000, B1000000},
+#endif
+#ifdef B1152000
+    {1152000, B1152000},
+#endif
+#ifdef B1500000
+    {1500000, B1500000},
+#endif
+#ifdef B2000000
+    {2000000, B2000000},
+#endif
+#ifdef B2500000
+    {2500000, B2500000},
+#endif
+#ifdef B3000000
+    {3000000, B3000000},
+#endif
+#ifdef B3500000
+    {3500000, B3500000},
+#endif
+#ifdef B4000000
+    {4000000, B4000000},
+#endif
+};
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view s) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    auto comma = s.find(',');
+    fields.push_back(Trim(s.substr(0, comma)));
+    if (comma == std::string_view::npos) return fields;
+    s.remove_prefix(comma + 1);
+  }
+}
+
+std::optional<int> WholeNumber(std::string_view s) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<LineSettings> ParseLineSettings(std::string_view options) {
+  LineSettings settings;
+  if (Trim(options).empty()) return settings;
+
+  auto fields = SplitFields(options);
+  if (fields.size() != 4) return std::nullopt;
+
+  auto baud = WholeNumber(fields[0]);
+  if (!baud) return std::nullopt;
+  const Rate* rate = nullptr;
+  for (const Rate& r : kRates) {
+    if (r.baud == *baud) rate = &r;
+  }
+  if (rate == nullptr) return std::nullopt;
+  settings.baud = rate->baud;
+  settings.speed = rate->speed;
+
+  if (fields[1].size() != 1) return std::nullopt;
+  char parity = fields[1][0];
+  if (parity >= 'A' && parity <= 'Z') parity = static_cast<char>(parity - 'A' + 'a');
+  switch (parity) {
+    case 'n':
+    case 'e':
+    case 'o':
+      break;
+    case 'm':
+    case 's':
+#ifndef CMSPAR
+      // Mark and space parity need the driver's "stick parity" flag.
+      return std::nullopt;
+#endif
+      break;
+    default:
+      return std::nullopt;
+  }
+  settings.parity = parity;
+
+  auto dataBits = WholeNumber(fields[2]);
+  if (!dataBits || *dataBits < 5 || *dataBits > 8) return std::nullopt;
+  settings.dataBits = *dataBits;
+
+  if (fields[3] == "1") {
+    settings.stopBits = StopBits::kOne;
+  } else if (fields[3] == "1.5") {
+    settings.stopBits = StopBits::kOneAndHalf;
+  } else if (fields[3] == "2") {
+    settings.stopBits = StopBits::kTwo;
+  } else {
+    return std::nullopt;
+  }
+  return settings;
+}
+
+}  // namespace brellix

@@ -1,0 +1,215 @@
+#include "brellix/Port.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "link/DeviceBackend.h"
+#include "link/TcpBackend.h"
+
+namespace brellix {
+namespace {
+
+constexpr int kDefaultTimeoutMs = 350;
+// The most SetBufferSizes reserves up front; the buffer still grows past it when it must.
+constexpr std::size_t kMaxReserve = 1024 * 1024;
+// Consumed input is dropped from the front of the buffer once it is this large.
+constexpr std::size_t kCompactAfter = 4096;
+
+class BackendRegistry {
+ public:
+  BackendRegistry() {
+    factories_["tcp"] = [](const std::string& name, const std::string& options,
+                           const std::shared_ptr<Clock>&) {
+      return TcpBackend::Open(name, options);
+    };
+  }
+
+  void Register(const std::string& scheme, BackendFactory factory) {
+    std::lock_guard lock(mutex_);
+    factories_[scheme] = std::move(factory);
+  }
+
+  std::optional<BackendFactory> Find(const std::string& scheme) {
+    std::lock_guard lock(mutex_);
+    auto it = factories_.find(scheme);
+    if (it == factories_.end() || !it->second) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, BackendFactory> factories_;
+};
+
+BackendRegistry& Registry() {
+  static BackendRegistry registry;
+  return registry;
+}
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsAsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The scheme of "scheme:...": a letter, then letters, digits, '+', '-' or '.'. A device path
+// ("/dev/ttyUSB0", "ttyS0", "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1") has none.
+std::optional<std::string> SchemeOf(const std::string& name) {
+  auto colon = name.find(':');
+  if (colon == std::string::npos || colon == 0 || !IsAsciiLetter(name[0])) return std::nullopt;
+  for (std::size_t i = 1; i < colon; ++i) {
+    char c = name[i];
+    if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '+' && c != '-' && c != '.')
+      return std::nullopt;
+  }
+  return name.substr(0, colon);
+}
+
+// Takes up to `count` bytes from the unread part of `buffer`, which starts at `head`.
+std::string TakeFront(std::string& buffer, std::size_t& head, std::size_t count) {
+  auto taken = std::min(count, buffer.size() - head);
+  std::string bytes = buffer.substr(head, taken);
+  head += taken;
+  if (head == buffer.size()) {
+    buffer.clear();
+    head = 0;
+  } else if (head >= kCompactAfter && head * 2 >= buffer.size()) {
+    buffer.erase(0, head);
+    head = 0;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+Port::Port(std::shared_ptr<Clock> clock) : clock_(clock ? std::move(clock) : RealClock()) {}
+
+Port::~Port() = default;
+
+void Port::RegisterBackend(const std::string& scheme, BackendFactory factory) {
+  Registry().Register(scheme, std::move(factory));
+}
+
+std::int32_t Port::Open(const std::string& name, const std::string& options) {
+  Close();
+  BackendOpenResult opened;
+  if (auto scheme = SchemeOf(name)) {
+    auto factory = Registry().Find(*scheme);
+    if (!factory) return 0;
+    opened = (*factory)(name, options, clock_);
+  } else {
+    opened = DeviceBackend::Open(name, options);
+  }
+  if (opened.result == 1) {
+    if (!opened.backend) return 0;
+    backend_ = std::move(opened.backend);
+    return 1;
+  }
+  // Any other answer leaves the port closed, whatever the backend handed over.
+  return opened.result;
+}
+
+void Port::Close() {
+  backend_.reset();
+  input_.clear();
+  inputHead_ = 0;
+}
+
+// Nothing to prepare: Open does all of it.
+void Port::PrepareOpen(std::int32_t) {}
+
+void Port::SetBufferSizes(std::int32_t input, std::int32_t) {
+  // The drivers keep their own queue sizes; this only sizes the port's read buffer up front.
+  if (input > 0) input_.reserve(std::min(static_cast<std::size_t>(input), kMaxReserve));
+}
+
+void Port::SetTimeout(std::int32_t milliseconds) {
+  timeoutMs_ = milliseconds > 0 ? milliseconds : kDefaultTimeoutMs;
+}
+
+// Every byte passes unchanged in any mode, so there is only one.
+void Port::SetInputMode(std::int32_t) {}
+
+void Port::WriteString(const std::string& text) {
+  if (backend_) backend_->Write(text);
+}
+
+std::int32_t Port::WriteChars(const std::string& text, std::int32_t count) {
+  if (!backend_ || count < 0) return 0;
+  auto size = std::min(static_cast<std::size_t>(count), text.size());
+  return backend_->Write(std::string_view(text).substr(0, size)) ? 1 : 0;
+}
+
+void Port::WriteByte(std::int32_t code) {
+  if (!backend_) return;
+  char byte = static_cast<char>(static_cast<unsigned char>(code & 0xFF));
+  backend_->Write(std::string_view(&byte, 1));
+}
+
+std::int32_t Port::InputCount() {
+  if (!backend_) return 0;
+  backend_->ReadAvailable(input_);
+  auto buffered = input_.size() - inputHead_;
+  return static_cast<std::int32_t>(
+      std::min<std::size_t>(buffered, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::string Port::Read(std::int32_t count) {
+  if (!backend_ || count <= 0) return {};
+  auto wanted = static_cast<std::size_t>(count);
+  if (input_.size() - inputHead_ < wanted) {
+    double deadline = clock_->Now() + timeoutMs_ / 1000.0;
+    while (input_.size() - inputHead_ < wanted && Fill(deadline)) {
+    }
+  }
+  return TakeFront(input_, inputHead_, wanted);
+}
+
+std::int32_t Port::ReadByte() {
+  if (!backend_) return -1;
+  if (inputHead_ == input_.size()) {
+    double deadline = clock_->Now() + timeoutMs_ / 1000.0;
+    while (inputHead_ == input_.size() && Fill(deadline)) {
+    }
+  }
+  std::string byte = TakeFront(input_, inputHead_, 1);
+  return byte.empty() ? -1 : static_cast<unsigned char>(byte[0]);
+}
+
+// Both purges the library asks for (15 and 12) mean input and output alike.
+void Port::PurgeBuffers(std::int32_t) {
+  input_.clear();
+  inputHead_ = 0;
+  if (backend_) backend_->Discard();
+}
+
+// Waits for input until `deadline` on the port's clock and takes what comes. True when it
+// added something in time; false once the deadline has passed.
+bool Port::Fill(double deadline) {
+  for (;;) {
+    double before = clock_->Now();
+    double left = deadline - before;
+    if (left <= 0) {
+      // One last look without waiting: what has arrived by now is still taken.
+      backend_->ReadAvailable(input_);
+      return false;
+    }
+    bool alive = backend_->WaitForInput(left);
+    if (backend_->ReadAvailable(input_) > 0) return true;
+    if (!alive || clock_->Now() == before) {
+      // Nothing can arrive any more, or the clock stood still through the wait (a clock that
+      // only moves when someone pauses it). Either way the line stays silent for the rest of
+      // the time-out, as a quiet line would, so a caller reading in a loop waits, not spins.
+      clock_->Pause(deadline - clock_->Now());
+      return false;
+    }
+  }
+}
+
+}  // namespace brellix

@@ -1,0 +1,114 @@
+#include "link/TcpBackend.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <memory>
+
+#include "link/LineSettings.h"
+
+namespace brellix {
+namespace {
+
+constexpr std::string_view kPrefix = "tcp://";
+
+bool ValidPort(std::string_view port) {
+  if (port.empty() || port.size() > 5) return false;
+  int value = 0;
+  auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+  return ec == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
+}
+
+// A connected, non-blocking socket to one of the host's addresses, or -1.
+int Connect(const TcpAddress& address, double seconds) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found) != 0) return -1;
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
+
+  using Steady = std::chrono::steady_clock;
+  const auto giveUpAt = Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                            std::chrono::duration<double>(seconds));
+  for (addrinfo* a = list.get(); a != nullptr; a = a->ai_next) {
+    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+    if (!connected && (errno == EINPROGRESS || errno == EINTR)) {
+      for (;;) {
+        double left = std::chrono::duration<double>(giveUpAt - Steady::now()).count();
+        if (left <= 0) break;
+        pollfd p{fd, POLLOUT, 0};
+        int r = ::poll(&p, 1, PollMilliseconds(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r > 0) {
+          int error = 0;
+          socklen_t size = sizeof error;
+          connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }
+        break;
+      }
+    }
+    if (connected) return fd;
+    ::close(fd);
+    if (Steady::now() >= giveUpAt) break;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::optional<TcpAddress> ParseTcpName(std::string_view name) {
+  if (name.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  std::string_view rest = name.substr(kPrefix.size());
+  TcpAddress address;
+  std::string_view port;
+  if (!rest.empty() && rest.front() == '[') {
+    auto close = rest.find(']');
+    if (close == std::string_view::npos || close + 1 >= rest.size() || rest[close + 1] != ':')
+      return std::nullopt;
+    address.host = std::string(rest.substr(1, close - 1));
+    port = rest.substr(close + 2);
+  } else {
+    auto colon = rest.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    address.host = std::string(rest.substr(0, colon));
+    if (address.host.find(':') != std::string::npos) return std::nullopt;
+    port = rest.substr(colon + 1);
+  }
+  if (address.host.empty() || !ValidPort(port)) return std::nullopt;
+  address.port = std::string(port);
+  return address;
+}
+
+BackendOpenResult TcpBackend::Open(const std::string& name, const std::string& options) {
+  auto address = ParseTcpName(name);
+  if (!address || !ParseLineSettings(options)) return {};
+  int fd = Connect(*address, kConnectSeconds);
+  if (fd < 0) return {};
+  // Command lines and single bytes go out at once instead of waiting to fill a segment.
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return {std::unique_ptr<PortBackend>(new TcpBackend(fd)), 1};
+}
+
+long TcpBackend::WriteSome(const char* data, std::size_t size) {
+  // A peer that has gone away makes this fail with EPIPE instead of raising SIGPIPE.
+  return ::send(Fd(), data, size, MSG_NOSIGNAL);
+}
+
+void TcpBackend::Discard() {
+  std::string dropped;
+  ReadAvailable(dropped);
+}
+
+}  // namespace brellix

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "PtyPair.h"
+#include "brellix/Port.h"
+#include "brellix/VirtualClock.h"
+
+namespace brellix {
+namespace {
+
+// A line on the virtual clock: bytes arrive at given times, writes are recorded.
+struct FakeLine {
+  std::shared_ptr<VirtualClock> clock;
+  std::multimap<double, std::string> arrivals;  // time on the clock -> bytes arriving then
+  std::string written;
+  bool alive = true;
+  bool writesFail = false;
+  int readCalls = 0;
+  int waitCalls = 0;
+  int discards = 0;
+  bool backendDestroyed = false;
+
+  void Arrive(double at, std::string bytes) { arrivals.emplace(at, std::move(bytes)); }
+};
+
+class FakeBackend : public PortBackend {
+ public:
+  explicit FakeBackend(std::shared_ptr<FakeLine> line) : line_(std::move(line)) {}
+  ~FakeBackend() override { line_->backendDestroyed = true; }
+
+  bool Write(std::string_view bytes) override {
+    if (line_->writesFail) return false;
+    line_->written.append(bytes);
+    return true;
+  }
+  std::size_t ReadAvailable(std::string& into) override {
+    ++line_->readCalls;
+    std::size_t added = 0;
+    double now = line_->clock->Now();
+    while (!line_->arrivals.empty() && line_->arrivals.begin()->first <= now) {
+      into += line_->arrivals.begin()->second;
+      added += line_->arrivals.begin()->second.size();
+      line_->arrivals.erase(line_->arrivals.begin());
+    }
+    return added;
+  }
+  // Moves the clock to the next arrival, or by the whole wait when none comes sooner.
+  bool WaitForInput(double seconds) override {
+    ++line_->waitCalls;
+    if (!line_->alive) return false;
+    double now = line_->clock->Now();
+    double until = now + seconds;
+    if (!line_->arrivals.empty() && line_->arrivals.begin()->first < until)
+      until = line_->arrivals.begin()->first;
+    line_->clock->Pause(until - now);
+    return true;
+  }
+  void Discard() override {
+    ++line_->discards;
+    double now = line_->clock->Now();
+    while (!line_->arrivals.empty() && line_->arrivals.begin()->first <= now)
+      line_->arrivals.erase(line_->arrivals.begin());
+  }
+
+ private:
+  std::shared_ptr<FakeLine> line_;
+};
+
+// A Port on the fake line, opened through the registered "fake" scheme at clock time 0.
+class PortOnFakeLine : public ::testing::Test {
+ protected:
+  PortOnFakeLine() : clock(std::make_shared<VirtualClock>(0.0)), port(clock) {
+    line->clock = clock;
+    Port::RegisterBackend("fake", [this](const std::string& name, const std::string& options,
+                                         const std::shared_ptr<Clock>& portClock) {
+      openedName = name;
+      openedOptions = options;
+      openedClock = portClock;
+      return BackendOpenResult{std::make_unique<FakeBackend>(line), 1};
+    });
+  }
+
+  void Open() { ASSERT_EQ(port.Open("fake:line", "9600,n,8,1"), 1); }
+
+  std::shared_ptr<VirtualClock> clock;
+  std::shared_ptr<FakeLine> line = std::make_shared<FakeLine>();
+  Port port;
+  std::string openedName;
+  std::string openedOptions;
+  std::shared_ptr<Clock> openedClock;
+};
+
+TEST_F(PortOnFakeLine, OpenHandsTheRegisteredFactoryNameOptionsAndThePortsClock) {
+  Open();
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_EQ(openedName, "fake:line");
+  EXPECT_EQ(openedOptions, "9600,n,8,1");
+  EXPECT_EQ(openedClock.get(), clock.get());
+}
+
+TEST_F(PortOnFakeLine, UnknownSchemeFailsAndLeavesThePortClosed) {
+  Open();
+  EXPECT_EQ(port.Open("nosuch:line", ""), 0);
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(line->backendDestroyed) << "Open closes what was open first";
+  EXPECT_EQ(port.Open("sim", ""), 0) << "no scheme: a device of that name, and there is none";
+}
+
+TEST_F(PortOnFakeLine, AFactoryAnswerOtherThanOpenedLeavesThePortClosed) {
+  struct Case {
+    std::int32_t result;
+    bool withBackend;
+    std::int32_t expected;
+  };
+  for (Case c : {Case{0, false, 0}, Case{2, false, 2}, Case{2, true, 2}, Case{1, false, 0}}) {
+    auto other = std::make_shared<FakeLine>();
+    other->clock = clock;
+    Port::RegisterBackend(
+        "other", [c, other](const std::string&, const std::string&, const std::shared_ptr<Clock>&) {
+          return BackendOpenResult{c.withBackend ? std::make_unique<FakeBackend>(other) : nullptr,
+                                   c.result};
+        });
+    EXPECT_EQ(port.Open("other:x", ""), c.expected) << c.result;
+    EXPECT_FALSE(port.IsOpen()) << c.result;
+    if (c.withBackend) {
+      EXPECT_TRUE(other->backendDestroyed);
+    }
+  }
+}
+
+TEST_F(PortOnFakeLine, ALaterRegistrationReplacesTheEarlierOne) {
+  bool secondUsed = false;
+  Port::RegisterBackend("fake",
+                        [&](const std::string&, const std::string&, const std::shared_ptr<Clock>&) {
+                          secondUsed = true;
+                          return BackendOpenResult{std::make_unique<FakeBackend>(line), 1};
+                        });
+  Open();
+  EXPECT_TRUE(secondUsed);
+  EXPECT_TRUE(openedName.empty());
+}
+
+TEST_F(PortOnFakeLine, ReadingAReplyOneCharacterAtATimeAsksTheLineOnce) {
+  std::string reply(64, '\0');
+  for (int i = 0; i < 64; ++i) reply[i] = static_cast<char>('!' + i);
+  line->Arrive(0.01, reply);
+  Open();
+  std::string got;
+  for (int i = 0; i < 64; ++i) got += port.Read(1);
+  EXPECT_EQ(got, reply);
+  EXPECT_EQ(line->readCalls, 1);
+}
+
+TEST_F(PortOnFakeLine, ReadGathersBurstsAndReturnsAsSoonAsItHasThemAll) {
+  line->Arrive(0.01, "ab");
+  line->Arrive(0.02, "cd");
+  line->Arrive(0.03, "efg");
+  Open();
+  port.SetTimeout(100);
+  EXPECT_EQ(port.Read(6), "abcdef");
+  EXPECT_DOUBLE_EQ(clock->Now(), 0.03);
+  EXPECT_EQ(port.Read(1), "g") << "the rest stays buffered";
+  EXPECT_DOUBLE_EQ(clock->Now(), 0.03);
+}
+
+// A time-out per arriving character would let this read run on to 0.20 and bring all four.
+TEST_F(PortOnFakeLine, ReadWaitsAtMostTheTimeOutInAll) {
+  line->Arrive(0.05, "a");
+  line->Arrive(0.10, "b");
+  line->Arrive(0.15, "c");
+  line->Arrive(0.20, "d");
+  Open();
+  port.SetTimeout(120);
+  EXPECT_EQ(port.Read(4), "ab");
+  EXPECT_NEAR(clock->Now(), 0.12, 1e-9);
+}
+
+TEST_F(PortOnFakeLine, ReadByteGivesMinusOneAfterTheTimeOut) {
+  Open();
+  struct Case {
+    std::int32_t set;
+    int expectedMs;
+  };
+  for (Case c : {Case{20, 20}, Case{1000, 1000}, Case{0, 350}, Case{-5, 350}}) {
+    port.SetTimeout(c.set);
+    EXPECT_EQ(port.TimeoutMilliseconds(), c.expectedMs);
+    double start = clock->Now();
+    EXPECT_EQ(port.ReadByte(), -1);
+    EXPECT_NEAR(clock->Now() - start, c.expectedMs / 1000.0, 1e-9) << c.set;
+  }
+}
+
+TEST_F(PortOnFakeLine, EveryByteValuePassesUnchanged) {
+  std::string all = testing::AllByteValues();
+  line->Arrive(0.0, all);
+  line->Arrive(0.0, all);
+  Open();
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(port.ReadByte(), i);
+  EXPECT_EQ(port.Read(256), all);
+
+  port.WriteString(all);
+  EXPECT_EQ(port.WriteChars(all, 256), 1);
+  for (int i = 0; i < 256; ++i) port.WriteByte(i);
+  EXPECT_EQ(line->written, all + all + all);
+}
+
+TEST_F(PortOnFakeLine, WriteCharsSendsTheFirstCountCharacters) {
+  Open();
+  EXPECT_NE(port.WriteChars("abcdef", 3), 0);
+  EXPECT_NE(port.WriteChars("xy", 10), 0);
+  EXPECT_NE(port.WriteChars("ignored", 0), 0);
+  EXPECT_EQ(port.WriteChars("ignored", -1), 0);
+  EXPECT_EQ(line->written, "abcxy");
+  port.WriteByte(0x141);
+  EXPECT_EQ(line->written.back(), 'A') << "only the low 8 bits of a code";
+  line->writesFail = true;
+  EXPECT_EQ(port.WriteChars("abc", 3), 0);
+}
+
+TEST_F(PortOnFakeLine, InputCountCountsBufferedAndArrivedBytesWithoutWaiting) {
+  line->Arrive(0.0, "abc");
+  line->Arrive(1.0, "later");
+  Open();
+  EXPECT_EQ(port.InputCount(), 3);
+  EXPECT_EQ(port.Read(1), "a");
+  EXPECT_EQ(port.InputCount(), 2);
+  EXPECT_DOUBLE_EQ(clock->Now(), 0.0);
+  EXPECT_EQ(line->waitCalls, 0);
+}
+
+TEST_F(PortOnFakeLine, PurgeBuffersDropsBufferedAndWaitingInput) {
+  line->Arrive(0.0, "abc");
+  Open();
+  ASSERT_EQ(port.InputCount(), 3);
+  line->Arrive(0.0, "def");
+  port.PurgeBuffers(15);
+  EXPECT_EQ(line->discards, 1);
+  EXPECT_EQ(port.InputCount(), 0);
+  port.SetTimeout(10);
+  EXPECT_EQ(port.ReadByte(), -1);
+  line->Arrive(clock->Now(), "x");
+  EXPECT_EQ(port.Read(1), "x");
+}
+
+// A caller reading in a loop on a dead line must wait the time-out, not spin through reads.
+TEST_F(PortOnFakeLine, ADeadLineIsSilentForTheWholeTimeOut) {
+  line->Arrive(0.0, "ab");
+  Open();
+  line->alive = false;
+  port.SetTimeout(200);
+  EXPECT_EQ(port.Read(5), "ab");
+  EXPECT_NEAR(clock->Now(), 0.2, 1e-9);
+  EXPECT_EQ(port.ReadByte(), -1);
+  EXPECT_NEAR(clock->Now(), 0.4, 1e-9);
+  EXPECT_LE(line->waitCalls, 4);
+}
+
+TEST_F(PortOnFakeLine, AClosedPortReadsNothingAndSendsNothing) {
+  Open();
+  line->Arrive(0.0, "abc");
+  ASSERT_EQ(port.InputCount(), 3);
+  port.Close();
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(line->backendDestroyed);
+  EXPECT_EQ(port.InputCount(), 0);
+  EXPECT_EQ(port.Read(3), "");
+  EXPECT_EQ(port.ReadByte(), -1);
+  EXPECT_EQ(port.WriteChars("abc", 3), 0);
+  EXPECT_DOUBLE_EQ(clock->Now(), 0.0);
+}
+
+TEST_F(PortOnFakeLine, ReadOfNothingReturnsAtOnce) {
+  Open();
+  EXPECT_EQ(port.Read(0), "");
+  EXPECT_EQ(port.Read(-3), "");
+  EXPECT_DOUBLE_EQ(clock->Now(), 0.0);
+}
+
+// A device path may hold colons of its own; only "scheme:" at the very start picks a backend.
+TEST(PortNames, ADevicePathWithColonsOpensTheDevice) {
+  testing::PtyPair pty;
+  auto folder =
+      std::filesystem::temp_directory_path() / ("port-names-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "by-path");
+  auto link = folder / "by-path" / "pci-0000:00:14.0-usb-0:1:1.0-port0";
+  std::filesystem::create_symlink(pty.DeviceName(), link);
+  Port port;
+  EXPECT_EQ(port.Open(link.string(), ""), 1);
+  port.Close();
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace brellix
