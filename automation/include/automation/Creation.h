@@ -1,0 +1,132 @@
+#pragma once
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "automation/Error.h"
+#include "automation/Identity.h"
+
+namespace automation {
+
+// What a component library's factory answers.
+enum class FactoryStatus : int {
+  kCreated = 0,
+  kUnknownClass = 1,
+  kUnsupportedInterface = 2,
+  kOutOfMemory = 3,
+};
+
+// The factory every component library exports with C linkage. It creates an object of the class
+// and hands it out through the interface asked for; the caller owns it and deletes it through
+// that interface.
+using FactoryFunction = int (*)(const Identity* classId, const Identity* interfaceId,
+                                void** object);
+
+// Where a creatable class lives: the table stands in for the machine's class registry.
+struct ClassRegistration {
+  std::string_view className;
+  Identity classId;
+  std::string_view libraryFile;  // the library's soname
+  std::string_view factorySymbol;
+};
+
+inline constexpr ClassRegistration kRegisteredClasses[] = {
+    {"Calvex.CalvexWriter", Identity::Parse("ef0a9be6-c18d-4125-a701-91559c12f15c"),
+     "libcalvex.so.0", "CalvexCreateObject"},
+};
+
+constexpr const ClassRegistration* FindRegisteredClass(std::string_view className) {
+  for (const ClassRegistration& entry : kRegisteredClasses) {
+    if (entry.className == className) return &entry;
+  }
+  return nullptr;
+}
+
+namespace detail {
+
+inline Error CannotCreate(std::string_view className, const std::string& why) {
+  return Error(runtime::kCannotCreateObject,
+               "Cannot create object " + std::string(className) + ": " + why);
+}
+
+inline std::string LastLoaderError() {
+  const char* text = dlerror();
+  return text != nullptr ? text : "unknown loader error";
+}
+
+// Loads the class's library, from firstDirectory when it holds it, else by the loader's search
+// path. The handle unloads the library when the last holder lets go.
+inline std::shared_ptr<void> OpenComponentLibrary(const ClassRegistration& entry,
+                                                  const std::filesystem::path& firstDirectory) {
+  const std::string file(entry.libraryFile);
+  std::string failures;
+  void* handle = nullptr;
+  if (!firstDirectory.empty()) {
+    const std::filesystem::path besideCaller = firstDirectory / file;
+    handle = dlopen(besideCaller.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) failures = LastLoaderError() + "; ";
+  }
+  if (handle == nullptr) {
+    handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) failures += LastLoaderError();
+  }
+  if (handle == nullptr) {
+    std::string where =
+        firstDirectory.empty() ? std::string() : "in " + firstDirectory.string() + " and ";
+    throw CannotCreate(entry.className, "library " + file + " not found " + where +
+                                            "on the loader's search path (" + failures + ")");
+  }
+  return std::shared_ptr<void>(handle, [](void* library) { dlclose(library); });
+}
+
+}  // namespace detail
+
+// Creates an object of a registered class by its name and returns it through Interface
+// (which names its identity as Interface::kInterfaceId). The object keeps its library loaded
+// for as long as it lives.
+template <class Interface>
+std::shared_ptr<Interface> CreateObject(std::string_view className,
+                                        const std::filesystem::path& firstDirectory = {}) {
+  const ClassRegistration* entry = FindRegisteredClass(className);
+  if (entry == nullptr) throw detail::CannotCreate(className, "no class of that name is known");
+
+  std::shared_ptr<void> library = detail::OpenComponentLibrary(*entry, firstDirectory);
+  const std::string symbolName(entry->factorySymbol);
+  void* symbol = dlsym(library.get(), symbolName.c_str());
+  if (symbol == nullptr) {
+    throw detail::CannotCreate(
+        className, "library " + std::string(entry->libraryFile) + " has no factory " + symbolName);
+  }
+  // POSIX guarantees that a symbol's address converts to the function it names.
+  const auto factory = reinterpret_cast<FactoryFunction>(symbol);
+
+  const Identity interfaceId = Interface::kInterfaceId;
+  void* object = nullptr;
+  const auto status = static_cast<FactoryStatus>(factory(&entry->classId, &interfaceId, &object));
+  switch (status) {
+    case FactoryStatus::kCreated:
+      break;
+    case FactoryStatus::kUnknownClass:
+      throw detail::CannotCreate(className, "library " + std::string(entry->libraryFile) +
+                                                " does not provide class " +
+                                                entry->classId.ToString());
+    case FactoryStatus::kUnsupportedInterface:
+      throw detail::CannotCreate(className,
+                                 "the class does not support interface " + interfaceId.ToString());
+    case FactoryStatus::kOutOfMemory:
+      throw detail::CannotCreate(className, "out of memory");
+    default:
+      throw detail::CannotCreate(
+          className, "the factory failed with status " + std::to_string(static_cast<int>(status)));
+  }
+  if (object == nullptr) throw detail::CannotCreate(className, "the factory returned no object");
+
+  auto* typed = static_cast<Interface*>(object);
+  return std::shared_ptr<Interface>(typed, [library](Interface* created) { delete created; });
+}
+
+}  // namespace automation

@@ -1,0 +1,225 @@
+#include "CalFileReader.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "AutomationDate.h"
+#include "NumberText.h"
+#include "TextScanning.h"
+#include "automation/Error.h"
+
+namespace calvex {
+
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr ReadFlags kSkip{.skipBlanks = true};
+constexpr ReadFlags kNumbers{.numbersOnly = true};
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
+  const auto same = [](char a, char b) { return LowerAscii(a) == LowerAscii(b); };
+  return std::search(text.begin(), text.end(), word.begin(), word.end(), same) != text.end();
+}
+
+constexpr std::size_t LongestKeyword() {
+  std::size_t longest = 0;
+  for (std::string_view keyword : kSectionKeywords) longest = std::max(longest, keyword.size());
+  return longest;
+}
+
+void ReadHeader(CalvexWriter& writer, TextInput& input) {
+  writer.PartType(ReadUntil(input, ','));
+  ReadUntil(input, ':');
+
+  const std::int16_t hour = StrictInteger(ReadUntil(input, ':', kNumbers));
+  const std::int16_t minute = StrictInteger(ReadUntil(input, ',', kNumbers));
+  const std::int16_t month = StrictInteger(ReadUntil(input, '/', kNumbers));
+  const std::int16_t day = StrictInteger(ReadUntil(input, '/', kNumbers));
+  const std::int16_t year = StrictInteger(ReadUntil(input, ',', kNumbers));
+  const auto time = MakeAutomationDate(year, month, day, hour, minute);
+  if (!time) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
+  writer.Time(*time);
+
+  ReadUntil(input, ':');
+  writer.SerialNumber(ReadUntil(input, kCarriageReturn, kSkip));
+
+  ReadUntil(input, 'r');
+  writer.ForceUnits(ReadUntil(input, '=', kSkip));
+  writer.CountsPerForce(LenientNumber(ReadUntil(input, 'C', kNumbers)));
+
+  ReadUntil(input, 'r');
+  const std::string torqueUnits = ReadUntil(input, '=', kSkip);
+  writer.TorqueUnits(torqueUnits);
+  const std::size_t dash = torqueUnits.find('-');
+  writer.DistanceUnits(dash == std::string::npos ? torqueUnits : torqueUnits.substr(dash + 1));
+  writer.CountsPerTorque(LenientNumber(ReadUntil(input, 'S', kNumbers)));
+
+  ReadUntil(input, '.');
+  writer.SoftwareVersion(LenientNumber(ReadUntil(input, kCarriageReturn, kNumbers)));
+
+  ReadUntil(input, '=');
+  writer.MaxForce(LenientNumber(ReadUntil(input, 'M', kNumbers)));
+  for (std::int16_t axis = 0; axis < 3; ++axis) writer.AxisRange(axis, writer.MaxForce());
+
+  ReadUntil(input, '=');
+  writer.MaxTorque(LenientNumber(ReadUntil(input, 'D', kNumbers)));
+  for (std::int16_t axis = 3; axis < 6; ++axis) writer.AxisRange(axis, writer.MaxTorque());
+
+  // The distance unit at the end of the line is not kept.
+  ReadUntil(input, '=');
+  writer.Distance(LenientNumber(ReadUntil(input, kCarriageReturn, kNumbers)));
+
+  // Older files have an empty line where the tool frame line stands.
+  if (FindOnLine(input, "=")) {
+    writer.ToolFrame(StrictInteger(ReadUntil(input, '=', kNumbers)));
+    writer.NumGages(StrictInteger(ReadUntil(input, kCarriageReturn, kNumbers)));
+  } else {
+    writer.ToolFrame(0);
+    writer.NumGages(6);
+  }
+
+  ReadUntil(input, '#');
+  writer.ToolNumber(StrictInteger(ReadUntil(input, ':', kNumbers)));
+  // The one space after the colon is the layout's; anything else belongs to the description.
+  const char first = input.Read();
+  std::string description = ReadUntil(input, kCarriageReturn);
+  if (first != ' ') description.insert(description.begin(), first);
+  writer.Description(description);
+
+  // Past the column titles to the colon of "Big Rod : "; the numbers-only read of the third
+  // length drops the "Small Rod" text up to the next colon.
+  ReadUntil(input, ':');
+  writer.BigRodLength(0, LenientNumber(ReadToken(input)));
+  writer.BigRodLength(1, LenientNumber(ReadToken(input)));
+  writer.BigRodLength(2, LenientNumber(ReadUntil(input, ':', kNumbers)));
+  writer.SmallRodLength(0, LenientNumber(ReadToken(input)));
+  writer.SmallRodLength(1, LenientNumber(ReadUntil(input, kCarriageReturn, kNumbers)));
+}
+
+void ReadLoads(CalvexWriter& writer, TextInput& input) {
+  using Setter = void (CalvexWriter::*)(double);
+  static constexpr Setter kLoads[] = {
+      &CalvexWriter::CalLow,    &CalvexWriter::CalMid,    &CalvexWriter::CalHigh,
+      &CalvexWriter::CalFZLow,  &CalvexWriter::CalFZHigh, &CalvexWriter::VerLow,
+      &CalvexWriter::VerMid,    &CalvexWriter::VerHigh,   &CalvexWriter::VerFZLow,
+      &CalvexWriter::VerFZHigh,
+  };
+  for (Setter load : kLoads) {
+    ReadUntil(input, '=');
+    (writer.*load)(LenientNumber(ReadToken(input)));
+  }
+}
+
+void ReadBiasVector(CalvexWriter& writer, TextInput& input) {
+  // A line without a value 0 among its first few characters holds no vector.
+  const std::string start = ReadUntil(input, ':', ReadFlags{.limit = 5});
+  if (start.find('0') == std::string::npos) return;
+  for (std::int16_t i = 0; i < 6; ++i) {
+    if (i > 0) ReadUntil(input, ':');
+    writer.BiasVectorString(i, StrictInteger(ReadToken(input)));
+  }
+  // Older files stop after six values; the character after the sixth is consumed either way.
+  if (input.Read() != '6') return;
+  for (std::int16_t i = 6; i < 8; ++i) {
+    ReadUntil(input, ':');
+    writer.BiasVectorString(i, StrictInteger(ReadToken(input)));
+  }
+}
+
+void ReadTemperatureCompensation(CalvexWriter& writer, TextInput& input) {
+  ReadUntil(input, kCarriageReturn);
+  writer.ThermistorValue(RoundedInteger(ToDouble(ReadToken(input))));
+  writer.GainSlope(RoundedInteger(ToDouble(ReadToken(input))));
+  for (std::int16_t i = 0; i < 6; ++i) {
+    writer.BiasSlope(i, RoundedInteger(ToDouble(ReadToken(input))));
+  }
+}
+
+void ReadSection(int section, CalvexWriter& writer, TextInput& input) {
+  switch (section) {
+    case 0:
+      ReadLoads(writer, input);
+      break;
+    case 1:
+      ReadUntil(input, '=');
+      for (std::int16_t i = 0; i < 8; ++i) {
+        writer.UnbiasedVector(i, StrictInteger(ReadToken(input)));
+      }
+      break;
+    case 2:
+      ReadBiasVector(writer, input);
+      break;
+    case 3:
+      writer.CountGain(LenientNumber(ReadUntil(input, kCarriageReturn, kNumbers)));
+      break;
+    case 4:
+      ReadUntil(input, '$');
+      for (std::int16_t row = 0; row < 6; ++row) {
+        for (std::int16_t col = 0; col < 8; ++col) {
+          writer.CalibrationMatrix(row, col, LenientNumber(ReadToken(input)));
+        }
+      }
+      break;
+    case 5:
+      ReadTemperatureCompensation(writer, input);
+      break;
+    case 6:
+      ReadUntil(input, '=');
+      writer.GainMultiplier(LenientNumber(ReadToken(input)));
+      break;
+    case 7:
+      ReadUntil(input, '=');
+      writer.HWTempComp(ContainsIgnoringCase(ReadToken(input), "Yes"));
+      break;
+    case 8:
+      writer.DefaultResolution(StrictInteger(ReadToken(input)));
+      break;
+    case 9:
+      for (std::int16_t axis = 0; axis < 6; ++axis) {
+        ReadUntil(input, ':');
+        writer.AxisRange(axis, StrictNumber(ReadToken(input)));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+int FindNextSection(TextInput& input) {
+  // The words read so far hold no keyword, so a keyword can only end in the newest word: only
+  // the last few characters before it need to be kept and searched again. The cost stays
+  // linear in the length of the text skipped, however long it is.
+  constexpr std::size_t kOverlap = LongestKeyword() - 1;
+  std::string recent = ReadToken(input);
+  for (;;) {
+    if (input.AtEnd()) return -1;
+    for (std::size_t index = 0; index < kSectionKeywords.size(); ++index) {
+      if (ContainsIgnoringCase(recent, kSectionKeywords[index])) return static_cast<int>(index);
+    }
+    if (recent.size() > kOverlap) recent.erase(0, recent.size() - kOverlap);
+    recent += ' ';
+    recent += ReadToken(input);
+  }
+}
+
+void ReadCalFile(CalvexWriter& writer, TextInput& input) {
+  ReadHeader(writer, input);
+  for (int section = FindNextSection(input); section >= 0; section = FindNextSection(input)) {
+    ReadSection(section, writer, input);
+  }
+}
+
+void CalvexWriter::Load(const std::string& calFileName) {
+  ResetValues();
+  TextInput input = TextInput::OpenFile(calFileName);
+  ReadCalFile(*this, input);
+}
+
+}  // namespace calvex

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "calvex/CalvexWriter.h"
+
+namespace calvex {
+
+// The whole calibration file of the model, every line ended by a carriage return and a line
+// feed. A date or number that cannot be written fails with run-time error 6.
+std::string FormatCalFile(const CalvexWriter& writer);
+
+}  // namespace calvex

@@ -1,0 +1,52 @@
+#include "FileErrors.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace calvex {
+
+using automation::RuntimeError;
+namespace runtime = automation::runtime;
+
+automation::Error OpenFailure(int errorCode, const std::string& path) {
+  switch (errorCode) {
+    case ENOENT: {
+      // A missing file in a folder that exists, or a folder that is missing.
+      std::filesystem::path folder = std::filesystem::path(path).parent_path();
+      if (folder.empty()) folder = ".";
+      std::error_code ignored;
+      return RuntimeError(std::filesystem::is_directory(folder, ignored) ? runtime::kFileNotFound
+                                                                         : runtime::kPathNotFound);
+    }
+    case ENOTDIR:
+      return RuntimeError(runtime::kPathNotFound);
+    case EIO:
+      return RuntimeError(runtime::kDeviceIoError);
+    case ENOSPC:
+    case EDQUOT:
+      return RuntimeError(runtime::kDiskFull);
+    default:
+      return RuntimeError(runtime::kPathFileAccessError);
+  }
+}
+
+automation::Error ReadFailure(int errorCode) {
+  return RuntimeError(errorCode == EISDIR ? runtime::kPathFileAccessError
+                                          : runtime::kDeviceIoError);
+}
+
+automation::Error WriteFailure(int errorCode) {
+  switch (errorCode) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:  // the file may not grow any more: to the writer, the disk is full
+      return RuntimeError(runtime::kDiskFull);
+    case EIO:
+      return RuntimeError(runtime::kDeviceIoError);
+    default:
+      return RuntimeError(runtime::kPathFileAccessError);
+  }
+}
+
+}  // namespace calvex

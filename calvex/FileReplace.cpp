@@ -1,0 +1,136 @@
+#include "FileReplace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+#include "FileErrors.h"
+#include "automation/Error.h"
+
+namespace calvex {
+
+namespace {
+
+namespace runtime = automation::runtime;
+
+// A name for the temporary file that no other writer is likely to pick; O_EXCL settles the
+// rare collision.
+std::string TemporaryName(const std::string& fileName) {
+  static std::atomic<std::uint64_t> counter{0};
+  std::uint64_t mix =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(::getpid()) << 40) ^
+      (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  mix ^= mix >> 31;
+  mix *= 0xBF58476D1CE4E5B9ull;
+  mix ^= mix >> 29;
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+  std::string suffix;
+  for (int i = 0; i < 10; ++i, mix >>= 5) suffix += kDigits[mix & 31];
+  return "." + fileName + "." + suffix + ".tmp";
+}
+
+// The file a path names: a symbolic link is followed, so that Save replaces the file the link
+// points at and the link stays.
+std::string ResolveTarget(const std::string& path) {
+  struct stat linkStatus {};
+  if (::lstat(path.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode)) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+      std::string target(resolved);
+      std::free(resolved);
+      return target;
+    }
+  }
+  return path;
+}
+
+// Removes the temporary file unless it became the target.
+class TemporaryFile {
+ public:
+  TemporaryFile(int fd, std::string path) : fd(fd), path(std::move(path)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (fd >= 0) ::close(fd);
+    if (!committed) ::unlink(path.c_str());
+  }
+
+  void Write(std::string_view contents) {
+    while (!contents.empty()) {
+      const ssize_t written = ::write(fd, contents.data(), contents.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        throw WriteFailure(errno);
+      }
+      contents.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) throw WriteFailure(errno);
+    const int closing = fd;
+    fd = -1;
+    if (::close(closing) != 0 && errno != EINTR) throw WriteFailure(errno);
+  }
+
+  void RenameOver(const std::string& target) {
+    if (::rename(path.c_str(), target.c_str()) != 0) {
+      const int error = errno;
+      if (error == ENOSPC || error == EDQUOT || error == EIO) throw WriteFailure(error);
+      throw automation::RuntimeError(runtime::kPathFileAccessError);
+    }
+    committed = true;
+  }
+
+ private:
+  int fd;
+  std::string path;
+  bool committed = false;
+};
+
+}  // namespace
+
+void ReplaceFile(const std::string& path, std::string_view contents) {
+  const std::string target = ResolveTarget(path);
+  const std::filesystem::path targetPath(target);
+  const std::string fileName = targetPath.filename().string();
+  if (fileName.empty() || fileName == "." || fileName == "..") {
+    throw automation::RuntimeError(runtime::kPathFileAccessError);
+  }
+
+  struct stat existing {};
+  const bool replacing = ::stat(target.c_str(), &existing) == 0;
+  if (replacing && !S_ISREG(existing.st_mode)) {
+    throw automation::RuntimeError(runtime::kPathFileAccessError);
+  }
+
+  std::filesystem::path folder = targetPath.parent_path();
+  if (folder.empty()) folder = ".";
+  int fd = -1;
+  std::string temporaryPath;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temporaryPath = (folder / TemporaryName(fileName)).string();
+    fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) throw OpenFailure(errno, target);
+  }
+  TemporaryFile temporary(fd, temporaryPath);
+  // The replacement keeps the permissions of the file it replaces.
+  if (replacing) ::fchmod(fd, existing.st_mode & 07777);
+  temporary.Write(contents);
+  temporary.RenameOver(target);
+
+  // Make the rename itself durable; the file is already complete, so a failure here is no
+  // reason to report the Save as failed.
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
+}
+
+}  // namespace calvex

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace calvex {
+
+// An open text file read one character (one byte) at a time, as the calibration file reader
+// scans it. AtEnd() is true once the last character has been read. The file is closed when the
+// object goes, on every exit of the reader.
+class TextInput {
+ public:
+  // Opens a regular file for reading; fails with the platform's error for the failed open.
+  static TextInput OpenFile(const std::string& path);
+  // Reads from text already in memory.
+  static TextInput FromText(std::string text);
+
+  TextInput(TextInput&& other) noexcept;
+  TextInput& operator=(TextInput&& other) noexcept;
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+  ~TextInput();
+
+  bool AtEnd();
+  // The next character; at the end of the file, run-time error 62 (input past end of file).
+  char Read();
+
+ private:
+  explicit TextInput(int fd) : fd(fd) {}
+  explicit TextInput(std::string text) : buffer(std::move(text)) {}
+  // Fetches the next block of the file; false at its end.
+  bool Refill();
+  void Close() noexcept;
+
+  int fd = -1;
+  std::string buffer;
+  std::size_t position = 0;
+};
+
+}  // namespace calvex

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "TextInput.h"
+
+namespace calvex {
+
+// The character-level scanners of the calibration file reader. They decide, one character at a
+// time, which characters a field keeps, which it skips and which it consumes; a failure leaves
+// the input where the failing read left it.
+
+// Tab, line feed, vertical tab, form feed, carriage return and space.
+constexpr bool IsBlankChar(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+struct ReadFlags {
+  bool skipBlanks = false;
+  // Keeps only digits, "." and a leading "-" (and implies skipBlanks); an empty field is "0".
+  bool numbersOnly = false;
+  // Reads at most this many characters and keeps at most one fewer; 0 is no limit.
+  std::size_t limit = 0;
+};
+
+// A field up to a delimiter, which is consumed and not kept. The first character is read without
+// an end-of-file test: at the end, run-time error 62.
+std::string ReadUntil(TextInput& input, char delimiter, ReadFlags flags = {});
+
+// Whether the text occurs before the end of the current line; leaves the input just after the
+// found text, or just after the carriage return, or at the end. Run-time error 62 at the end.
+bool FindOnLine(TextInput& input, std::string_view text);
+
+// The next blank-delimited word; the blank after it is consumed. Empty at the end of the input.
+std::string ReadToken(TextInput& input);
+
+}  // namespace calvex
