@@ -30,7 +30,7 @@ TEST_F(Transaction, ReturnsEverythingReceivedUpToThePrompt) {
       {"NAK after ACK CR", "CL1" + CR + ACK + CR + NAK + "E007 x>"},
   };
   for (const auto& c : cases) {
-    port->Reply(c.reply);
+    port->On("X\r", c.reply);
     EXPECT_EQ(controller->SendCommand("X"), c.reply) << c.name;
     EXPECT_EQ(port->Unread(), "") << c.name;
   }
@@ -39,7 +39,7 @@ TEST_F(Transaction, ReturnsEverythingReceivedUpToThePrompt) {
 
 TEST_F(Transaction, WaitsForASecondAckAfterPayloadLines) {
   // After ACK CR LF the next character must be ">" or a further ACK CR must come.
-  port->Reply(ACK + CR + LF + "1,2" + CR + LF);
+  port->On("X\r", ACK + CR + LF + "1,2" + CR + LF);
   double start = clock->Now();
   auto e = ErrorOf([&] { controller->SendCommand("X"); });
   EXPECT_EQ(e.Number(), errc::kNotResponding);
@@ -60,7 +60,7 @@ TEST_F(Transaction, SilenceIsReportedWithTheTextOfItsPlace) {
       {"ACK without CR", "SB" + CR + ACK, "The controller is off or not responding."},
   };
   for (const auto& c : cases) {
-    port->Reply(c.reply);
+    port->On("SB\r", c.reply);
     auto e = ErrorOf([&] { controller->SendCommand("SB"); });
     EXPECT_EQ(e.Number(), errc::kNotResponding) << c.name;
     EXPECT_EQ(e.Description(), c.description) << c.name;
@@ -68,7 +68,7 @@ TEST_F(Transaction, SilenceIsReportedWithTheTextOfItsPlace) {
 }
 
 TEST_F(Transaction, AsciiRefusalCarriesTheControllersCode) {
-  port->Reply(NAK + "E005 x>");
+  port->On("XX\r", NAK + "E005 x>");
   ControllerInspector::SetDataMode(*controller, 1);
   auto e = ErrorOf([&] { controller->SendCommand("XX"); });
   EXPECT_EQ(e.Number(), errc::FromController(5));
@@ -77,7 +77,7 @@ TEST_F(Transaction, AsciiRefusalCarriesTheControllersCode) {
 }
 
 TEST_F(Transaction, BinaryRefusalIsRewrittenInDecimal) {
-  port->Reply(NAK + "E" + std::string("\x00\x69", 2) + ">");
+  port->On("XX\r", NAK + "E" + std::string("\x00\x69", 2) + ">");
   auto e = ErrorOf([&] { controller->SendCommand("XX"); });
   EXPECT_EQ(e.Number(), errc::FromController(105));
   EXPECT_EQ(e.Description(), "Error Message From Controller: E105>");
@@ -85,7 +85,7 @@ TEST_F(Transaction, BinaryRefusalIsRewrittenInDecimal) {
 }
 
 TEST_F(Transaction, RefusalWithoutANumberIsATypeMismatch) {
-  port->Reply(NAK + "Exy>");
+  port->On("XX\r", NAK + "Exy>");
   auto e = ErrorOf([&] { controller->SendCommand("XX"); });
   EXPECT_EQ(e.Number(), automation::runtime::kTypeMismatch);
 }
@@ -112,7 +112,7 @@ TEST_F(Transaction, RefusesEmptyAndStreamingCommandsBeforeWriting) {
             "You cannot send an empty command");
 
   // Only the exact texts are refused.
-  port->Reply("QSX" + CR + ACK + CR + ">").Reply("QS " + CR + ACK + CR + ">");
+  port->On("QSX\r", "QSX" + CR + ACK + CR + ">").On("QS \r", "QS " + CR + ACK + CR + ">");
   controller->SendCommand("QSX");
   controller->SendCommand("QS ");
   EXPECT_EQ(port->Written(), "QSX\rQS \r");
@@ -120,7 +120,7 @@ TEST_F(Transaction, RefusesEmptyAndStreamingCommandsBeforeWriting) {
 
 TEST_F(Transaction, PerCallTimeOutIsRestoredOnSuccessAndFailure) {
   controller->TimeOut(0.5);
-  port->Reply("RS" + CR + ACK + CR + LF + ">");
+  port->On("RS\r", "RS" + CR + ACK + CR + LF + ">");
   controller->SendCommand("RS", 0.6);
   EXPECT_DOUBLE_EQ(controller->TimeOut(), 0.5);
   EXPECT_EQ(port->TimeoutMilliseconds(), 500);
@@ -154,7 +154,7 @@ TEST_F(Transaction, LostLineIsSentAgainAtMostThreeTimes) {
 
 TEST_F(Transaction, MonitorReportAfterSwitchingMonitoringOnIsSkipped) {
   const std::string reply = "SM1" + CR + ACK + ">" + NAK + "E104 overload" + CR + ACK + CR + LF + ">";
-  port->Reply(reply);
+  port->On("SM1\r", reply);
   EXPECT_EQ(controller->SendCommand("SM1"), reply);
 }
 
@@ -214,7 +214,7 @@ TEST_F(Transaction, BiasCommandsWriteExactlyTheirLines) {
 }
 
 TEST_F(Transaction, BiasRefusedByTheControllerReachesTheCaller) {
-  port->Reply("SB" + CR + NAK + "E012 bad>");
+  port->On("SB\r", "SB" + CR + NAK + "E012 bad>");
   auto e = ErrorOf([&] { controller->Bias(); });
   EXPECT_EQ(e.Number(), errc::FromController(12));
 }
