@@ -13,6 +13,7 @@
 
 #include "PtyPair.h"
 #include "brellix/Port.h"
+#include "link/DeviceBackend.h"
 
 namespace brellix {
 namespace {
@@ -176,6 +177,20 @@ TEST_F(PortOnPty, TheLineTakesTheOptionsSettings) {
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u) << c.options;
     EXPECT_EQ(t.c_oflag & OPOST, 0u) << c.options;
   }
+}
+
+// Nobody reads the other end, so the driver's queue fills and stays full.
+TEST(DevicePort, AWriteThatCannotProgressGivesUpAfterTheStallLimit) {
+  PtyPair pty;
+  BackendOpenResult opened = DeviceBackend::Open(pty.DeviceName(), "");
+  ASSERT_EQ(opened.result, 1);
+  auto& backend = static_cast<DeviceBackend&>(*opened.backend);
+  backend.SetWriteStallLimit(0.1);
+  auto start = Steady::now();
+  EXPECT_FALSE(backend.Write(std::string(4 * 1024 * 1024, 'x')));
+  double elapsed = SecondsSince(start);
+  EXPECT_GE(elapsed, 0.099);
+  EXPECT_LT(elapsed, 1.0);
 }
 
 TEST(DevicePort, UnusableOptionsFailAndLeaveTheDeviceFree) {
