@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "brellix/Export.h"
+
+namespace brellix {
+
+// The code that unlocks the controller's protected commands. It is one setting for the whole
+// library, shared by every Controller of the process; "KVM3158926" until it is changed.
+// Traces and logs written by the library show it as "**********".
+
+// Replaces the code. A code that is not ten characters long is refused with
+// automation::Error 5 (invalid argument) and the setting stays as it was.
+BRELLIX_API void SetUnlockCode(std::string code);
+
+// The code now in force.
+BRELLIX_API std::string UnlockCode();
+
+// What the code is shown as wherever the library writes it down.
+inline constexpr const char* kMaskedUnlockCode = "**********";
+
+}  // namespace brellix
