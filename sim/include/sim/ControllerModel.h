@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sim/ControllerState.h"
+#include "sim/SimOptions.h"
+
+namespace brellix::sim {
+
+class ModelCore;
+
+// A simulated force/torque controller: bytes in, bytes out, no I/O and no clock of its own.
+// The caller says what time it is; output has a time at which it is due (echo at once, replies
+// a millisecond later, records at the sample rate, the banner over some tens of milliseconds).
+// The same options and the same input at the same times give the same bytes.
+class ControllerModel {
+ public:
+  explicit ControllerModel(SimOptions options = {});
+  ~ControllerModel();
+  ControllerModel(const ControllerModel&) = delete;
+  ControllerModel& operator=(const ControllerModel&) = delete;
+
+  // Takes bytes that arrived at time `now` (seconds; time never goes back).
+  void Receive(std::string_view bytes, double now);
+  // Everything due by `now`, in order; later output stays queued.
+  std::string TakeOutput(double now);
+  // When the next output becomes due, if any is coming without further input.
+  std::optional<double> NextOutputTime() const;
+
+  const SimOptions& Options() const;
+  const ControllerState& State() const;
+
+  // The load on the sensor: FX, FY, FZ in force units, TX, TY, TZ in torque units.
+  void SetLoad(const std::array<double, 6>& load);
+  // The counts a record would carry at time `t` (bias and tool frame applied).
+  std::array<std::int32_t, 6> CountsAt(double t) const;
+  // The memory editor's view of one address.
+  std::uint8_t MemoryByte(std::uint16_t address) const;
+
+ private:
+  std::unique_ptr<ModelCore> core_;
+};
+
+}  // namespace brellix::sim

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "sim/ControllerModel.h"
+
+namespace brellix::sim {
+
+// Makes brellix::Port open names of the form "sim:OPTIONS" ("sim:firmware=5.20,loaded") on an
+// in-process simulated controller that keeps its time with the port's clock.
+void RegisterSimBackend();
+
+// The model behind the sim port opened last (null before the first), so tests and tools can
+// change the load or look at the controller's state.
+std::shared_ptr<ControllerModel> LastSimModel();
+
+}  // namespace brellix::sim

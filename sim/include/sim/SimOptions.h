@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brellix::sim {
+
+// How a simulated controller is set up when it powers on. Both transports (the in-process
+// "sim:" port and brellix-sim) build it from the same text form, "firmware=5.20,loaded,...".
+struct SimOptions {
+  std::string firmware = "6.01";     // the version the banner shows
+  bool loaded = false;               // banner says "Loaded:" (a 16-bit matrix, wide fields)
+  bool nvramCorrupt = false;         // the next restart reports corrupted NVRAM
+  bool microcodeCorrupt = false;     // only the boot loader runs
+  std::string startup;               // start-up buffer (zip macro 0), commands split by ';'
+  std::vector<std::string> monitor;  // monitor conditions, e.g. "fz>400" (counts)
+  bool monitoring = false;           // sensor monitoring on at power-on
+  std::array<double, 6> load{1.5, -2.25, 10.0, 0.125, -0.05, 0.02};  // FX..TZ, N and N-m
+  double vary = 0.0;   // amplitude of the slow, seeded variation of the load
+  double noise = 0.0;  // amplitude of seeded noise, in counts
+  std::uint64_t seed = 1;
+  bool lineFeeds = true;                    // line feeds after every CR the controller prints
+  std::string unlock = "KVM3158926";        // the code that unlocks protected commands
+  std::string silenceFrom;                  // from the first line starting with this on: silence
+  bool off = false;                         // the controller is switched off: never answers
+  std::vector<std::uint64_t> dropBytes;     // 1-based indices of output bytes never sent
+  std::vector<std::uint64_t> changeBytes;   // 1-based indices of output bytes sent changed
+  std::vector<std::uint64_t> badChecksums;  // 1-based indices of binary records with a bad sum
+
+  // The firmware version as a number (5.2 for "5.20").
+  double FirmwareNumber() const;
+};
+
+// One option of the text form; the command-line tool lists the same table as flags.
+struct SimOptionInfo {
+  std::string_view name;
+  std::string_view valueName;  // empty for a plain flag
+  bool repeatable;
+  std::string_view help;
+};
+
+const std::vector<SimOptionInfo>& SimOptionTable();
+
+// Parses "name[=value],name[=value],..."; a value may be quoted ("a,b") to hold commas.
+// Throws std::invalid_argument naming the option that is wrong.
+SimOptions ParseSimOptions(std::string_view text);
+
+}  // namespace brellix::sim

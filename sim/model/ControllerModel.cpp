@@ -1,0 +1,49 @@
+#include "sim/ControllerModel.h"
+
+#include <cmath>
+
+#include "ModelCore.h"
+
+namespace brellix::sim {
+
+ControllerModel::ControllerModel(SimOptions options)
+    : core_(std::make_unique<ModelCore>(std::move(options))) {}
+
+ControllerModel::~ControllerModel() = default;
+
+void ControllerModel::Receive(std::string_view bytes, double now) {
+  core_->Receive(bytes, now);
+}
+
+std::string ControllerModel::TakeOutput(double now) {
+  return core_->TakeOutput(now);
+}
+
+std::optional<double> ControllerModel::NextOutputTime() const {
+  return core_->NextOutputTime();
+}
+
+const SimOptions& ControllerModel::Options() const {
+  return core_->options;
+}
+
+const ControllerState& ControllerModel::State() const {
+  return core_->state;
+}
+
+void ControllerModel::SetLoad(const std::array<double, 6>& load) {
+  core_->load = load;
+}
+
+std::array<std::int32_t, 6> ControllerModel::CountsAt(double t) const {
+  Reading reading = core_->ReadingAt(t);
+  std::array<std::int32_t, 6> counts{};
+  for (int i = 0; i < 6; ++i) counts[i] = static_cast<std::int32_t>(reading.values[i]);
+  return counts;
+}
+
+std::uint8_t ControllerModel::MemoryByte(std::uint16_t address) const {
+  return core_->MemoryByte(address);
+}
+
+}  // namespace brellix::sim

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Transducer.h"
+#include "sim/ControllerState.h"
+#include "sim/SimOptions.h"
+
+namespace brellix::sim {
+
+// The controller's error codes. All lie from 100 up, so that a refusal can be told in the
+// binary form too (that form carries codes 100 to 150); monitor conditions report 110 + index.
+namespace code {
+inline constexpr int kUnknownCommand = 101;
+inline constexpr int kBadArgument = 102;
+inline constexpr int kLocked = 103;
+inline constexpr int kNoSuchFrame = 104;
+inline constexpr int kBiasStackFull = 105;
+inline constexpr int kMonitorBase = 110;
+}  // namespace code
+
+// What a command line produces: the reply and how long the controller takes before it.
+struct Reply {
+  std::string text;
+  double delay = 0.001;
+};
+
+// One record's values: FX..TZ, FR, TR (counts, or raw channels in diagnostic output).
+struct Reading {
+  std::array<double, 8> values{};
+  int firingCondition = -1;  // index of the first monitor condition that holds, or -1
+};
+
+// The calibration information record of one frame, with its checksum in byte 36.
+std::array<std::uint8_t, kCalInfoSize> MakeCalInfo(double countsPerForce, double countsPerTorque,
+                                                   std::string_view serial,
+                                                   std::string_view forceUnit,
+                                                   std::string_view torqueUnit,
+                                                   std::string_view distanceUnit);
+void SealCalInfo(std::array<std::uint8_t, kCalInfoSize>& record);
+
+class ModelCore {
+ public:
+  explicit ModelCore(SimOptions options);
+
+  void Receive(std::string_view bytes, double now);
+  std::string TakeOutput(double now);
+  std::optional<double> NextOutputTime() const;
+
+  Reading ReadingAt(double t) const;
+  std::uint8_t MemoryByte(std::uint16_t address) const;
+
+  SimOptions options;
+  ControllerState state;
+  std::array<double, 6> load{};
+
+  // One entry of the command table (CommandTable.cpp).
+  using Handler = Reply (ModelCore::*)(std::string_view args);
+  struct Command {
+    std::string_view mnemonic;
+    Handler handler;
+    std::string_view layout;
+    std::string_view readBy;
+  };
+  static const std::vector<Command>& CommandTable();
+
+ private:
+  enum class Mode { Command, NvramWait, Editor, EditorModify, Confirm };
+
+  // Output timing.
+  double Emit(std::string_view bytes, double delay = 0.0);
+  double EmitAt(double due, std::string_view bytes);
+  void Advance(double now);
+  std::optional<double> NextFiringTick(double from) const;
+  double RecordPeriod() const;
+  std::size_t RecordLength() const;
+  bool FloodActive() const;
+  std::array<double, 6> UnbiasedCountsAt(double t) const;
+
+  // Input.
+  void HandleByte(char c);
+  void HandleEditorByte(char c);
+  void HandleLine(const std::string& line);
+  Reply ExecuteLine(std::string_view line, bool fromStartUp);
+  void Restart();
+  void FinishBoot(double at);
+  void ReinitializeMemory();
+  std::string RunStartUpMacro(double at);
+
+  // Reply layouts.
+  std::string Nl() const;
+  std::string Ok() const;
+  std::string Value(std::string_view value) const;
+  Reply Refuse(int errorCode, std::string_view text) const;
+  std::string Report(int errorCode, std::string_view text) const;
+  std::string Binary16(std::int32_t value) const;
+  std::string FormatRecord(double t);
+  std::string RecordForCommand(double t);
+  std::string EditorLine() const;
+  void StartStream(double firstReplyDue);
+  void UpdatePeaks(double t);
+  bool Wide() const;
+  ToolFrame& ActiveFrame();
+  const ToolFrame& ActiveFrame() const;
+  void SetMemoryByte(std::uint16_t address, std::uint8_t value);
+
+  // Command handlers (CommandTable.cpp).
+  Reply DataFormat(std::string_view args);
+  Reply AxisMask(std::string_view args);
+  Reply AnalogOutput(std::string_view args);
+  Reply FastLevel(std::string_view args);
+  Reply LineFeeds(std::string_view args);
+  Reply TempComp(std::string_view args);
+  Reply PeakCollection(std::string_view args);
+  Reply Monitoring(std::string_view args);
+  Reply SampleFrequency(std::string_view args);
+  Reply Averaging(std::string_view args);
+  Reply FilterClock(std::string_view args);
+  Reply ZipMacro(std::string_view args);
+  Reply MonitorDefinitions(std::string_view args);
+  Reply Bias(std::string_view args);
+  Reply UnBias(std::string_view args);
+  Reply DeleteBiases(std::string_view args);
+  Reply QueryPeaks(std::string_view args);
+  Reply ClearPeaks(std::string_view args);
+  Reply QueryStream(std::string_view args);
+  Reply QueryRecord(std::string_view args);
+  Reply ToolFrameCommand(std::string_view args);
+  Reply DeleteFrame(std::string_view args);
+  Reply CreateFrame(std::string_view args);
+  Reply SaveMemory(std::string_view args);
+  Reply LoadMemory(std::string_view args);
+  Reply CalibrationSettings(std::string_view args);
+  Reply CalInfoText(std::string_view args);
+  Reply TransducerSerialQuery(std::string_view args);
+  Reply MatrixDump(std::string_view args);
+  Reply MemoryEditor(std::string_view args);
+  Reply Gauges(std::string_view args);
+  Reply GaugeBias(std::string_view args);
+  Reply SerialNumber(std::string_view args);
+  Reply PartType(std::string_view args);
+  Reply ValidAxes(std::string_view args);
+  Reply AnalogRange(std::string_view args);
+  Reply OnOffSetting(std::string_view args, bool& setting, std::string_view label);
+
+  Transducer transducer_;
+  struct Chunk {
+    double due;
+    std::string bytes;
+  };
+  std::deque<Chunk> queue_;
+  double now_ = 0.0;
+  double lastDue_ = 0.0;
+  bool silenced_ = false;
+  std::uint64_t bytesOut_ = 0;
+  std::uint64_t checksummedRecords_ = 0;
+
+  Mode mode_ = Mode::Command;
+  std::string line_;
+  std::string confirmLine_;
+  std::uint16_t editAddress_ = 0;
+  std::string editDigits_;
+  std::map<std::uint16_t, std::uint8_t> otherMemory_;  // editor bytes outside the records
+
+  double nextRecordAt_ = 0.0;
+  double floodFrom_ = 0.0;
+  double nextFloodAt_ = 0.0;
+  double lastPeakAt_ = 0.0;
+  bool streamStartPending_ = false;
+  bool floodStartPending_ = false;
+};
+
+}  // namespace brellix::sim

@@ -1,0 +1,78 @@
+#include "sim/SimBackend.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "brellix/Port.h"
+#include "brellix/PortBackend.h"
+
+namespace brellix::sim {
+
+namespace {
+
+std::shared_ptr<ControllerModel>& LastModel() {
+  static std::shared_ptr<ControllerModel> model;
+  return model;
+}
+
+// The connection to a model in this process. The model keeps its time with the port's clock:
+// on a virtual clock a wait for the next record costs no real time, on the real clock it sleeps.
+class SimConnection : public PortBackend {
+ public:
+  SimConnection(std::shared_ptr<ControllerModel> model, std::shared_ptr<Clock> clock)
+      : model_(std::move(model)), clock_(std::move(clock)) {}
+
+  bool Write(std::string_view bytes) override {
+    model_->Receive(bytes, clock_->Now());
+    return true;
+  }
+
+  std::size_t ReadAvailable(std::string& into) override {
+    std::string out = model_->TakeOutput(clock_->Now());
+    into += out;
+    return out.size();
+  }
+
+  bool WaitForInput(double seconds) override {
+    double now = clock_->Now();
+    std::optional<double> next = model_->NextOutputTime();
+    if (next && *next <= now) return true;
+    double wait = next ? std::min(*next - now, seconds) : seconds;
+    if (wait > 0) clock_->Pause(wait);
+    return true;
+  }
+
+  void Discard() override { model_->TakeOutput(clock_->Now()); }
+
+ private:
+  std::shared_ptr<ControllerModel> model_;
+  std::shared_ptr<Clock> clock_;
+};
+
+}  // namespace
+
+void RegisterSimBackend() {
+  Port::RegisterBackend(
+      "sim", [](const std::string& name, const std::string&, const std::shared_ptr<Clock>& clock) {
+        BackendOpenResult result;
+        std::string_view text = name;
+        if (text.starts_with("sim:")) text.remove_prefix(4);
+        SimOptions options;
+        try {
+          options = ParseSimOptions(text);
+        } catch (const std::invalid_argument&) {
+          return result;  // an option the simulator does not know: the port does not open
+        }
+        auto model = std::make_shared<ControllerModel>(std::move(options));
+        LastModel() = model;
+        result.backend = std::make_unique<SimConnection>(model, clock);
+        result.result = 1;
+        return result;
+      });
+}
+
+std::shared_ptr<ControllerModel> LastSimModel() {
+  return LastModel();
+}
+
+}  // namespace brellix::sim

@@ -1,0 +1,228 @@
+#include "SimServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace brellix::sim {
+
+namespace {
+
+constexpr std::size_t kMaxPending = 65536;  // output nobody reads is lost past this
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  char byte = 1;
+  [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
+}
+
+void SetNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+bool InstallSignals() {
+  if (pipe(signalPipe) != 0) return false;
+  SetNonBlocking(signalPipe[0]);
+  SetNonBlocking(signalPipe[1]);
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  return true;
+}
+
+void Fail(const std::string& what) {
+  std::fprintf(stderr, "brellix-sim: %s: %s\n", what.c_str(), std::strerror(errno));
+}
+
+const auto kStart = std::chrono::steady_clock::now();
+
+}  // namespace
+
+SimServer::SimServer(ControllerModel& model, bool watchStdin)
+    : model_(model), watchStdin_(watchStdin) {}
+
+double SimServer::Now() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
+}
+
+int SimServer::ServePty(const std::string& linkPath) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    Fail("cannot open a pseudo-terminal");
+    return 1;
+  }
+  const char* name = ptsname(master);
+  if (!name) {
+    Fail("cannot name the pseudo-terminal");
+    return 1;
+  }
+  std::string device = name;
+  // Holding the device side open keeps the pair alive across clients, and its raw mode lets
+  // every byte through unchanged for a client that does not set the line up itself.
+  int device_fd = open(device.c_str(), O_RDWR | O_NOCTTY);
+  if (device_fd < 0) {
+    Fail("cannot open " + device);
+    return 1;
+  }
+  termios raw{};
+  if (tcgetattr(device_fd, &raw) == 0) {
+    cfmakeraw(&raw);
+    tcsetattr(device_fd, TCSANOW, &raw);
+  }
+  bool linked = false;
+  if (!linkPath.empty()) {
+    struct stat st {};
+    if (lstat(linkPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(linkPath.c_str());
+    if (symlink(device.c_str(), linkPath.c_str()) != 0) {
+      Fail("cannot link " + linkPath);
+      return 1;
+    }
+    linked = true;
+  }
+  std::printf("%s\n", device.c_str());
+  std::fflush(stdout);
+  SetNonBlocking(master);
+  int code = Serve(master, -1);
+  if (linked) unlink(linkPath.c_str());
+  close(device_fd);
+  close(master);
+  return code;
+}
+
+int SimServer::ServeTcp(const std::string& hostAndPort) {
+  auto colon = hostAndPort.rfind(':');
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  char* end = nullptr;
+  long port =
+      colon == std::string::npos ? -1 : std::strtol(hostAndPort.c_str() + colon + 1, &end, 10);
+  if (colon == std::string::npos || port < 0 || port > 65535 || *end != '\0' ||
+      inet_pton(AF_INET, hostAndPort.substr(0, colon).c_str(), &address.sin_addr) != 1) {
+    std::fprintf(stderr, "brellix-sim: --tcp expects HOST:PORT, e.g. 127.0.0.1:5000\n");
+    return 2;
+  }
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  int yes = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0) {
+    Fail("cannot listen on " + hostAndPort);
+    return 1;
+  }
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::printf("%s:%u\n", hostAndPort.substr(0, colon).c_str(), ntohs(address.sin_port));
+  std::fflush(stdout);
+  SetNonBlocking(listener);
+  int code = Serve(-1, listener);
+  close(listener);
+  return code;
+}
+
+int SimServer::Serve(int dataFd, int listenFd) {
+  if (!InstallSignals()) {
+    Fail("cannot set up signals");
+    return 1;
+  }
+  bool tcp = listenFd >= 0;
+  int client = dataFd;
+  std::string pending;
+  char buffer[4096];
+  for (;;) {
+    double now = Now();
+    std::string out = model_.TakeOutput(now);
+    if (client >= 0) {
+      pending += out;
+      if (pending.size() > kMaxPending) pending.erase(0, pending.size() - kMaxPending);
+      while (!pending.empty()) {
+        ssize_t n = tcp ? send(client, pending.data(), pending.size(), MSG_NOSIGNAL)
+                        : write(client, pending.data(), pending.size());
+        if (n <= 0) break;
+        pending.erase(0, static_cast<std::size_t>(n));
+      }
+    }
+
+    // Sleep until input comes or the model has output due; no polling loop.
+    int timeout = -1;
+    if (auto next = model_.NextOutputTime()) {
+      double ms = std::ceil((*next - Now()) * 1000.0);
+      timeout = static_cast<int>(std::clamp(ms, 0.0, 60000.0));
+    }
+    pollfd fds[4];
+    nfds_t count = 0;
+    fds[count++] = {signalPipe[0], POLLIN, 0};
+    int stdinSlot = -1, clientSlot = -1, listenSlot = -1;
+    if (watchStdin_) {
+      stdinSlot = static_cast<int>(count);
+      fds[count++] = {STDIN_FILENO, POLLIN, 0};
+    }
+    if (client >= 0) {
+      clientSlot = static_cast<int>(count);
+      short events = POLLIN;
+      if (!pending.empty()) events |= POLLOUT;
+      fds[count++] = {client, events, 0};
+    }
+    if (tcp) {
+      listenSlot = static_cast<int>(count);
+      fds[count++] = {listenFd, POLLIN, 0};
+    }
+    if (!pending.empty() && timeout < 0) timeout = 50;
+    int ready = poll(fds, count, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      Fail("poll");
+      return 1;
+    }
+    if (fds[0].revents) return 0;  // SIGINT or SIGTERM
+    if (stdinSlot >= 0 && fds[stdinSlot].revents) {
+      ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) return 0;  // standard input closed
+    }
+    if (clientSlot >= 0 && (fds[clientSlot].revents & (POLLIN | POLLHUP | POLLERR))) {
+      ssize_t n = read(client, buffer, sizeof buffer);
+      if (n > 0) {
+        model_.Receive(std::string_view(buffer, static_cast<std::size_t>(n)), Now());
+      } else if (tcp && (n == 0 || (errno != EAGAIN && errno != EINTR))) {
+        close(client);  // the client left; the controller keeps its state for the next one
+        client = -1;
+        pending.clear();
+      }
+    }
+    if (listenSlot >= 0 && (fds[listenSlot].revents & POLLIN)) {
+      int incoming = accept(listenFd, nullptr, nullptr);
+      if (incoming >= 0) {
+        if (client >= 0) {
+          close(incoming);  // one client at a time
+        } else {
+          client = incoming;
+          SetNonBlocking(client);
+          int one = 1;
+          setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace brellix::sim

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "sim/ControllerModel.h"
+
+namespace brellix::sim {
+
+// Serves one simulated controller on a pseudo-terminal or a TCP port in real, monotonic time.
+// Prints the device path (or HOST:PORT) as the first line of standard output, then serves until
+// SIGINT or SIGTERM arrives or standard input closes (unless told to ignore standard input).
+class SimServer {
+ public:
+  SimServer(ControllerModel& model, bool watchStdin);
+
+  // Returns the process exit code.
+  int ServePty(const std::string& linkPath);
+  int ServeTcp(const std::string& hostAndPort);
+
+ private:
+  int Serve(int dataFd, int listenFd);
+  double Now() const;
+
+  ControllerModel& model_;
+  bool watchStdin_;
+};
+
+}  // namespace brellix::sim
