@@ -1,8 +1,131 @@
-// Communication and data settings, and their cache.
+// Communication and data settings: how the controller formats what it sends, and the cache of
+// the settings read back from it.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
 #include "brellix/Controller.h"
+#include "link/Errors.h"
+#include "link/Wire.h"
 
 namespace brellix {
+namespace {
 
-void Controller::ForgetDataSettings() {}
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(wire::Byte(c)));
+  return text;
+}
+
+// 1-based position of `word` in `text`, letter case ignored; 0 when absent.
+std::size_t FindIgnoringCase(const std::string& text, const std::string& word) {
+  std::size_t at = Upper(text).find(Upper(word));
+  return at == std::string::npos ? 0 : at + 1;
+}
+
+bool SaysEnabled(const std::string& reply) {
+  return FindIgnoringCase(reply, "enabled") != 0;
+}
+
+}  // namespace
+
+void Controller::ForgetDataSettings() {
+  useAnalog.Forget();
+  commFastLevel.Forget();
+  lfEnabledValue.Forget();
+}
+
+void Controller::DataMode(std::int16_t value) {
+  EnsurePortOpen();
+  switch (value) {
+    case 0:
+      SendCommand("CDA");
+      break;
+    case 1:
+      port->SetInputMode(0);
+      SendCommand("CDB");
+      break;
+    default:
+      throw errors::InvalidDataMode(value);
+  }
+  dataMode = value;
+}
+
+void Controller::DataType(std::int16_t value) {
+  static constexpr const char* kCommands[] = {"CDH", "CDD", "CDR"};
+  if (value < 0 || value > 2) throw errors::InvalidDataType(value);
+  SendCommand(kCommands[value]);
+  dataType = value;
+}
+
+void Controller::checkSum(bool value) {
+  SendCommand(value ? "CDE" : "CDU");
+  checkSumOn = value;
+}
+
+bool Controller::UseAnalog() {
+  if (!useAnalog.known) useAnalog.Set(SaysEnabled(SendCommand("CA")));
+  return useAnalog.value;
+}
+
+void Controller::UseAnalog(bool value) {
+  SendCommand(value ? "CA1" : "CA0");
+  useAnalog.value = value;
+}
+
+std::int16_t Controller::CommFastLevel() {
+  if (commFastLevel.known) return commFastLevel.value;
+  const std::string reply = SendCommand("CF");
+  std::int16_t level = 0;
+  if (FindIgnoringCase(reply, "disabled") == 0) {
+    // The level is the character after "Fast mode" and a space.
+    std::size_t at = FindIgnoringCase(reply, "Fast mode") + 9;
+    if (at >= reply.size() || !std::isdigit(wire::Byte(reply[at]))) {
+      throw automation::RuntimeError(automation::runtime::kTypeMismatch);
+    }
+    level = static_cast<std::int16_t>(reply[at] - '0');
+  }
+  commFastLevel.Set(level);
+  return level;
+}
+
+void Controller::CommFastLevel(std::int16_t value) {
+  SendCommand("CF" + std::to_string(value));
+  commFastLevel.value = value;
+}
+
+bool Controller::lfEnabled() {
+  if (!lfEnabledValue.known) lfEnabledValue.Set(SaysEnabled(SendCommand("CL")));
+  return lfEnabledValue.value;
+}
+
+void Controller::lfEnabled(bool value) {
+  SendCommand(value ? "CL1" : "CL0");
+  lfEnabledValue.value = value;
+}
+
+void Controller::EnableAxes(const std::string& axes) {
+  const std::string wanted = Upper(axes);
+  enabledAxisCount = 0;
+  unsigned mask = 0;
+  for (std::size_t i = 0; i < axisNames.size(); ++i) {
+    const std::string name = Upper(axisNames[i]);
+    axisEnabled[i] = wanted.find(name) != std::string::npos;
+    if (!axisEnabled[i]) continue;
+    mask |= 1u << i;
+    // The resultants FR and TR are output but carry no field of their own in a record.
+    if (name.find('R') == std::string::npos) ++enabledAxisCount;
+  }
+  char hex[8];
+  auto end = std::to_chars(hex, hex + sizeof hex, mask, 16).ptr;
+  SendCommand("CV" + Upper(std::string(hex, end)));
+}
+
+bool Controller::IsEnabled(const std::string& axisName) const {
+  const std::string name = Upper(axisName);
+  for (std::size_t i = 0; i < axisNames.size(); ++i) {
+    if (name == axisNames[i] && axisEnabled[i]) return true;
+  }
+  return false;
+}
 
 }  // namespace brellix

@@ -1,25 +1,191 @@
-// Continuous output of data records.
+// Continuous output of data records: "QS" starts it, each ReadStreaming takes the next record
+// off the line, "QR" ends it.
+#include <algorithm>
+#include <charconv>
+
 #include "brellix/Controller.h"
 #include "brellix/WireBytes.h"
 #include "link/Errors.h"
+#include "link/Wire.h"
 
 namespace brellix {
 namespace {
-// A stream that never echoes "QR" would otherwise be read for ever.
+
+// What one ReadStreaming may take from the line while it looks for a record of the expected
+// shape. A stream that keeps sending something else (a controller in another data format)
+// would otherwise be read for ever.
+constexpr std::size_t kMaxStreamSearch = 4096;
+// The same bound for draining the stream behind "QR".
 constexpr std::size_t kMaxStreamDrain = 1 << 20;
+
+bool GoodChecksum(std::string_view rec) {
+  if (rec.empty()) return false;
+  unsigned total = 0;
+  for (char c : rec.substr(0, rec.size() - 1)) total += wire::Byte(c);
+  return (total & 0xFFu) == wire::Byte(rec.back());
+}
+
+// The decimal code of a streamed ASCII error report; anything else is a type mismatch.
+int ReportCode(std::string_view digits) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+    throw automation::RuntimeError(automation::runtime::kTypeMismatch);
+  }
+  return value;
+}
+
 }  // namespace
+
+std::size_t Controller::AsciiStreamLineLength() const {
+  const auto axes = static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0));
+  std::size_t n = dataType == 0 ? 32 : (controllerVersionFlag != 0 ? 9 : 7) * axes + 2;
+  if (lfEnabledValue.value) ++n;
+  return n;
+}
+
+void Controller::StartStreaming() {
+  // ReadStreaming needs the line-feed setting and cannot ask for it once the stream runs.
+  lfEnabled();
+  streaming = true;
+  streamCarry.clear();
+  port->WriteString(std::string("QS") + wire::kCr);
+  if (port->Read(5).size() < 5) throw errors::NotResponding(errors::Silence::kController);
+}
+
+std::string Controller::ReadStreaming() {
+  if (!streaming) throw errors::StreamingNotStarted();
+  if (dataMode != 0) return ReadBinaryStreamRecord();
+
+  const char terminator = lfEnabledValue.value ? wire::kLf : wire::kCr;
+  const std::size_t n = AsciiStreamLineLength();
+  std::size_t searched = 0;
+  std::string line = ReadAsciiStreamLine(terminator);
+  for (;;) {
+    if (line.compare(0, errorMarkerLong.size(), errorMarkerLong) == 0) {
+      for (std::size_t extra = 0; line.find(wire::kPrompt) == std::string::npos; ++extra) {
+        std::int32_t b = port->ReadByte();
+        if (b < 0 || extra > kMaxStreamSearch) {
+          throw errors::NotResponding(errors::Silence::kController);
+        }
+        line.push_back(static_cast<char>(b & 0xFF));
+      }
+      // The controller has left streaming to report.
+      streaming = false;
+      std::string report = line.substr(0, line.find(wire::kPrompt) + 1);
+      int code = ReportCode(std::string_view(line).substr(2, 3));
+      throw errors::ControllerReport(code, report);
+    }
+    if (line.size() == n) break;
+    // A line of another length is a record cut by the start of the stream, or no record.
+    searched += line.size();
+    if (searched > kMaxStreamSearch) throw errors::NotResponding(errors::Silence::kController);
+    line = ReadAsciiStreamLine(terminator);
+  }
+  ParseAsciiRecord(line, dataType == 0);
+  return line;
+}
+
+std::string Controller::ReadAsciiStreamLine(char terminator) {
+  std::string line;
+  for (;;) {
+    std::string c = port->Read(1);
+    if (c.empty() || line.size() > kMaxStreamSearch) {
+      throw errors::NotResponding(errors::Silence::kController);
+    }
+    line += c;
+    if (line.back() == terminator) return line;
+    // An error report is complete at its prompt, whether or not a line end follows it.
+    if (line.back() == wire::kPrompt &&
+        line.compare(0, errorMarkerLong.size(), errorMarkerLong) == 0) {
+      return line;
+    }
+  }
+}
+
+std::string Controller::TakeStreamBytes(std::size_t count) {
+  std::string bytes = streamCarry.substr(0, count);
+  streamCarry.erase(0, bytes.size());
+  if (bytes.size() < count) bytes += port->Read(static_cast<std::int32_t>(count - bytes.size()));
+  return bytes;
+}
+
+std::string Controller::ReadBinaryStreamRecord() {
+  const std::size_t n = BinaryRecordLength() + (checkSumOn ? 1 : 0);
+  std::string rec = TakeStreamBytes(n);
+  if (rec.size() < n) throw errors::NotResponding(errors::Silence::kController);
+
+  if (rec.compare(0, errorMarkerShort.size(), errorMarkerShort) == 0) {
+    // NAK, "E" and a 16-bit code; a short record may hold fewer.
+    std::string report = rec;
+    while (report.size() < 4) {
+      std::int32_t b = port->ReadByte();
+      if (b < 0) throw errors::NotResponding(errors::Silence::kController);
+      report.push_back(static_cast<char>(b & 0xFF));
+    }
+    const int code = wire::Byte(report[3]);
+    if (code >= 100 && code <= 150) {
+      for (std::size_t extra = 0; report.find(wire::kPrompt) == std::string::npos; ++extra) {
+        std::int32_t b = port->ReadByte();
+        if (b < 0 || extra > kMaxStreamSearch) {
+          throw errors::NotResponding(errors::Silence::kController);
+        }
+        report.push_back(static_cast<char>(b & 0xFF));
+      }
+      streaming = false;
+      report.erase(report.find(wire::kPrompt) + 1);
+      throw errors::ControllerReport(code, "E" + std::to_string(code) + report.substr(4));
+    }
+    // Only a record that happens to begin like a report: what was read beyond it is the
+    // start of the next record.
+    streamCarry.insert(0, report.substr(n));
+  }
+
+  if (checkSumOn && !GoodChecksum(rec)) {
+    // Out of step with the records: slide one byte at a time until three records in a row
+    // add up, and take the record after them once it adds up too.
+    std::string buf = rec.substr(1);
+    int good = 0;
+    std::size_t searched = 0;
+    for (;;) {
+      std::string more = TakeStreamBytes(n - buf.size());
+      searched += more.size();
+      buf += more;
+      if (buf.size() < n) throw errors::NotResponding(errors::Silence::kReply);
+      if (!GoodChecksum(buf)) {
+        if (searched > kMaxStreamSearch) throw errors::ChecksumFailed();
+        buf.erase(0, 1);
+        good = 0;
+      } else if (good == 3) {
+        break;
+      } else {
+        ++good;
+        buf.clear();
+      }
+    }
+    rec = buf;
+  }
+
+  ParseBinaryRecord(rec);
+  return rec;
+}
 
 void Controller::StopStreaming() {
   port->WriteChars(std::string("QR") + wire::kCr, 3);
   streaming = false;
-  std::string collected;
-  while (collected.find("QR") == std::string::npos) {
+  streamCarry.clear();
+  // Everything up to the echo, stream data included, is dropped; only the last two
+  // characters matter for finding it.
+  std::string tail;
+  std::size_t drained = 0;
+  while (tail != "QR") {
     std::string c = port->Read(1);
-    if (c.empty() || collected.size() > kMaxStreamDrain) {
+    if (c.empty() || ++drained > kMaxStreamDrain) {
       throw errors::NotResponding(errors::Silence::kController);
     }
-    collected += c;
+    tail = (tail.empty() ? std::string() : tail.substr(tail.size() - 1)) + c;
   }
+  // The rest of the reply, and the record "QR" itself produces, end at the prompt.
   for (std::size_t n = 0;; ++n) {
     std::int32_t b = port->ReadByte();
     if (b < 0 || n > kMaxStreamDrain) throw errors::NotResponding(errors::Silence::kController);

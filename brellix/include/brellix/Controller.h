@@ -62,11 +62,73 @@ class BRELLIX_API Controller {
   void DeleteAllBiases();
 
   // ---- Records, streaming, peaks (data/) ----
+  // Requests one data record (Ctrl-T) and keeps it; the accessors below return its fields,
+  // taking a fresh record first when readFromController is true.
+  void QuickData();
+  std::int32_t Fx(bool readFromController = false);
+  std::int32_t Fy(bool readFromController = false);
+  std::int32_t Fz(bool readFromController = false);
+  std::int32_t Tx(bool readFromController = false);
+  std::int32_t Ty(bool readFromController = false);
+  std::int32_t Tz(bool readFromController = false);
+  std::int16_t G0(bool readFromController = false);
+  std::int16_t G1(bool readFromController = false);
+  std::int16_t G2(bool readFromController = false);
+  std::int16_t G3(bool readFromController = false);
+  std::int16_t G4(bool readFromController = false);
+  std::int16_t G5(bool readFromController = false);
+  std::int16_t QueryErrorCode(bool readFromController = false);
+  // index 0 is the status code, 1..6 are FX..TZ.
+  std::int32_t SensorDataRecord(std::int16_t index, bool readFromController = false);
+
+  void StartStreaming();
+  // The next record of the stream, kept like QuickData's and returned as received.
+  std::string ReadStreaming();
   void StopStreaming();
 
+  // index 1..6 are the minima of FX..TZ, 7..12 the maxima.
+  std::int32_t PeakFTData(std::int16_t index, bool readFromController = false);
+  void ReadPeakData();
+  std::int32_t MinFx(bool readFromController = false);
+  std::int32_t MinFy(bool readFromController = false);
+  std::int32_t MinFz(bool readFromController = false);
+  std::int32_t MinTx(bool readFromController = false);
+  std::int32_t MinTy(bool readFromController = false);
+  std::int32_t MinTz(bool readFromController = false);
+  std::int32_t MaxFx(bool readFromController = false);
+  std::int32_t MaxFy(bool readFromController = false);
+  std::int32_t MaxFz(bool readFromController = false);
+  std::int32_t MaxTx(bool readFromController = false);
+  std::int32_t MaxTy(bool readFromController = false);
+  std::int32_t MaxTz(bool readFromController = false);
+  void ClearPeaks();
+
   // ---- Communication and data settings (config/DataSettings.cpp) ----
+  // The data format is never read back: these return what was last sent.
+  std::int16_t DataMode() const { return static_cast<std::int16_t>(dataMode); }
+  void DataMode(std::int16_t value);
+  std::int16_t DataType() const { return static_cast<std::int16_t>(dataType); }
+  void DataType(std::int16_t value);
+  bool checkSum() const { return checkSumOn; }
+  void checkSum(bool value);
+  // Asked of the controller once, then cached.
+  bool UseAnalog();
+  void UseAnalog(bool value);
+  std::int16_t CommFastLevel();
+  void CommFastLevel(std::int16_t value);
+  bool lfEnabled();
+  void lfEnabled(bool value);
+  // Enables the axes whose names ("FX".."TZ", "FR", "TR") occur in the text; the rest go off.
+  void EnableAxes(const std::string& axes);
+  bool IsEnabled(const std::string& axisName) const;
 
   // ---- Versions and generation (config/Versions.cpp) ----
+  // This library's own version, "major.minor.patch".
+  std::string version() const;
+  double FirmwareVersion() const { return firmwareVersion; }
+  std::int16_t ControllerVersion() const;
+  // The generation is the controller's to tell: writing only says so in a message box.
+  void ControllerVersion(std::int16_t value);
 
   // ---- Processing settings, start-up buffer, monitoring (config/ProcessingSettings.cpp) ----
 
@@ -125,6 +187,25 @@ class BRELLIX_API Controller {
   bool microcodeCorrupt = false;
 
   // ---- data fields ----
+  // The record readers (data/Records.cpp, data/Streaming.cpp).
+  void ReadBinaryRecord();
+  void ReadAsciiRecord();
+  std::size_t BinaryRecordLength() const;     // without the checksum byte
+  std::size_t AsciiRecordLength() const;      // a single record after Ctrl-T
+  std::size_t AsciiStreamLineLength() const;  // a streamed line, its terminator included
+  void ParseBinaryRecord(const std::string& rec);
+  void ParseAsciiRecord(const std::string& rec, bool hexStatus);
+  std::string ReadAsciiStreamLine(char terminator);
+  std::string ReadBinaryStreamRecord();
+  std::string TakeStreamBytes(std::size_t count);
+
+  // Bytes of the binary stream already taken from the port that belong to the next record.
+  std::string streamCarry;
+
+  // The cached communication settings (config/DataSettings.cpp).
+  Known<bool> useAnalog;
+  Known<std::int16_t> commFastLevel;
+  Known<bool> lfEnabledValue;
 
   // ---- config fields ----
 };
