@@ -1,8 +1,317 @@
 // Sensor processing settings, the start-up buffer and monitoring.
+#include <cctype>
+
 #include "brellix/Controller.h"
+#include "brellix/ErrorNumbers.h"
+#include "brellix/WireBytes.h"
+#include "config/ReplyText.h"
+#include "data/NextField.h"
+#include "link/Errors.h"
+#include "link/Wire.h"
 
 namespace brellix {
+namespace {
 
-void Controller::ForgetConfiguration() {}
+using config::ContainsNoCase;
+using config::Decimal;
+
+// How long the controller has to echo "SM0" before it is taken to have lost it, and how long
+// it has to answer "SM" before the question is asked again.
+constexpr double kMonitorEchoWait = 0.35;
+// How often the input is looked at while waiting for those answers.
+constexpr double kPollInterval = 0.01;
+// A line that keeps flooding without ever echoing "SM0" is left to itself after this long.
+constexpr double kMonitorOffLimit = 3.0;
+// "SM" is asked this many times before the controller is taken to be off.
+constexpr int kMonitorQueries = 10;
+// A prompt or question that never comes inside a stream of other output ends the wait here.
+constexpr std::size_t kMaxAnswerLength = 1 << 16;
+
+bool IsEnabledReply(const std::string& reply) {
+  return ContainsNoCase(reply, "enabled");
+}
+
+bool IsHexDigit(char c) {
+  return std::isxdigit(wire::Byte(c)) != 0;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  return std::toupper(wire::Byte(c)) - 'A' + 10;
+}
+
+}  // namespace
+
+void Controller::ForgetConfiguration() {
+  tempComp.Forget();
+  collectPeaks.Forget();
+  sensorMonitoring.Forget();
+  sampleFrequency.Forget();
+  sensorAveraging.Forget();
+  filterClock.Forget();
+  startUpBuffer.Forget();
+  activeFrame.Forget();
+  frameName.Forget();
+  toolFrameDataKnown = false;
+  calMatrixKnown = false;
+  calInfoKnown = false;
+}
+
+bool Controller::TempComp() {
+  if (!tempComp.known) tempComp.Set(IsEnabledReply(SendCommand("ST")));
+  return tempComp.value;
+}
+
+void Controller::TempComp(bool value) {
+  SendCommand(value ? "ST1" : "ST0");
+  tempComp.value = value;
+}
+
+bool Controller::CollectPeaks() {
+  if (!collectPeaks.known) collectPeaks.Set(IsEnabledReply(SendCommand("SP")));
+  return collectPeaks.value;
+}
+
+void Controller::CollectPeaks(bool value) {
+  collectPeaks.Forget();
+  SendCommand(value ? "SP1" : "SP0");
+  collectPeaks.value = value;
+}
+
+bool Controller::SensorMonitoring() {
+  if (!sensorMonitoring.known) sensorMonitoring.Set(IsEnabledReply(SendCommand("SM")));
+  return sensorMonitoring.value;
+}
+
+void Controller::SensorMonitoring(bool value) {
+  try {
+    SendCommand(value ? "SM1" : "SM0");
+    sensorMonitoring.value = value;
+  } catch (const automation::Error& e) {
+    // A monitor condition that keeps reporting makes the transaction fail; switching
+    // monitoring off must get through all the same.
+    const bool monitorReport =
+        e.Number() >= errc::FromController(100) && e.Number() <= errc::FromController(150);
+    if (monitorReport && !value) {
+      ForceMonitoringOff();
+      clock->Pause(0.3);
+      Purge();
+    }
+  }
+}
+
+std::int16_t Controller::SampleFrequency() {
+  if (!sampleFrequency.known) sampleFrequency.Set(ParseAckValue(SendCommand("SF"), 2));
+  return sampleFrequency.value;
+}
+
+void Controller::SampleFrequency(std::int16_t value) {
+  SendCommand("SF" + Decimal(value));
+  sampleFrequency.value = value;
+  sampleFrequency.Forget();
+}
+
+std::int16_t Controller::SensorAveraging() {
+  if (sensorAveraging.known) return sensorAveraging.value;
+  std::string reply = SendCommand("SA");
+  std::int16_t averaging = 0;
+  if (!ContainsNoCase(reply, "off")) {
+    std::size_t equals = reply.find('=');
+    std::string text = equals == std::string::npos ? reply : reply.substr(equals + 1);
+    if (dataMode != 0) {
+      averaging = static_cast<std::int16_t>(wire::BytesToLong(text, 2));
+    } else {
+      averaging = config::NarrowToInt16(data::NextField(text, false));
+    }
+  }
+  sensorAveraging.Set(averaging);
+  return averaging;
+}
+
+void Controller::SensorAveraging(std::int16_t value) {
+  SendCommand("SA" + Decimal(value));
+  sensorAveraging.value = value;
+}
+
+std::int16_t Controller::FilterClock() {
+  if (!filterClock.known) filterClock.Set(ParseAckValue(SendCommand("FC"), 2));
+  return filterClock.value;
+}
+
+void Controller::FilterClock(std::int16_t value) {
+  SendCommand("FC" + Decimal(value));
+  filterClock.value = value;
+}
+
+std::string Controller::StartUpBuffer() {
+  if (startUpBuffer.known) return startUpBuffer.value;
+  std::string reply = SendCommand("ZC");
+  std::size_t ack = reply.find(wire::kAck);
+  std::string text = ack == std::string::npos ? reply : reply.substr(ack + 1);
+  std::string buffer;
+  std::size_t cr = text.find(wire::kCr);
+  if (cr != std::string::npos && cr >= 1) {
+    buffer = text.substr(0, cr);
+    if (buffer.back() == ';') buffer.pop_back();
+  }
+  startUpBuffer.Set(buffer);
+  return buffer;
+}
+
+void Controller::StartUpBuffer(const std::string& value) {
+  // The text goes between double quotes on a command line: a quote would end it early and a
+  // carriage return would end the line, and the controller would run the rest as commands.
+  if (value.find('"') != std::string::npos || value.find(wire::kCr) != std::string::npos) {
+    throw errors::InvalidStartUpBuffer();
+  }
+  SendCommand("ZC0,\"" + value + "\"");
+  startUpBuffer.Forget();
+}
+
+void Controller::EraseAllMonitorConditions() {
+  EnsurePortOpen();
+  auto readUntil = [&](char wanted) {
+    for (std::size_t n = 0;; ++n) {
+      std::string c = port->Read(1);
+      if (c.empty() || n > kMaxAnswerLength) {
+        throw errors::NotResponding(errors::Silence::kAcknowledgement);
+      }
+      if (c[0] == wanted) return;
+    }
+  };
+  port->WriteString(std::string("MD*") + wire::kCr);
+  readUntil('?');  // the controller asks for confirmation
+  port->WriteString(std::string("Y") + wire::kCr);
+  readUntil(wire::kPrompt);
+}
+
+std::int16_t Controller::ParseAckValue(const std::string& reply, int byteCount) const {
+  std::size_t ack = reply.find(wire::kAck);
+  std::size_t start = ack == std::string::npos ? 0 : ack + 1;
+  std::string_view value = std::string_view(reply).substr(start);
+  if (dataMode != 0) {
+    return static_cast<std::int16_t>(wire::BytesToLong(value.substr(0, byteCount), byteCount));
+  }
+  std::size_t digits = 0;
+  while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
+  if (digits == 0) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
+  return config::ToInt16(value.substr(0, digits));
+}
+
+std::string Controller::NextToken(std::string& text, char separator) {
+  std::size_t at = text.find(separator);
+  std::string token;
+  if (at == std::string::npos) {
+    token = std::move(text);
+    text.clear();
+  } else {
+    token = text.substr(0, at);
+    text.erase(0, at + 1);
+  }
+  return token;
+}
+
+void Controller::ApplyStartupSettings() {
+  std::string buffer = StartUpBuffer();
+  while (!buffer.empty()) {
+    std::string token = NextToken(buffer, ';');
+    if (token.size() == 3 && token.starts_with("CD")) {
+      switch (token[2]) {
+        case 'A':
+          dataMode = 0;
+          break;
+        case 'B':
+          dataMode = 1;
+          break;
+        case 'E':
+          checkSumOn = true;
+          break;
+        case 'U':
+          checkSumOn = false;
+          break;
+        case 'D':
+          dataType = 1;
+          break;
+        case 'H':
+          dataType = 0;
+          break;
+        case 'R':
+          dataType = 2;
+          break;
+        default:
+          break;
+      }
+    } else if (token.starts_with("CV")) {
+      std::string_view hex = std::string_view(token).substr(2);
+      bool allHex = true;
+      for (char c : hex) allHex = allHex && IsHexDigit(c);
+      if (!allHex) continue;
+      // Only the low eight bits name axes, so the rest of a long mask can be dropped as it goes.
+      unsigned mask = 0;
+      for (char c : hex) mask = ((mask << 4) | static_cast<unsigned>(HexValue(c))) & 0xFFu;
+      enabledAxisCount = 0;
+      for (int i = 0; i < 8; ++i) {
+        axisEnabled[i] = (mask >> i & 1u) != 0;
+        if (axisEnabled[i]) ++enabledAxisCount;
+      }
+    }
+  }
+}
+
+void Controller::ForceMonitoringOff() {
+  port->WriteChars(std::string("SM0") + wire::kCr, 4);
+  sensorMonitoring.value = false;
+  const std::string echo = std::string("SM0") + wire::kCr;
+  const double begun = clock->Now();
+  double started = begun;
+  std::string text;
+  bool found = false;
+  std::size_t searchedTo = 0;
+  while (true) {
+    std::size_t from = searchedTo >= echo.size() ? searchedTo - (echo.size() - 1) : 0;
+    if (config::FindNoCase(text, echo, from) != std::string::npos) {
+      found = true;
+      break;
+    }
+    searchedTo = text.size();
+    const double now = clock->Now();
+    if (now - started >= kMonitorEchoWait || now - begun >= kMonitorOffLimit) break;
+    std::int32_t waiting = port->InputCount();
+    if (waiting > 0) {
+      started = clock->Now();
+      text += port->Read(waiting);
+    } else {
+      clock->Pause(kPollInterval);
+    }
+  }
+  if (!found) return;
+  for (std::size_t n = 0; n < kMaxAnswerLength && text.back() != wire::kPrompt; ++n) {
+    std::string c = port->Read(1);
+    if (c.empty()) return;
+    text += c;
+  }
+}
+
+bool Controller::ReadMonitoringState() {
+  const std::string query = std::string("SM") + wire::kCr;
+  port->WriteChars(query, 3);
+  int queries = 1;
+  double started = clock->Now();
+  std::string text;
+  while (true) {
+    std::int32_t waiting = port->InputCount();
+    if (waiting > 0) text += port->Read(waiting);
+    if (ContainsNoCase(text, "disabled") || ContainsNoCase(text, "enabled")) break;
+    if (clock->Now() - started > kMonitorEchoWait) {
+      if (queries >= kMonitorQueries) throw errors::NotResponding(errors::Silence::kCalInfo);
+      port->WriteChars(query, 3);
+      ++queries;
+      started = clock->Now();
+    } else if (waiting <= 0) {
+      clock->Pause(kPollInterval);
+    }
+  }
+  return ContainsNoCase(text, "enabled");
+}
 
 }  // namespace brellix

@@ -1,8 +1,215 @@
+// Restarting the controller, learning its generation, and repairing corrupted memory or
+// microcode with the user's help.
+#include <charconv>
+
+#include "automation/Error.h"
 #include "brellix/Controller.h"
+#include "brellix/ErrorNumbers.h"
+#include "brellix/UserInterface.h"
+#include "brellix/WireBytes.h"
+#include "config/ReplyText.h"
 #include "link/Errors.h"
 
 namespace brellix {
+namespace {
 
-std::string Controller::Reset() { throw errors::NotAvailable("Reset"); }
+const std::string kNvramCorrupted = "!! NVRAM corrupted !!";
+// A banner or start-up output that keeps coming without its prompt is not a controller
+// starting up; the reset gives up after this much of it.
+constexpr std::size_t kMaxStartupOutput = 1 << 16;
+
+}  // namespace
+
+std::string Controller::Reset() {
+  return ResetController(false);
+}
+
+std::string Controller::ResetController(bool afterMicrocodeUpdate) {
+  EnsurePortOpen();
+  clock->Pause(0.2);
+  if (port->InputCount() > 0) {
+    // Something is talking already: perhaps a monitor condition that keeps reporting.
+    ForceMonitoringOff();
+    Purge();
+  }
+  clock->Pause(0.2);
+  InitDefaults();
+
+  port->WriteByte(wire::kCtrlW);
+  if (port->InputCount() == 0) clock->Pause(0.2);
+
+  // The banner, up to the first prompt.
+  std::string text;
+  bool nvramSeen = false;
+  // Characters come one at a time, so the report shows first at the end of the text.
+  auto noteCorruption = [&](bool atEnd) {
+    if (nvramSeen) return;
+    if (atEnd ? !text.ends_with(kNvramCorrupted)
+              : text.find(kNvramCorrupted) == std::string::npos) {
+      return;
+    }
+    if (!restoreMemory) throw errors::NvramCorrupted();
+    AcknowledgeNvramCorrupted();
+    nvramSeen = true;
+  };
+  while (true) {
+    if (text.size() > kMaxStartupOutput) throw errors::NotResponding(errors::Silence::kReset);
+    std::string ch = port->Read(1);
+    if (ch.empty()) {
+      clock->Pause(0.2);
+      if (port->InputCount() == 0) throw errors::NotResponding(errors::Silence::kReset);
+      continue;
+    }
+    text += ch;
+    noteCorruption(true);
+    if (ch[0] == wire::kCtrlW) {
+      // The reset character came back: only the boot loader is running, unless the controller
+      // stopped to report its memory.
+      for (std::string more = port->Read(1); !more.empty(); more = port->Read(1)) {
+        text += more;
+        if (text.size() > kMaxStartupOutput) break;
+      }
+      if (text.find(kNvramCorrupted) == std::string::npos) {
+        return RepairMicrocode(afterMicrocodeUpdate);
+      }
+      noteCorruption(false);
+      continue;
+    }
+    if (ch[0] == wire::kPrompt) break;
+  }
+
+  // The firmware version, and with it the generation.
+  std::size_t version = text.find("Version ");
+  if (version == std::string::npos) {
+    throw automation::RuntimeError(automation::runtime::kSubscriptOutOfRange);
+  }
+  std::string_view number = std::string_view(text).substr(version + 8);
+  number = number.substr(0, number.find(wire::kCr));
+  firmwareVersion = config::LeadingNumber(number);
+  if (firmwareVersion < 6.0) {
+    controllerVersionFlag = 0;
+    supports16BitFlag = 0;
+    calInfoBaseAddress = 56552;  // DCE8
+  } else {
+    supports16BitFlag = 1;
+    controllerVersionFlag = config::ContainsNoCase(text, "Loaded:") ? 1 : 0;
+  }
+
+  // What the start-up buffer prints, a line at a time. The phase ends when the prompt (or,
+  // after an error report, any character) is followed by 0.2 s of silence.
+  bool startupErrorSeen = false;
+  std::int32_t waiting = port->InputCount();
+  std::size_t startupLength = 0;
+  while (waiting > 0) {
+    std::string line;
+    char ch = 0;
+    do {
+      std::int32_t b = port->ReadByte();
+      if (b < 0 || startupLength > kMaxStartupOutput) {
+        throw errors::NotResponding(errors::Silence::kReset);
+      }
+      ch = static_cast<char>(b & 0xFF);
+      line += ch;
+      ++startupLength;
+      waiting = port->InputCount();
+      if (waiting == 0) {
+        if (ch == wire::kPrompt || startupErrorSeen) {
+          clock->Pause(0.2);
+          waiting = port->InputCount();
+        } else {
+          waiting = 1;  // mid-line: the rest is on its way
+        }
+      }
+    } while (waiting != 0 && ch != wire::kCr);
+    if (ScanStartupError(line) != 0) {
+      ForceMonitoringOff();
+      startupErrorSeen = true;
+    }
+    text += line;
+    if (config::ContainsNoCase(line, std::string("QS") + wire::kCr)) {
+      port->WriteByte(wire::kCtrlT);  // the start-up buffer started a stream: stop it
+    }
+  }
+
+  ApplyStartupSettings();
+
+  if (nvramSeen) {
+    bool use16 = false;
+    if (supports16BitFlag == 1) {
+      use16 = ui->MessageBox(
+                  "This controller supports a 16-bit matrix.  Would you like to download in "
+                  "16-bit mode?",
+                  "Choose Download Method", MessageButtons::YesNo,
+                  MessageIcon::None) == MessageAnswer::Yes;
+    }
+    std::optional<std::string> file =
+        ui->OpenFile("Dat Files (*.dat) | *.dat", "Download Calibration", kFileMustExist);
+    if (file && !file->empty()) {
+      if (use16) {
+        Download16BitMatrix(*file, -1);
+      } else {
+        DownloadMatrix(*file, -1);
+      }
+      return text;
+    }
+  }
+  if (startupErrorSeen && StartUpBuffer().find("SM0") == std::string::npos) {
+    // The start-up buffer did not turn monitoring off, so it was on before the error report.
+    port->WriteChars(std::string("SM1") + wire::kCr, 4);
+    clock->Pause(0.2);
+    Purge();
+    sensorMonitoring.value = true;
+  }
+  ReadCalibrationInfo();
+  return text;
+}
+
+std::string Controller::RepairMicrocode(bool afterMicrocodeUpdate) {
+  microcodeCorrupt = true;
+  // A controller that still runs only its boot loader after an update would be asked for
+  // the same file again and again.
+  if (afterMicrocodeUpdate) throw errors::MicrocodeCorrupt();
+  ui->MessageBox("The microcode is corrupted.  You will have to download the microcode again.",
+                 "Microcode Corrupt!", MessageButtons::Ok, MessageIcon::Critical);
+  std::optional<std::string> file =
+      ui->OpenFile("Motorola S-Records (*.mot)|*.mot", "Choose Microcode File", kFileMustExist);
+  if (!file || file->empty()) {
+    ui->MessageBox("You must download microcode", "Quitting", MessageButtons::Ok,
+                   MessageIcon::Information);
+    throw errors::MicrocodeCorrupt();
+  }
+  FlashMicrocode(*file);
+  clock->Pause(0.6);
+  ResetController(true);
+  return "";
+}
+
+std::uint32_t Controller::ScanStartupError(const std::string& line) {
+  std::size_t p = line.find(errorMarkerShort);
+  if (p == std::string::npos) return 0;
+  std::size_t after = p + errorMarkerShort.size();
+  int code = 0;
+  if (after < line.size() && line[after] == '1') {
+    std::string_view digits = std::string_view(line).substr(after, 3);
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+    if (ec != std::errc() || end != digits.data() + digits.size()) {
+      throw automation::RuntimeError(automation::runtime::kTypeMismatch);
+    }
+  } else {
+    // The binary form: the code is the byte after the report's first one.
+    std::string c = port->Read(1);
+    code = c.empty() ? 0 : static_cast<unsigned char>(c[0]);
+  }
+  return errc::FromController(code);
+}
+
+void Controller::AcknowledgeNvramCorrupted() {
+  ui->MessageBox(
+      "The controller's memory was corrupted.  You will have to restore your calibration matrix "
+      "and recreate any firmware settings (zip macro, etc.) that you had.",
+      "NVRAM Corrupted", MessageButtons::Ok, MessageIcon::Exclamation);
+  port->WriteChars("Y", 1);  // the controller waits for this answer before it goes on
+  clock->Pause(0.3);
+}
 
 }  // namespace brellix

@@ -28,6 +28,11 @@ Error InvalidDataType(long value) {
   return Error(errc::kInvalidValue, std::to_string(value) + " is not a valid data type");
 }
 
+Error InvalidStartUpBuffer() {
+  return Error(errc::kInvalidValue,
+               "A start-up buffer cannot hold a double quote or a carriage return");
+}
+
 Error NotResponding(Silence where) {
   switch (where) {
     case Silence::kController:

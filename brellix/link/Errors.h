@@ -23,6 +23,8 @@ automation::Error CommandNotAllowed();
 automation::Error EmptyCommand();
 automation::Error InvalidDataMode(long value);
 automation::Error InvalidDataType(long value);
+// A start-up buffer that would break out of its quotes on the command line.
+automation::Error InvalidStartUpBuffer();
 automation::Error NotResponding(Silence where);
 automation::Error NoPortOpen();
 automation::Error ChecksumFailed();

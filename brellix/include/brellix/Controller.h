@@ -12,6 +12,9 @@
 
 namespace brellix {
 
+// The 37-byte calibration information record of one tool frame (config/CalInfoRecord.h).
+struct CalInfoRecord;
+
 // A value read from the controller once and kept until the cache is forgotten.
 template <class T>
 struct Known {
@@ -131,13 +134,61 @@ class BRELLIX_API Controller {
   void ControllerVersion(std::int16_t value);
 
   // ---- Processing settings, start-up buffer, monitoring (config/ProcessingSettings.cpp) ----
+  // Asked of the controller once, then cached. Writes of CollectPeaks, SampleFrequency and
+  // StartUpBuffer forget the cache, so the next read returns what the controller made of them.
+  bool TempComp();
+  void TempComp(bool value);
+  bool CollectPeaks();
+  void CollectPeaks(bool value);
+  bool SensorMonitoring();
+  // Never raises: switching monitoring off also works while monitor reports flood the line.
+  void SensorMonitoring(bool value);
+  std::int16_t SampleFrequency();
+  void SampleFrequency(std::int16_t value);
+  std::int16_t SensorAveraging();
+  void SensorAveraging(std::int16_t value);
+  std::int16_t FilterClock();
+  void FilterClock(std::int16_t value);
+  // The commands the controller runs after every restart, separated by ";".
+  std::string StartUpBuffer();
+  // Refuses text holding a double quote or a carriage return before anything is sent.
+  void StartUpBuffer(const std::string& value);
+  void EraseAllMonitorConditions();
 
   // ---- Tool frames and memory (config/ToolFrames.cpp) ----
+  std::int16_t ActiveFrame();
+  // Selects a frame (nothing is sent when it is the cached one) and reads its calibration
+  // information.
+  void ActiveFrame(std::int16_t value);
+  std::string FrameName();
+  void DeleteToolFrame(std::int16_t index);
+  void StoreRunMemory();
+  void LoadPermanentMemory();
 
   // ---- Reset (config/Reset.cpp) ----
+  // Restarts the controller and brings this object into line with it; returns the banner and
+  // the start-up output. Corrupted memory or microcode is repaired with the user's help while
+  // RestoreMemory is true.
   std::string Reset();
 
   // ---- Calibration information (config/CalibrationInfo.cpp) ----
+  // The calibration information of the active tool frame, read once and then cached.
+  double CountsPerForce();
+  double CountsPerTorque();
+  std::int16_t MaxForce();
+  std::int16_t MaxTorque();
+  std::string SerialNumber();
+  std::string ForceUnits();
+  std::string TorqueUnits();
+  std::string DistanceUnits();
+
+  // ---- Calibration transfer (calibration/Download.cpp) ----
+  // A toolFrame of -1 means the tool frame the file names.
+  void DownloadMatrix(const std::string& fileName, std::int16_t toolFrame = -1);
+  void Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1);
+
+  // ---- Microcode (microcode/Flash.cpp) ----
+  bool FlashMicrocode(const std::string& fileName);
 
   // The collaborators, for hosts that want to reach them.
   SerialPort& Port() { return *port; }
@@ -208,6 +259,53 @@ class BRELLIX_API Controller {
   Known<bool> lfEnabledValue;
 
   // ---- config fields ----
+  // Tests of the configuration read and set this state.
+  friend struct ConfigInspector;
+
+  // Processing settings and monitoring (config/ProcessingSettings.cpp).
+  std::int16_t ParseAckValue(const std::string& reply, int byteCount) const;
+  void ApplyStartupSettings();
+  static std::string NextToken(std::string& text, char separator);
+  void ForceMonitoringOff();
+  bool ReadMonitoringState();
+
+  // Reset (config/Reset.cpp).
+  std::string ResetController(bool afterMicrocodeUpdate);
+  std::string RepairMicrocode(bool afterMicrocodeUpdate);
+  std::uint32_t ScanStartupError(const std::string& line);
+  void AcknowledgeNvramCorrupted();
+
+  // Calibration information (config/CalibrationInfo.cpp).
+  void ReadCalibrationInfo();
+  void ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record);
+  std::string ReadUntilChar(char c);
+  std::string ReadDelimitedValue(char start, char end);
+
+  Known<bool> tempComp;
+  Known<bool> collectPeaks;
+  Known<bool> sensorMonitoring;
+  Known<std::int16_t> sampleFrequency;
+  Known<std::int16_t> sensorAveraging;
+  Known<std::int16_t> filterClock;
+  Known<std::string> startUpBuffer;
+
+  Known<std::int16_t> activeFrame;
+  Known<std::string> frameName;
+  // The transform and matrix caches of the active frame belong to their readers; selecting
+  // another frame or reloading the permanent memory forgets them here.
+  bool toolFrameDataKnown = false;
+  bool calMatrixKnown = false;
+
+  // The calibration information of the active frame, valid while calInfoKnown.
+  double countsPerForce = 0.0;
+  double countsPerTorque = 0.0;
+  double maxForce = 0.0;
+  double maxTorque = 0.0;
+  std::string serialNumber;
+  std::string forceUnits;
+  std::string torqueUnits;
+  std::string distanceUnits;
+  bool calInfoKnown = false;
 };
 
 }  // namespace brellix

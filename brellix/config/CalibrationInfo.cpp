@@ -1,0 +1,226 @@
+// The calibration information of a tool frame: reading its record from the controller, and the
+// members that answer from it.
+#include <cctype>
+#include <cstdio>
+
+#include "automation/Error.h"
+#include "brellix/Controller.h"
+#include "brellix/UnlockCode.h"
+#include "config/CalInfoRecord.h"
+#include "config/ReplyText.h"
+#include "link/Errors.h"
+#include "link/Wire.h"
+
+namespace brellix {
+namespace {
+
+// A character that never comes inside a stream of other output ends the wait here.
+constexpr std::size_t kMaxReadLength = 1 << 16;
+
+std::string Hex(std::uint32_t value) {
+  char buffer[12];
+  std::snprintf(buffer, sizeof buffer, "%X", value);
+  return buffer;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  throw automation::RuntimeError(automation::runtime::kTypeMismatch);
+}
+
+// A rated load of the "DS" dump: in binary records the code of the second character after the
+// label, in ASCII records the number before `end`.
+double RatedLoad(const std::string& reply, std::string_view label, char end, bool binary) {
+  std::size_t at = config::FindNoCase(reply, label);
+  if (at == std::string::npos) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
+  std::string_view s = std::string_view(reply).substr(at + label.size());
+  if (binary) {
+    if (s.size() < 2) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
+    return wire::Byte(s[1]);
+  }
+  return config::ToInt16(s.substr(0, s.find(end)));
+}
+
+}  // namespace
+
+std::string Controller::ReadUntilChar(char c) {
+  std::string text;
+  while (text.empty() || text.back() != c) {
+    std::string next = port->Read(1);
+    if (next.empty() || text.size() > kMaxReadLength) {
+      throw errors::NotResponding(errors::Silence::kCalInfo);
+    }
+    text += next;
+  }
+  return text;
+}
+
+std::string Controller::ReadDelimitedValue(char start, char end) {
+  auto readOne = [&](std::size_t n) {
+    std::string c = port->Read(1);
+    if (c.empty() || n > kMaxReadLength) throw errors::NotResponding(errors::Silence::kCalInfo);
+    return c[0];
+  };
+  for (std::size_t n = 0; readOne(n) != start; ++n) {
+  }
+  std::string value;
+  for (char c = readOne(0); c != end; c = readOne(value.size())) value += c;
+  return value;
+}
+
+void Controller::ReadCalibrationInfo() {
+  EnsurePortOpen();
+  clock->Pause(0.1);
+  const bool monitoring = ReadMonitoringState();
+  clock->Pause(0.1);
+  ForceMonitoringOff();
+  clock->Pause(0.1);
+  const std::int16_t frame = ActiveFrame();
+  clock->Pause(0.1);
+  SensorMonitoring(monitoring);
+
+  CalInfoRecord record;
+  ReadCalInfoRecord(frame, record);
+  if (supports16BitFlag == 0) {
+    // Older controllers hold only the force part of the torque unit; it is rebuilt here.
+    countsPerForce = record.CountsPerForce();
+    countsPerTorque = record.CountsPerTorque();
+    serialNumber =
+        FieldToString(record.Field(CalInfoRecord::kSerialNumber, CalInfoRecord::kSerialNumberSize));
+    forceUnits =
+        FieldToString(record.Field(CalInfoRecord::kForceUnits, CalInfoRecord::kForceUnitsSize));
+    distanceUnits = FieldToString(
+        record.Field(CalInfoRecord::kDistanceUnits, CalInfoRecord::kDistanceUnitsSize));
+    torqueUnits = forceUnits + "-" + distanceUnits;
+  }
+
+  const bool monitoringAfter = ReadMonitoringState();
+  ForceMonitoringOff();
+  if (controllerVersionFlag == 1) SendCommand(UnlockCode());
+  std::string dump = SendCommand("DS");
+  maxForce = RatedLoad(dump, "Frated = ", ' ', dataMode != 0);
+  maxTorque = RatedLoad(dump, "Trated = ", wire::kCr, dataMode != 0);
+  calInfoKnown = true;
+  SensorMonitoring(monitoringAfter);
+}
+
+void Controller::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record) {
+  const bool monitoring = ReadMonitoringState();
+  ForceMonitoringOff();
+  SendCommand(UnlockCode());
+  const std::int16_t mode = DataMode();
+  DataMode(0);
+  const bool lineFeeds = lfEnabled();
+  lfEnabled(true);
+  // Both are wanted in the cache before the record is read: a record that cannot be found is
+  // reported with them.
+  FrameName();
+  ActiveFrame();
+
+  if (supports16BitFlag != 0) {
+    port->WriteString(std::string("DX") + wire::kCr);
+    try {
+      countsPerForce = config::LeadingNumber(ReadDelimitedValue('=', ','));
+      countsPerTorque = config::LeadingNumber(ReadDelimitedValue('=', ','));
+      forceUnits = ReadDelimitedValue('=', ',');
+      torqueUnits = ReadDelimitedValue('=', ',');
+      distanceUnits = ReadDelimitedValue('=', wire::kCr);
+      ReadUntilChar(wire::kPrompt);
+      std::string reply = SendCommand("TT");
+      std::size_t ack = reply.find(wire::kAck);
+      std::size_t from = ack == std::string::npos ? 0 : ack + 1;
+      std::size_t cr = reply.find(wire::kCr, from);
+      serialNumber = reply.substr(from, cr == std::string::npos ? std::string::npos : cr - from);
+
+      record.CountsPerForce(countsPerForce);
+      record.CountsPerTorque(countsPerTorque);
+      StringToField(forceUnits,
+                    record.Field(CalInfoRecord::kForceUnits, CalInfoRecord::kForceUnitsSize));
+      StringToField(torqueUnits,
+                    record.Field(CalInfoRecord::kTorqueUnits, CalInfoRecord::kTorqueUnitsSize));
+      StringToField(distanceUnits,
+                    record.Field(CalInfoRecord::kDistanceUnits, CalInfoRecord::kDistanceUnitsSize));
+      StringToField(serialNumber,
+                    record.Field(CalInfoRecord::kSerialNumber, CalInfoRecord::kSerialNumberSize));
+      DataMode(mode);
+      lfEnabled(lineFeeds);
+      SensorMonitoring(monitoring);
+    } catch (const automation::Error&) {
+      throw errors::CalInfoUnreadable();
+    }
+    return;
+  }
+
+  // Older controllers: the record's bytes, one address at a time through the memory editor.
+  const auto address = static_cast<std::uint32_t>(calInfoBaseAddress + 37 * frame);
+  const std::string line = "ED" + Hex(address) + wire::kCr;
+  port->WriteString(line);
+  port->Read(static_cast<std::int32_t>(line.size()));  // its echo
+  CalInfoRecord read = record;
+  for (std::size_t i = 0; i < CalInfoRecord::kSize; ++i) {
+    ReadUntilChar(':');
+    if (port->Read(1).empty()) throw errors::NotResponding(errors::Silence::kCalInfo);
+    std::string two = port->Read(2);
+    if (two.size() < 2) throw errors::NotResponding(errors::Silence::kCalInfo);
+    read.bytes[i] = static_cast<std::uint8_t>(HexDigit(two[0]) * 16 + HexDigit(two[1]));
+    port->WriteByte(wire::kCr);  // on to the next address
+    clock->Pause(0.01);
+  }
+  clock->Pause(0.35);
+  port->WriteByte('q');  // leave the editor
+  ReadUntilChar(wire::kPrompt);
+  DataMode(mode);
+  if (!read.ChecksumMatches()) {
+    lfEnabled(lineFeeds);
+    SensorMonitoring(monitoring);
+    ActiveFrame();
+    throw errors::CalInfoNotFound(frame, FrameName());
+  }
+  record = read;
+  lfEnabled(lineFeeds);
+  SensorMonitoring(monitoring);
+}
+
+double Controller::CountsPerForce() {
+  if (!calInfoKnown) ReadCalibrationInfo();
+  return controllerVersionFlag == 1 ? countsPerForce * 16 : countsPerForce;
+}
+
+double Controller::CountsPerTorque() {
+  if (!calInfoKnown) ReadCalibrationInfo();
+  return controllerVersionFlag == 1 ? countsPerTorque * 16 : countsPerTorque;
+}
+
+std::int16_t Controller::MaxForce() {
+  if (!calInfoKnown) ReadCalibrationInfo();
+  return config::RoundToInt16(maxForce);
+}
+
+std::int16_t Controller::MaxTorque() {
+  if (!calInfoKnown) ReadCalibrationInfo();
+  return config::RoundToInt16(maxTorque);
+}
+
+std::string Controller::SerialNumber() {
+  if (!calInfoKnown) ReadCalibrationInfo();
+  return serialNumber;
+}
+
+std::string Controller::ForceUnits() {
+  if (!calInfoKnown) ReadCalibrationInfo();
+  return forceUnits;
+}
+
+std::string Controller::TorqueUnits() {
+  if (!calInfoKnown) ReadCalibrationInfo();
+  return torqueUnits;
+}
+
+std::string Controller::DistanceUnits() {
+  if (!calInfoKnown) ReadCalibrationInfo();
+  return distanceUnits;
+}
+
+}  // namespace brellix

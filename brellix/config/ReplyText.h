@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// How the configuration members read the text of the controller's replies: searches that ignore
+// letter case, and the platform's conversions of text to numbers.
+namespace brellix::config {
+
+// Position of the first `needle` in `text` ignoring letter case, npos when absent.
+std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);
+inline bool ContainsNoCase(std::string_view text, std::string_view needle) {
+  return FindNoCase(text, needle) != std::string_view::npos;
+}
+
+// The number a text begins with (spaces before it skipped, a sign, digits, a fraction and an
+// exponent), 0 when it begins with none.
+double LeadingNumber(std::string_view text);
+
+// Text converted to a 16-bit integer the way the platform converts: spaces around it allowed, a
+// fraction rounded half to even; no number is a type mismatch, a value beyond 16 bits an
+// overflow.
+std::int16_t ToInt16(std::string_view text);
+// A 32-bit value narrowed to 16 bits; beyond them is an overflow.
+std::int16_t NarrowToInt16(std::int64_t value);
+// A double rounded half to even into 16 bits; beyond them is an overflow.
+std::int16_t RoundToInt16(double value);
+
+// The decimal digits of a value as a command line carries it: a minus sign first when negative,
+// no leading zeros.
+std::string Decimal(std::int64_t value);
+
+}  // namespace brellix::config

@@ -1,0 +1,66 @@
+// The active tool frame, its name, and the controller's memory commands.
+#include "automation/Error.h"
+#include "brellix/Controller.h"
+#include "config/ReplyText.h"
+#include "link/Wire.h"
+
+namespace brellix {
+
+std::int16_t Controller::ActiveFrame() {
+  if (activeFrame.known) return activeFrame.value;
+  std::string reply = SendCommand("TF");
+  // The frame number is the one character before the first ")".
+  std::size_t paren = reply.find(')');
+  if (paren == std::string::npos || paren == 0) {
+    throw automation::RuntimeError(automation::runtime::kInvalidArgument);
+  }
+  char digit = reply[paren - 1];
+  std::int16_t frame = dataMode != 0 ? static_cast<std::int16_t>(wire::Byte(digit))
+                                     : config::ToInt16(std::string_view(&digit, 1));
+  activeFrame.Set(frame);
+  return frame;
+}
+
+void Controller::ActiveFrame(std::int16_t value) {
+  // Compared with the cached number even when it was never read: selecting the frame the
+  // object already believes active costs nothing.
+  if (value == activeFrame.value) return;
+  SendCommand("TF" + config::Decimal(value));
+  activeFrame.value = value;
+  calInfoKnown = false;
+  toolFrameDataKnown = false;
+  frameName.Forget();
+  calMatrixKnown = false;
+  ReadCalibrationInfo();
+}
+
+std::string Controller::FrameName() {
+  if (frameName.known) return frameName.value;
+  std::string reply = SendCommand("TF");
+  std::size_t paren = reply.find(')');
+  std::size_t i = paren == std::string::npos ? 0 : paren + 1;
+  while (i < reply.size() && reply[i] == ' ') ++i;
+  std::string name;
+  while (i < reply.size() && reply[i] != ' ' && reply[i] != ',' && reply[i] != '\0') {
+    name += reply[i++];
+  }
+  frameName.Set(name);
+  return name;
+}
+
+void Controller::DeleteToolFrame(std::int16_t index) {
+  SendCommand("TD" + config::Decimal(index));
+}
+
+void Controller::StoreRunMemory() {
+  SendCommand("RS", 0.6);
+}
+
+void Controller::LoadPermanentMemory() {
+  SendCommand("RL");
+  calMatrixKnown = false;
+  activeFrame.Forget();
+  frameName.Forget();
+}
+
+}  // namespace brellix
