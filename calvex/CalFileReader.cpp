@@ -21,6 +21,12 @@ char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = LowerAscii(c);
+  return lower;
+}
+
 bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
   const auto same = [](char a, char b) { return LowerAscii(a) == LowerAscii(b); };
   return std::search(text.begin(), text.end(), word.begin(), word.end(), same) != text.end();
@@ -196,16 +202,21 @@ int FindNextSection(TextInput& input) {
   // The words read so far hold no keyword, so a keyword can only end in the newest word: only
   // the last few characters before it need to be kept and searched again. The cost stays
   // linear in the length of the text skipped, however long it is.
+  static const std::array<std::string, kSectionKeywords.size()> lowerKeywords = [] {
+    std::array<std::string, kSectionKeywords.size()> lower;
+    for (std::size_t i = 0; i < lower.size(); ++i) lower[i] = LowerAscii(kSectionKeywords[i]);
+    return lower;
+  }();
   constexpr std::size_t kOverlap = LongestKeyword() - 1;
-  std::string recent = ReadToken(input);
+  std::string recent = LowerAscii(ReadToken(input));
   for (;;) {
     if (input.AtEnd()) return -1;
-    for (std::size_t index = 0; index < kSectionKeywords.size(); ++index) {
-      if (ContainsIgnoringCase(recent, kSectionKeywords[index])) return static_cast<int>(index);
+    for (std::size_t index = 0; index < lowerKeywords.size(); ++index) {
+      if (recent.find(lowerKeywords[index]) != std::string::npos) return static_cast<int>(index);
     }
     if (recent.size() > kOverlap) recent.erase(0, recent.size() - kOverlap);
     recent += ' ';
-    recent += ReadToken(input);
+    recent += LowerAscii(ReadToken(input));
   }
 }
 

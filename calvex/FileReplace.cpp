@@ -108,6 +108,10 @@ void ReplaceFile(const std::string& path, std::string_view contents) {
   if (replacing && !S_ISREG(existing.st_mode)) {
     throw automation::RuntimeError(runtime::kPathFileAccessError);
   }
+  // A file the caller may not write stays protected, although the folder would allow the rename.
+  if (replacing && ::access(target.c_str(), W_OK) != 0) {
+    throw automation::RuntimeError(runtime::kPathFileAccessError);
+  }
 
   std::filesystem::path folder = targetPath.parent_path();
   if (folder.empty()) folder = ".";

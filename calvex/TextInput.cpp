@@ -84,13 +84,8 @@ bool TextInput::Refill() {
   }
 }
 
-bool TextInput::AtEnd() {
-  return position >= buffer.size() && !Refill();
-}
-
-char TextInput::Read() {
-  if (AtEnd()) throw automation::RuntimeError(automation::runtime::kInputPastEndOfFile);
-  return buffer[position++];
+void TextInput::ThrowPastEnd() {
+  throw automation::RuntimeError(automation::runtime::kInputPastEndOfFile);
 }
 
 }  // namespace calvex

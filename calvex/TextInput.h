@@ -21,9 +21,12 @@ class TextInput {
   TextInput& operator=(const TextInput&) = delete;
   ~TextInput();
 
-  bool AtEnd();
+  bool AtEnd() { return position >= buffer.size() && !Refill(); }
   // The next character; at the end of the file, run-time error 62 (input past end of file).
-  char Read();
+  char Read() {
+    if (AtEnd()) ThrowPastEnd();
+    return buffer[position++];
+  }
 
  private:
   explicit TextInput(int fd) : fd(fd) {}
@@ -31,6 +34,7 @@ class TextInput {
   // Fetches the next block of the file; false at its end.
   bool Refill();
   void Close() noexcept;
+  [[noreturn]] static void ThrowPastEnd();
 
   int fd = -1;
   std::string buffer;

@@ -85,48 +85,57 @@ inline std::shared_ptr<void> OpenComponentLibrary(const ClassRegistration& entry
 
 }  // namespace detail
 
-// Creates an object of a registered class by its name and returns it through Interface
-// (which names its identity as Interface::kInterfaceId). The object keeps its library loaded
-// for as long as it lives.
+// Creates an object of the class an entry describes and returns it through Interface (which
+// names its identity as Interface::kInterfaceId). The object keeps its library loaded for as
+// long as it lives.
 template <class Interface>
-std::shared_ptr<Interface> CreateObject(std::string_view className,
-                                        const std::filesystem::path& firstDirectory = {}) {
-  const ClassRegistration* entry = FindRegisteredClass(className);
-  if (entry == nullptr) throw detail::CannotCreate(className, "no class of that name is known");
-
-  std::shared_ptr<void> library = detail::OpenComponentLibrary(*entry, firstDirectory);
-  const std::string symbolName(entry->factorySymbol);
+std::shared_ptr<Interface> CreateObjectOf(const ClassRegistration& entry,
+                                          const std::filesystem::path& firstDirectory = {}) {
+  std::shared_ptr<void> library = detail::OpenComponentLibrary(entry, firstDirectory);
+  const std::string symbolName(entry.factorySymbol);
   void* symbol = dlsym(library.get(), symbolName.c_str());
   if (symbol == nullptr) {
-    throw detail::CannotCreate(
-        className, "library " + std::string(entry->libraryFile) + " has no factory " + symbolName);
+    throw detail::CannotCreate(entry.className, "library " + std::string(entry.libraryFile) +
+                                                    " has no factory " + symbolName);
   }
   // POSIX guarantees that a symbol's address converts to the function it names.
   const auto factory = reinterpret_cast<FactoryFunction>(symbol);
 
   const Identity interfaceId = Interface::kInterfaceId;
   void* object = nullptr;
-  const auto status = static_cast<FactoryStatus>(factory(&entry->classId, &interfaceId, &object));
+  const auto status = static_cast<FactoryStatus>(factory(&entry.classId, &interfaceId, &object));
   switch (status) {
     case FactoryStatus::kCreated:
       break;
     case FactoryStatus::kUnknownClass:
-      throw detail::CannotCreate(className, "library " + std::string(entry->libraryFile) +
-                                                " does not provide class " +
-                                                entry->classId.ToString());
+      throw detail::CannotCreate(entry.className, "library " + std::string(entry.libraryFile) +
+                                                      " does not provide class " +
+                                                      entry.classId.ToString());
     case FactoryStatus::kUnsupportedInterface:
-      throw detail::CannotCreate(className,
+      throw detail::CannotCreate(entry.className,
                                  "the class does not support interface " + interfaceId.ToString());
     case FactoryStatus::kOutOfMemory:
-      throw detail::CannotCreate(className, "out of memory");
+      throw detail::CannotCreate(entry.className, "out of memory");
     default:
-      throw detail::CannotCreate(
-          className, "the factory failed with status " + std::to_string(static_cast<int>(status)));
+      throw detail::CannotCreate(entry.className, "the factory failed with status " +
+                                                      std::to_string(static_cast<int>(status)));
   }
-  if (object == nullptr) throw detail::CannotCreate(className, "the factory returned no object");
+  if (object == nullptr) {
+    throw detail::CannotCreate(entry.className, "the factory returned no object");
+  }
 
   auto* typed = static_cast<Interface*>(object);
   return std::shared_ptr<Interface>(typed, [library](Interface* created) { delete created; });
+}
+
+// Creates an object of a registered class by its name ("Calvex.CalvexWriter"): its library is
+// looked for in firstDirectory first, then by the loader's search path.
+template <class Interface>
+std::shared_ptr<Interface> CreateObject(std::string_view className,
+                                        const std::filesystem::path& firstDirectory = {}) {
+  const ClassRegistration* entry = FindRegisteredClass(className);
+  if (entry == nullptr) throw detail::CannotCreate(className, "no class of that name is known");
+  return CreateObjectOf<Interface>(*entry, firstDirectory);
 }
 
 }  // namespace automation

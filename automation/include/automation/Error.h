@@ -20,9 +20,12 @@ inline constexpr std::uint32_t kSubscriptOutOfRange = 9;
 inline constexpr std::uint32_t kDivisionByZero = 11;
 inline constexpr std::uint32_t kTypeMismatch = 13;
 inline constexpr std::uint32_t kFileNotFound = 53;
+inline constexpr std::uint32_t kDeviceIoError = 57;
+inline constexpr std::uint32_t kDiskFull = 61;
 inline constexpr std::uint32_t kInputPastEndOfFile = 62;
 inline constexpr std::uint32_t kPathFileAccessError = 75;
 inline constexpr std::uint32_t kPathNotFound = 76;
+inline constexpr std::uint32_t kCannotCreateObject = 429;
 }  // namespace runtime
 
 // The one error family of every component: a number and a description, nothing else.
@@ -49,9 +52,12 @@ inline std::string RuntimeDescription(std::uint32_t number) {
     case runtime::kDivisionByZero: return "Division by zero";
     case runtime::kTypeMismatch: return "Type mismatch";
     case runtime::kFileNotFound: return "File not found";
+    case runtime::kDeviceIoError: return "Device I/O error";
+    case runtime::kDiskFull: return "Disk full";
     case runtime::kInputPastEndOfFile: return "Input past end of file";
     case runtime::kPathFileAccessError: return "Path/File access error";
     case runtime::kPathNotFound: return "Path not found";
+    case runtime::kCannotCreateObject: return "Component can't create object";
     default: return "Application-defined or object-defined error";
   }
 }

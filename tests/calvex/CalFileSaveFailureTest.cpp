@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ErrorMatchers.h"
+#include "TempFolder.h"
+#include "automation/Error.h"
+#include "calvex/CalvexWriter.h"
+
+namespace calvex {
+namespace {
+
+using testing::FailsWith;
+using testing::ReadText;
+using testing::TempFolder;
+using testing::WriteText;
+namespace runtime = automation::runtime;
+
+const std::string kOldText = "the old calibration file, which must survive a failed save\r\n";
+
+class CalFileSaveFailure : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteText(target, kOldText); }
+
+  void ExpectOldFileWholeAndAlone() {
+    EXPECT_EQ(ReadText(target), kOldText);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"cal.dat"});
+  }
+
+  TempFolder folder;
+  const std::string target = folder.File("cal.dat");
+};
+
+// The process may not write more than a few hundred bytes to any file for the life of the
+// object: the write of the new file fails part way.
+class SmallFileSizeLimit {
+ public:
+  SmallFileSizeLimit() {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 300;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  SmallFileSizeLimit(const SmallFileSizeLimit&) = delete;
+  SmallFileSizeLimit& operator=(const SmallFileSizeLimit&) = delete;
+  ~SmallFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+  }
+
+ private:
+  rlimit saved{};
+  void (*previousHandler)(int) = nullptr;
+};
+
+TEST_F(CalFileSaveFailure, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
+  CalvexWriter w;
+  w.Description(std::string(2000, 'd'));
+  {
+    SmallFileSizeLimit limit;
+    EXPECT_TRUE(FailsWith(runtime::kDiskFull, [&] { w.Save(target); }));
+  }
+  ExpectOldFileWholeAndAlone();
+  // With room again the same object saves.
+  w.Save(target);
+  EXPECT_NE(ReadText(target), kOldText);
+}
+
+TEST_F(CalFileSaveFailure, AValueThatCannotBeWrittenIsOverflowAndTouchesNoFile) {
+  const struct {
+    const char* name;
+    void (*spoil)(CalvexWriter&);
+  } cases[] = {
+      {"NaN", [](CalvexWriter& w) { w.CalLow(std::numeric_limits<double>::quiet_NaN()); }},
+      {"Infinity",
+       [](CalvexWriter& w) { w.CalibrationMatrix(3, 3, std::numeric_limits<double>::infinity()); }},
+      {"AxisRangeInfinity",
+       [](CalvexWriter& w) { w.AxisRange(5, -std::numeric_limits<double>::infinity()); }},
+      {"TimeBeyondTheCalendar", [](CalvexWriter& w) { w.Time(3e6); }},
+      {"TimeNaN", [](CalvexWriter& w) { w.Time(std::numeric_limits<double>::quiet_NaN()); }},
+  };
+  for (const auto& c : cases) {
+    CalvexWriter w;
+    c.spoil(w);
+    EXPECT_TRUE(FailsWith(runtime::kOverflow, [&] { w.Save(target); })) << c.name;
+    EXPECT_TRUE(FailsWith(runtime::kOverflow, [&] { w.Save(folder.File("new.dat")); })) << c.name;
+    ExpectOldFileWholeAndAlone();
+  }
+}
+
+TEST_F(CalFileSaveFailure, APathThatCannotBeWrittenFailsWithThePlatformError) {
+  std::filesystem::create_directory(folder.path / "sub");
+  const struct {
+    const char* name;
+    std::string path;
+    std::uint32_t number;
+  } cases[] = {
+      {"MissingFolder", folder.File("no-such-folder/cal.dat"), runtime::kPathNotFound},
+      {"ThroughAFile", folder.File("cal.dat/x.dat"), runtime::kPathNotFound},
+      {"AFolder", folder.File("sub"), runtime::kPathFileAccessError},
+      {"NoFileName", folder.File("sub") + "/", runtime::kPathFileAccessError},
+      {"Empty", "", runtime::kPathFileAccessError},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(FailsWith(c.number, [&] { CalvexWriter().Save(c.path); })) << c.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.path / "no-such-folder"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path / "sub"));
+  std::filesystem::remove(folder.path / "sub");
+  ExpectOldFileWholeAndAlone();
+}
+
+TEST_F(CalFileSaveFailure, ReadOnlyFilesAndFoldersRefuseTheSave) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  chmod(folder.path.c_str(), 0555);
+  EXPECT_TRUE(FailsWith(runtime::kPathFileAccessError, [&] { CalvexWriter().Save(target); }));
+  chmod(folder.path.c_str(), 0755);
+  ExpectOldFileWholeAndAlone();
+  // The folder would allow the rename, but the file itself is not to be written.
+  chmod(target.c_str(), 0444);
+  EXPECT_TRUE(FailsWith(runtime::kPathFileAccessError, [&] { CalvexWriter().Save(target); }));
+  ExpectOldFileWholeAndAlone();
+}
+
+TEST_F(CalFileSaveFailure, TheReplacementKeepsTheOldFilesPermissions) {
+  chmod(target.c_str(), 0640);
+  CalvexWriter().Save(target);
+  struct stat status {};
+  ASSERT_EQ(stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_NE(ReadText(target), kOldText);
+}
+
+TEST_F(CalFileSaveFailure, SavingThroughALinkReplacesTheFileItPointsAt) {
+  const std::string link = folder.File("link.dat");
+  std::filesystem::create_symlink(target, link);
+  CalvexWriter w;
+  w.PartType("through the link");
+  w.Save(link);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadText(target).substr(0, 16), "through the link");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"cal.dat", "link.dat"}));
+}
+
+}  // namespace
+}  // namespace calvex
