@@ -19,7 +19,9 @@ inline const std::string LF = "\n";
 inline const std::string CTRL_T(1, '\x14');
 
 // The reply to a plain command line: its echo, ACK, CR, LF and the prompt.
-inline std::string Acked(const std::string& command) { return command + CR + ACK + CR + LF + ">"; }
+inline std::string Acked(const std::string& command) {
+  return command + CR + ACK + CR + LF + ">";
+}
 
 // A record format, set up through the public setters as a host would.
 struct Format {
@@ -33,7 +35,8 @@ struct Format {
 // A big-endian two's-complement field of `width` bytes.
 inline std::string Field(std::int32_t value, int width) {
   std::string bytes;
-  for (int i = width - 1; i >= 0; --i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  for (int i = width - 1; i >= 0; --i)
+    bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
   return bytes;
 }
 
@@ -63,10 +66,16 @@ class DataFixture : public ControllerFixture {
     Mark();
   }
 
-  // Caches the line-feed setting as the controller reports it.
+  // Caches the line-feed setting: asked of the controller the first time, written after that.
   void CacheLineFeeds(bool on) {
-    port->On("CL\r", "CL" + CR + ACK + (on ? "Line feeds enabled" : "Line feeds disabled") + CR +
-                         ACK + CR + ">");
+    if (!lineFeedsCached) {
+      port->On("CL\r", "CL" + CR + ACK + (on ? "Line feeds enabled" : "Line feeds disabled") + CR +
+                           ACK + CR + ">");
+      lineFeedsCached = true;
+    } else {
+      port->On(on ? "CL1\r" : "CL0\r", Acked(on ? "CL1" : "CL0"));
+      controller->lfEnabled(on);
+    }
     EXPECT_EQ(controller->lfEnabled(), on);
     Mark();
   }
@@ -82,6 +91,7 @@ class DataFixture : public ControllerFixture {
   }
 
   std::size_t mark = 0;
+  bool lineFeedsCached = false;
 };
 
 }  // namespace brellix::testing

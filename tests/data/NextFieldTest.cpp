@@ -27,7 +27,7 @@ TEST(NextField, ReadsOneFieldAndLeavesTheRest) {
       {" -123,4", false, -123, "4"},
       {",5", false, 0, "5"},  // an empty field
       {"", false, 0, ""},
-      {"  12\r\n>", false, 12, ""},  // the last field takes the line end with it
+      {"  12\r\n>", false, 12, ""},   // the last field takes the line end with it
       {"3\r\nMax,7", false, 3, "7"},  // a label between the fields is skipped
       {"1-2,3", false, 0, "3"},       // a misplaced minus sign
       {"--5", false, 0, ""},

@@ -22,36 +22,53 @@ TEST_F(Records, BinaryRecordOfEveryShapeIsParsed) {
   };
   const std::string zeros8(8, '\0');
   const Case cases[] = {
-      {"type H", {1, 0}, std::string("\x00\x00\x64\xFF\x9C", 5) + zeros8, {0, 100, -100, 0, 0, 0, 0}},
-      {"type D", {1, 1},
+      {"type H",
+       {1, 0},
+       std::string("\x00\x00\x64\xFF\x9C", 5) + zeros8,
+       {0, 100, -100, 0, 0, 0, 0}},
+      {"type D",
+       {1, 1},
        "\x05" + Field(1, 2) + Field(-2, 2) + Field(3, 2) + Field(32767, 2) + Field(-32768, 2) +
            Field(6, 2),
        {5, 1, -2, 3, 32767, -32768, 6}},
       // Only type R carries wide fields.
-      {"type H on a wide controller", {1, 0, false, true},
-       std::string("\x00\x00\x64\xFF\x9C", 5) + zeros8, {0, 100, -100, 0, 0, 0, 0}},
-      {"type D, disabled axes still sent", {1, 1, false, false, "FX"},
-       std::string(1, '\0') + Field(7, 2) + Field(8, 2) + Field(9, 2) + Field(10, 2) + Field(11, 2) + Field(12, 2),
+      {"type H on a wide controller",
+       {1, 0, false, true},
+       std::string("\x00\x00\x64\xFF\x9C", 5) + zeros8,
+       {0, 100, -100, 0, 0, 0, 0}},
+      {"type D, disabled axes still sent",
+       {1, 1, false, false, "FX"},
+       std::string(1, '\0') + Field(7, 2) + Field(8, 2) + Field(9, 2) + Field(10, 2) +
+           Field(11, 2) + Field(12, 2),
        {0, 7, 8, 9, 10, 11, 12}},
-      {"type R, six narrow axes", {1, 2},
-       "\x02" + Field(-1, 2) + Field(2, 2) + Field(-3, 2) + Field(4, 2) + Field(-5, 2) + Field(6, 2),
+      {"type R, six narrow axes",
+       {1, 2},
+       "\x02" + Field(-1, 2) + Field(2, 2) + Field(-3, 2) + Field(4, 2) + Field(-5, 2) +
+           Field(6, 2),
        {2, -1, 2, -3, 4, -5, 6}},
-      {"type R, six wide axes", {1, 2, false, true},
-       std::string(1, '\0') + Field(8388607, 3) + Field(-8388608, 3) + Field(-2, 3) + Field(40000, 3) +
-           Field(-40000, 3) + Field(0, 3),
+      {"type R, six wide axes",
+       {1, 2, false, true},
+       std::string(1, '\0') + Field(8388607, 3) + Field(-8388608, 3) + Field(-2, 3) +
+           Field(40000, 3) + Field(-40000, 3) + Field(0, 3),
        {0, 8388607, -8388608, -2, 40000, -40000, 0}},
-      {"type R, wide, FX and TZ", {1, 2, false, true, "fx tz"},
-       std::string("\x00\x00\x01\x00\xFF\xFF\xFE", 7), {0, 256, 0, 0, 0, 0, -2}},
-      {"type R, narrow, FY and TX", {1, 2, false, false, "FY,TX"},
-       "\x01" + Field(-300, 2) + Field(300, 2), {1, 0, -300, 0, 300, 0, 0}},
+      {"type R, wide, FX and TZ",
+       {1, 2, false, true, "fx tz"},
+       std::string("\x00\x00\x01\x00\xFF\xFF\xFE", 7),
+       {0, 256, 0, 0, 0, 0, -2}},
+      {"type R, narrow, FY and TX",
+       {1, 2, false, false, "FY,TX"},
+       "\x01" + Field(-300, 2) + Field(300, 2),
+       {1, 0, -300, 0, 300, 0, 0}},
       {"type R, no axes", {1, 2, false, false, ""}, "\x09", {9, 0, 0, 0, 0, 0, 0}},
-      {"type H with checksum", {1, 0, true},
+      {"type H with checksum",
+       {1, 0, true},
        [&] {
          std::string r = std::string("\xFF\x00\x64\xFF\x9C", 5) + std::string(8, '\xEE');
          return r + Sum(r);
        }(),
        {255, 100, -100, -4370, -4370, -4370, -4370}},
-      {"type R, wide, FX and TZ, with checksum", {1, 2, true, true, "FXTZ"},
+      {"type R, wide, FX and TZ, with checksum",
+       {1, 2, true, true, "FXTZ"},
        [] {
          std::string r = std::string("\x00", 1) + Field(-7, 3) + Field(70000, 3);
          return r + Sum(r);
@@ -144,23 +161,45 @@ TEST_F(Records, AsciiRecordOfEveryShapeIsParsed) {
   struct Case {
     std::string name;
     Format format;
-    std::string text;  // the record as the controller sends it
+    std::string text;    // the record as the controller sends it
     std::size_t length;  // how much of it the reader takes
     Rec expected;
   };
   const Case cases[] = {
-      {"type H", {0, 0}, "0,00FF,FFFE,0000,7FFF,8000,0001\r", 32, {0, 255, -2, 0, 32767, -32768, 1}},
-      {"type D", {0, 1}, "3,  -123,      ,    45,     0,100000,    -1\r\n", 45,
+      {"type H",
+       {0, 0},
+       "0,00FF,FFFE,0000,7FFF,8000,0001\r",
+       32,
+       {0, 255, -2, 0, 32767, -32768, 1}},
+      {"type D",
+       {0, 1},
+       "3,  -123,      ,    45,     0,100000,    -1\r\n",
+       45,
        {3, -123, 0, 45, 0, 100000, -1}},
-      {"type D, disabled axes still sent", {0, 1, false, false, "TZ"},
-       Decimal({0, 1, 2, 3, 4, 5, 6}, 6) + "\r\n", 45, {0, 1, 2, 3, 4, 5, 6}},
-      {"type R, six axes", {0, 2}, Decimal({1, -10, 20, -30, 40, -50, 60}, 6), 43,
+      {"type D, disabled axes still sent",
+       {0, 1, false, false, "TZ"},
+       Decimal({0, 1, 2, 3, 4, 5, 6}, 6) + "\r\n",
+       45,
+       {0, 1, 2, 3, 4, 5, 6}},
+      {"type R, six axes",
+       {0, 2},
+       Decimal({1, -10, 20, -30, 40, -50, 60}, 6),
+       43,
        {1, -10, 20, -30, 40, -50, 60}},
-      {"type R, FX and TZ", {0, 2, false, false, "FX TZ"}, Decimal({0, 123456, -65432}, 6), 15,
+      {"type R, FX and TZ",
+       {0, 2, false, false, "FX TZ"},
+       Decimal({0, 123456, -65432}, 6),
+       15,
        {0, 123456, 0, 0, 0, 0, -65432}},
-      {"type R, wide, six axes", {0, 2, false, true},
-       Decimal({0, 12345678, -1234567, 3, 4, 5, -6}, 8), 55, {0, 12345678, -1234567, 3, 4, 5, -6}},
-      {"type R, wide, FY", {0, 2, false, true, "FY"}, Decimal({2, -9999999}, 8), 10,
+      {"type R, wide, six axes",
+       {0, 2, false, true},
+       Decimal({0, 12345678, -1234567, 3, 4, 5, -6}, 8),
+       55,
+       {0, 12345678, -1234567, 3, 4, 5, -6}},
+      {"type R, wide, FY",
+       {0, 2, false, true, "FY"},
+       Decimal({2, -9999999}, 8),
+       10,
        {2, 0, -9999999, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -228,6 +267,7 @@ TEST_F(Records, AsciiRecordThatComesOnTheSecondTryNeedsNoPause) {
 
 TEST_F(Records, SilentControllerFailsAfterTheRecordWaitAndLeavesNoTriesUsed) {
   Apply({0, 2});
+  port->On(CTRL_T, "");  // the request meets silence
   double start = clock->Now();
   auto e = ErrorOf([&] { controller->QuickData(); });
   EXPECT_EQ(e.Number(), errc::kNotResponding);
