@@ -124,6 +124,12 @@ std::string Controller::ResetController(bool afterMicrocodeUpdate) {
     if (ScanStartupError(line) != 0) {
       ForceMonitoringOff();
       startupErrorSeen = true;
+      // Switching monitoring off read what was waiting; the phase goes on only if more comes.
+      waiting = port->InputCount();
+      if (waiting == 0) {
+        clock->Pause(0.2);
+        waiting = port->InputCount();
+      }
     }
     text += line;
     if (config::ContainsNoCase(line, std::string("QS") + wire::kCr)) {
