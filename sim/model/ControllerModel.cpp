@@ -31,8 +31,12 @@ const ControllerState& ControllerModel::State() const {
   return core_->state;
 }
 
+ControllerState& ControllerModel::EditState() {
+  return core_->state;
+}
+
 void ControllerModel::SetLoad(const std::array<double, 6>& load) {
-  core_->load = load;
+  core_->ChangeLoad(load);
 }
 
 std::array<std::int32_t, 6> ControllerModel::CountsAt(double t) const {

@@ -161,7 +161,13 @@ double ModelCore::RecordPeriod() const {
   return std::max(sampling, line);
 }
 
+void ModelCore::ChangeLoad(const std::array<double, 6>& newLoad) {
+  UpdatePeaks(now_);
+  load = newLoad;
+}
+
 void ModelCore::Advance(double now) {
+  if (state.run.collectPeaks) UpdatePeaks(now);
   const double inf = std::numeric_limits<double>::infinity();
   for (;;) {
     double record = state.streaming ? nextRecordAt_ : inf;

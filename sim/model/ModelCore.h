@@ -55,6 +55,8 @@ class ModelCore {
   std::optional<double> NextOutputTime() const;
 
   Reading ReadingAt(double t) const;
+  // A new load from the time last seen on; peaks collected so far keep the old one.
+  void ChangeLoad(const std::array<double, 6>& newLoad);
   std::uint8_t MemoryByte(std::uint16_t address) const;
 
   SimOptions options;

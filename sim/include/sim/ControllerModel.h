@@ -34,6 +34,8 @@ class ControllerModel {
 
   const SimOptions& Options() const;
   const ControllerState& State() const;
+  // For tests and tools that set a controller up directly (a matrix entry, a frame, a flag).
+  ControllerState& EditState();
 
   // The load on the sensor: FX, FY, FZ in force units, TX, TY, TZ in torque units.
   void SetLoad(const std::array<double, 6>& load);

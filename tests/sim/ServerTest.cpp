@@ -1,0 +1,237 @@
+// brellix-sim as a person or a program meets it: a pseudo-terminal or a TCP port, real time.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+using Clock = std::chrono::steady_clock;
+
+// brellix-sim running as a child, its standard input and output on pipes.
+class SimProcess {
+ public:
+  explicit SimProcess(std::vector<std::string> args) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      close(in[1]);
+      close(out[0]);
+      std::vector<char*> argv;
+      std::string path = BRELLIX_SIM_PATH;
+      argv.push_back(path.data());
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(path.c_str(), argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    stdout_ = out[0];
+  }
+
+  ~SimProcess() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (stdin_ >= 0) close(stdin_);
+    if (stdout_ >= 0) close(stdout_);
+  }
+
+  // The first line of standard output, or "" when none comes within two seconds.
+  std::string FirstLine() {
+    std::string line;
+    auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < deadline) {
+      pollfd p{stdout_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char c;
+      if (read(stdout_, &c, 1) != 1) break;
+      if (c == '\n') return line;
+      line.push_back(c);
+    }
+    return "";
+  }
+
+  // Everything on standard output until it closes (at most two seconds).
+  std::string Output() {
+    std::string all;
+    auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < deadline) {
+      pollfd p{stdout_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[512];
+      ssize_t n = read(stdout_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      all.append(buffer, static_cast<std::size_t>(n));
+    }
+    return all;
+  }
+
+  void CloseStdin() {
+    close(stdin_);
+    stdin_ = -1;
+  }
+
+  void Signal(int sig) { kill(pid_, sig); }
+
+  // The exit status, or -1 when the process is still running after two seconds.
+  int WaitForExit() {
+    auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int stdout_ = -1;
+  bool exited_ = false;
+};
+
+// Reads until `end` arrives (then returns all of it) or one second passes.
+std::string ReadUntil(int fd, const std::string& end) {
+  std::string got;
+  auto deadline = Clock::now() + std::chrono::seconds(1);
+  while (Clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    char buffer[256];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+    if (got.size() >= end.size() && got.find(end) != std::string::npos) break;
+  }
+  return got;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+int OpenRaw(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) return fd;
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+  return fd;
+}
+
+TEST(SimServerTest, PtySessionEchoesPromptsAndGivesRecords) {
+  std::string link = "/tmp/brellix-sim-test-" + std::to_string(getpid());
+  SimProcess sim({"--pty", "--link", link, "--firmware", "5.20"});
+  std::string device = sim.FirstLine();
+  ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+  char target[256] = {};
+  ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+  EXPECT_EQ(std::string(target), device);
+
+  int fd = OpenRaw(link);
+  ASSERT_GE(fd, 0);
+  WriteAll(fd, "SC\r");
+  EXPECT_EQ(ReadUntil(fd, ">"), "SC\r\x06\r\n>");
+  WriteAll(fd, "\x14");
+  EXPECT_EQ(ReadUntil(fd, ">"), "0,    60,   -90,   400,   125,   -50,    20\r\n>");
+  WriteAll(fd, "\x17");
+  std::string banner = ReadUntil(fd, ">");
+  EXPECT_NE(banner.find("Version 5.20\r\n"), std::string::npos);
+  close(fd);
+
+  // The controller outlives its client.
+  fd = OpenRaw(device);
+  ASSERT_GE(fd, 0);
+  WriteAll(fd, "SF\r");
+  EXPECT_EQ(ReadUntil(fd, "\x06\r\n>"),
+            "SF\r\x06"
+            "100\r\n\x06\r\n>");
+  close(fd);
+
+  sim.CloseStdin();
+  EXPECT_EQ(sim.WaitForExit(), 0);
+  EXPECT_NE(access(link.c_str(), F_OK), 0);  // the link goes with the server
+}
+
+TEST(SimServerTest, StopsOnSigterm) {
+  SimProcess sim({"--pty", "--ignore-stdin"});
+  ASSERT_FALSE(sim.FirstLine().empty());
+  sim.CloseStdin();
+  usleep(100000);
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.WaitForExit(), 0);
+}
+
+TEST(SimServerTest, TcpServesOneClientAtATime) {
+  SimProcess sim({"--tcp", "127.0.0.1:0", "--options", "lf=0"});
+  std::string where = sim.FirstLine();
+  auto colon = where.rfind(':');
+  ASSERT_NE(colon, std::string::npos) << where;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(where.c_str() + colon + 1)));
+  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+
+  int first = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(first, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  WriteAll(first, "CDB\rCV1\r\x14");
+  EXPECT_EQ(ReadUntil(first, "\x00\x00\x3c"s), "CDB\r\x06\r>CV1\r\x06\r>\x00\x00\x3c"s);
+
+  int second = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(second, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(ReadUntil(second, "never"), "");  // closed at once: someone else is connected
+  close(second);
+  close(first);
+
+  // The next client finds the controller as the last one left it.
+  int third = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(third, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  usleep(50000);
+  WriteAll(third, "\x14");
+  EXPECT_EQ(ReadUntil(third, "\x3c"), "\x00\x00\x3c"s);
+  close(third);
+  sim.CloseStdin();
+  EXPECT_EQ(sim.WaitForExit(), 0);
+}
+
+TEST(SimServerTest, HelpListsEveryOptionAndBadOptionsFail) {
+  SimProcess help({"--help"});
+  std::string text = help.Output();
+  for (const char* option : {"--pty", "--link", "--tcp", "--firmware", "--loaded",
+                             "--nvram-corrupt", "--microcode-corrupt", "--startup", "--monitor",
+                             "--monitoring", "--load", "--vary", "--noise", "--seed", "--silence",
+                             "--off", "--drop-byte", "--change-byte", "--bad-checksum"}) {
+    EXPECT_NE(text.find(option), std::string::npos) << option;
+  }
+  SimProcess bad({"--pty", "--monitor", "fq>2"});
+  EXPECT_EQ(bad.WaitForExit(), 2);
+  SimProcess neither({});
+  EXPECT_EQ(neither.WaitForExit(), 2);
+}
+
+}  // namespace
