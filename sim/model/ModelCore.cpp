@@ -365,7 +365,6 @@ void ModelCore::HandleLine(const std::string& line) {
   }
   if (floodStartPending_) {
     floodStartPending_ = false;
-    floodFrom_ = due;
     nextFloodAt_ = due + kFloodPeriod;
   }
 }
@@ -449,7 +448,6 @@ void ModelCore::FinishBoot(double at) {
   // just seen the prompt finds the start-up output already waiting.
   std::string startUp = RunStartUpMacro(at);
   EmitAt(at, ">" + startUp);
-  floodFrom_ = at;
   nextFloodAt_ = at + kFloodPeriod;
   lastPeakAt_ = at;
 }

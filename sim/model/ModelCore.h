@@ -172,7 +172,6 @@ class ModelCore {
   std::map<std::uint16_t, std::uint8_t> otherMemory_;  // editor bytes outside the records
 
   double nextRecordAt_ = 0.0;
-  double floodFrom_ = 0.0;
   double nextFloodAt_ = 0.0;
   double lastPeakAt_ = 0.0;
   bool streamStartPending_ = false;

@@ -12,9 +12,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "ScriptedUserInterface.h"
+#include "brellix/Controller.h"
+#include "brellix/Port.h"
 
 namespace {
 
@@ -176,6 +181,23 @@ TEST(SimServerTest, PtySessionEchoesPromptsAndGivesRecords) {
   sim.CloseStdin();
   EXPECT_EQ(sim.WaitForExit(), 0);
   EXPECT_NE(access(link.c_str(), F_OK), 0);  // the link goes with the server
+}
+
+TEST(SimServerTest, ControllerDrivesThePtyInRealTime) {
+  SimProcess sim({"--pty", "--firmware", "5.20", "--load", "0:0:-5:0:0:0.1"});
+  std::string device = sim.FirstLine();
+  ASSERT_FALSE(device.empty());
+  auto clock = brellix::RealClock();
+  brellix::Controller controller(std::make_unique<brellix::Port>(clock), clock,
+                                 std::make_shared<brellix::testing::ScriptedUserInterface>());
+  controller.OpenPort(device);  // resets the controller and reads its calibration information
+  EXPECT_DOUBLE_EQ(controller.FirmwareVersion(), 5.2);
+  EXPECT_EQ(controller.SerialNumber(), "FT12345");
+  EXPECT_EQ(controller.Fz(true), -200);
+  EXPECT_EQ(controller.Tz(), 100);
+  controller.ClosePort();
+  sim.CloseStdin();
+  EXPECT_EQ(sim.WaitForExit(), 0);
 }
 
 TEST(SimServerTest, StopsOnSigterm) {
