@@ -1,7 +1,6 @@
 // Feeds arbitrary bytes to CalvexWriter::Load, then writes back what was read. Either may fail
 // with an automation error; anything else (a crash, a hang, another exception, undefined
 // behaviour) is a fault.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,39 +16,45 @@
 
 namespace {
 
-// One file per fuzzing process, rewritten for every input.
-const std::string& InputFile() {
-  static const std::string path = [] {
-    std::string pattern = "/tmp/calvex-fuzz-XXXXXX";
-    const int fd = mkstemp(pattern.data());
+// One file per fuzzing process, rewritten for every input. It is unlinked at once and reached
+// through its descriptor, so nothing is left behind when the process ends.
+struct InputFile {
+  InputFile() {
+    char pattern[] = "/tmp/calvex-fuzz-XXXXXX";
+    fd = mkstemp(pattern);
     if (fd < 0) std::abort();
-    close(fd);
-    return pattern;
-  }();
-  return path;
-}
-
-void WriteInput(const std::uint8_t* data, std::size_t size) {
-  const int fd = open(InputFile().c_str(), O_WRONLY | O_TRUNC);
-  if (fd < 0) std::abort();
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written <= 0) std::abort();
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    unlink(pattern);
+    path = "/proc/self/fd/" + std::to_string(fd);
   }
-  close(fd);
+  void Write(const std::uint8_t* data, std::size_t size) const {
+    if (ftruncate(fd, 0) != 0) std::abort();
+    off_t offset = 0;
+    while (size > 0) {
+      const ssize_t written = pwrite(fd, data, size, offset);
+      if (written <= 0) std::abort();
+      data += written;
+      offset += written;
+      size -= static_cast<std::size_t>(written);
+    }
+  }
+  int fd = -1;
+  std::string path;
+};
+
+const InputFile& Input() {
+  static const InputFile file;
+  return file;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  WriteInput(data, size);
+  Input().Write(data, size);
   calvex::CalvexWriter writer;
   writer.WriteADCCountGain(size % 2 == 0);
   writer.WriteTempCompInfo(size % 3 == 0);
   try {
-    writer.Load(InputFile());
+    writer.Load(Input().path);
   } catch (const automation::Error&) {
   }
   try {
