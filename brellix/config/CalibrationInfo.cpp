@@ -30,15 +30,16 @@ int HexDigit(char c) {
   throw automation::RuntimeError(automation::runtime::kTypeMismatch);
 }
 
-// A rated load of the "DS" dump: in binary records the code of the second character after the
-// label, in ASCII records the number before `end`.
+// A rated load of the "DS" dump: in ASCII records the number before `end`; in binary records
+// the two bytes after the label, high byte first, as every value of the binary dump is sent.
+// (The low byte alone would give 68 for a rated force of 580.)
 double RatedLoad(const std::string& reply, std::string_view label, char end, bool binary) {
   std::size_t at = config::FindNoCase(reply, label);
   if (at == std::string::npos) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
   std::string_view s = std::string_view(reply).substr(at + label.size());
   if (binary) {
     if (s.size() < 2) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
-    return wire::Byte(s[1]);
+    return wire::BytesToInt16(wire::Byte(s[0]), wire::Byte(s[1]));
   }
   return config::ToInt16(s.substr(0, s.find(end)));
 }

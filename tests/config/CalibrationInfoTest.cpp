@@ -246,10 +246,11 @@ TEST_F(CalibrationInfo, RatedLoadsComeFromTheDumpInEitherDataMode) {
   const Case cases[] = {
       {"ascii", 0, 0, "Fscalar = 8  Tscalar = 4\r\nFRATED = 660  trated = 60\r\nBtemp = 0", 660,
        60},
-      {"binary: the second character's code", 1, 0,
+      // Both bytes count: a rated force of 660 is 02 94.
+      {"binary: two bytes, high first", 1, 0,
        "Frated = " + std::string("\x02\x94 ", 3) + " Trated = " + std::string("\x00\x3C ", 3) +
            CRLF,
-       0x94, 0x3C},
+       660, 60},
       {"newer generation: unlocked first", 0, 1, "Frated = 100  Trated = 20\r\n", 100, 20},
   };
   for (const auto& c : cases) {
