@@ -39,7 +39,15 @@ int ReportCode(std::string_view digits) {
 
 std::size_t Controller::AsciiStreamLineLength() const {
   const auto axes = static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0));
-  std::size_t n = dataType == 0 ? 32 : (controllerVersionFlag != 0 ? 9 : 7) * axes + 2;
+  std::size_t n;
+  if (dataType == 0) {
+    n = 32;
+  } else if (dataType == 1) {
+    // Type D lines carry all six axes in narrow fields, whichever axes are enabled.
+    n = 7 * 6 + 2;
+  } else {
+    n = (controllerVersionFlag != 0 ? 9 : 7) * axes + 2;
+  }
   if (lfEnabledValue.value) ++n;
   return n;
 }

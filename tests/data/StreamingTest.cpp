@@ -128,6 +128,14 @@ TEST_F(Streaming, AsciiLinesOfEveryShapeAreParsed) {
        Line({0, 10, 20, 30, 40, 50, 60}, 6, "\r"),
        44,
        {0, 10, 20, 30, 40, 50, 60}},
+      // Type D sends all six axes in narrow fields, whatever is enabled and whatever the
+      // generation.
+      {"type D, FX only, wide, CR LF",
+       {0, 1, false, true, "FX"},
+       true,
+       Line({0, 10, 20, 30, 40, 50, 60}, 6, "\r\n"),
+       45,
+       {0, 10, 20, 30, 40, 50, 60}},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(c.line.size(), c.length) << c.name;
