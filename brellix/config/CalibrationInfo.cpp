@@ -44,6 +44,13 @@ double RatedLoad(const std::string& reply, std::string_view label, char end, boo
   return config::ToInt16(s.substr(0, s.find(end)));
 }
 
+// The unlock code as the calibration information reads send it: in upper case.
+std::string UpperUnlockCode() {
+  std::string code = UnlockCode();
+  for (char& c : code) c = static_cast<char>(std::toupper(wire::Byte(c)));
+  return code;
+}
+
 }  // namespace
 
 std::string Controller::ReadUntilChar(char c) {
@@ -99,7 +106,7 @@ void Controller::ReadCalibrationInfo() {
 
   const bool monitoringAfter = ReadMonitoringState();
   ForceMonitoringOff();
-  if (controllerVersionFlag == 1) SendCommand(UnlockCode());
+  if (controllerVersionFlag == 1) SendCommand(UpperUnlockCode());
   std::string dump = SendCommand("DS");
   maxForce = RatedLoad(dump, "Frated = ", ' ', dataMode != 0);
   maxTorque = RatedLoad(dump, "Trated = ", wire::kCr, dataMode != 0);
@@ -110,7 +117,7 @@ void Controller::ReadCalibrationInfo() {
 void Controller::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record) {
   const bool monitoring = ReadMonitoringState();
   ForceMonitoringOff();
-  SendCommand(UnlockCode());
+  SendCommand(UpperUnlockCode());
   const std::int16_t mode = DataMode();
   DataMode(0);
   const bool lineFeeds = lfEnabled();

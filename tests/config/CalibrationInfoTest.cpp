@@ -4,6 +4,7 @@
 
 #include "ConfigFixture.h"
 #include "brellix/ErrorNumbers.h"
+#include "brellix/UnlockCode.h"
 
 namespace brellix::testing {
 namespace {
@@ -79,6 +80,28 @@ TEST_F(TextRecord, DxAndTtFillTheFieldsAndTheRecord) {
   EXPECT_EQ(ConfigInspector::DataMode(*controller), 0);
   EXPECT_TRUE(ConfigInspector::LfEnabledKnown(*controller));
   EXPECT_EQ(port->Written().find("ED"), std::string::npos);
+}
+
+TEST_F(TextRecord, TheUnlockCodeGoesInItsUpperCaseForm) {
+  SetUnlockCode("abc1234567");
+  struct Restore {
+    ~Restore() { SetUnlockCode("KVM3158926"); }
+  } restore;
+  ExpectMonitoringQuery(false);
+  ExpectPlain("SM0");
+  ExpectPlain("ABC1234567");
+  ExpectPlain("CDA");
+  ExpectValue("CL", "Line feeds enabled");
+  ExpectPlain("CL1");
+  ExpectValue("TF", "0) BASE, SN x");
+  ExpectValue("DX", "FC=1,TC=2,FU=N,TU=N-m,DU=m");
+  ExpectValue("TT", "FT1");
+  ExpectPlain("CDA");
+  ExpectPlain("CL1");
+  ExpectPlain("SM0");
+  CalInfoRecord record;
+  ConfigInspector::ReadCalInfoRecord(*controller, 0, record);
+  EXPECT_EQ(port->PendingTriggers(), 0u);
 }
 
 TEST_F(TextRecord, ALeadingNumberIsReadFromEachCount) {
