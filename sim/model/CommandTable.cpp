@@ -2,7 +2,8 @@
 //
 // The component's readers fix how a reply is read, not how it looks; each layout below is
 // derived from the reader that parses it (last column) and, where two readers parse the same
-// reply, satisfies both. Notation: echo = the line as received, CR included; nl = CR, or CR LF
+// reply, satisfies both. Notation: echo = the line as received, CR included, and an LF after the
+// CR while line feeds are on and records are ASCII (for a person at a terminal); nl = CR, or CR LF
 // while line feeds are on; "value" = ACK, the value text, nl, ACK, nl, ">" (what the command
 // transaction and the value readers expect); "plain" = ACK, nl, ">"; "refusal" = NAK, the error
 // report, nl, ">", the report being "E" + three digits + " " + text while records are ASCII and

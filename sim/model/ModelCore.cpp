@@ -286,7 +286,7 @@ void ModelCore::HandleByte(char c) {
       return;
     case Mode::Confirm:
       if (c == wire::kCr) {
-        Emit("\r");
+        Emit(EchoedCr());
         mode_ = Mode::Command;
         std::string_view answer = Trim(confirmLine_);
         bool yes = !answer.empty() && (answer[0] == 'Y' || answer[0] == 'y');
@@ -324,7 +324,7 @@ void ModelCore::HandleByte(char c) {
     return;
   }
   if (c == wire::kCr) {
-    Emit("\r");
+    Emit(EchoedCr());
     std::string line = line_;
     line_.clear();
     HandleLine(line);
@@ -460,7 +460,7 @@ std::string ModelCore::RunStartUpMacro(double at) {
     std::string_view command = Trim(macro.substr(0, semicolon));
     macro = semicolon == std::string_view::npos ? std::string_view() : macro.substr(semicolon + 1);
     if (command.empty()) continue;
-    out += std::string(command) + "\r";
+    out += std::string(command) + EchoedCr();
     out += ExecuteLine(command, true).text;
   }
   floodStartPending_ = false;
@@ -723,6 +723,12 @@ void ModelCore::UpdatePeaks(double t) {
 
 std::string ModelCore::Nl() const {
   return state.run.lineFeeds ? "\r\n" : "\r";
+}
+
+// A person at a terminal sees the typed line stay: the echoed CR gets its line feed. Not while
+// records are binary, where the records after "QS" must start right after the acknowledgement.
+std::string ModelCore::EchoedCr() const {
+  return state.run.lineFeeds && !state.binary ? "\r\n" : "\r";
 }
 
 std::string ModelCore::Ok() const {

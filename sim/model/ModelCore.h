@@ -98,6 +98,7 @@ class ModelCore {
 
   // Reply layouts.
   std::string Nl() const;
+  std::string EchoedCr() const;
   std::string Ok() const;
   std::string Value(std::string_view value) const;
   Reply Refuse(int errorCode, std::string_view text) const;

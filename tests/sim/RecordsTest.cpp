@@ -69,13 +69,13 @@ TEST_F(RecordsTest, ValuesThatDoNotFitAreClippedAndFlagged) {
 TEST_F(RecordsTest, StreamRunsAtTheSampleRateUntilQr) {
   Exchange("CV1\r");
   model->Receive("QS\r", now);
-  EXPECT_EQ(Collect(0.0005), "QS\r");
+  EXPECT_EQ(Collect(0.0005), "QS\r\n");
   EXPECT_EQ(Collect(0.001), "\x06\r\n");
   EXPECT_EQ(Collect(0.009), "");
   EXPECT_EQ(Collect(0.001), "0,    60\r\n");  // 10 ms after the reply at 100 samples a second
   std::string second = Collect(1.0);
   EXPECT_EQ(second.size(), 100 * 10u);
-  EXPECT_EQ(Exchange("QR\r"), "QR\r" + Value("0,    60"));
+  EXPECT_EQ(Exchange("QR\r"), "QR\r\n" + Value("0,    60"));
   EXPECT_FALSE(model->State().streaming);
   EXPECT_EQ(Collect(1.0), "");
 }
@@ -114,7 +114,7 @@ TEST_F(RecordsTest, SeededVariationAndNoiseRepeat) {
   std::string other = run("vary=3,noise=4,seed=12");
   EXPECT_EQ(first, again);
   EXPECT_NE(first, other);
-  EXPECT_NE(first.find("QS\r\x06\r\n0,"), std::string::npos);
+  EXPECT_NE(first.find("QS\r\n\x06\r\n0,"), std::string::npos);
 }
 
 }  // namespace

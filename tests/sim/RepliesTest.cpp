@@ -17,7 +17,7 @@ struct ReplyCase {
 };
 
 TEST_F(RepliesTest, PlainCommandsEchoAckAndPrompt) {
-  EXPECT_EQ(Exchange("SB\r"), "SB\r\x06\r\n>");
+  EXPECT_EQ(Exchange("SB\r"), "SB\r\n\x06\r\n>");
   Make("lf=0");
   EXPECT_EQ(Exchange("SB\r"), "SB\r\x06\r>");
 }
@@ -41,7 +41,8 @@ TEST_F(RepliesTest, QueriesAnswerInTheValueLayout) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(Exchange(std::string(c.line) + "\r"), std::string(c.line) + "\r" + c.reply);
+    std::string echo = Echo(c.line);
+    EXPECT_EQ(Exchange(std::string(c.line) + "\r"), echo + c.reply);
   }
 }
 
@@ -72,7 +73,8 @@ TEST_F(RepliesTest, SettingsChangeWhatQueriesReport) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(Exchange(std::string(c.line) + "\r"), std::string(c.line) + "\r" + c.reply);
+    std::string echo = Echo(c.line);
+    EXPECT_EQ(Exchange(std::string(c.line) + "\r"), echo + c.reply);
   }
 }
 
@@ -102,7 +104,7 @@ TEST_F(RepliesTest, RefusalsInTheAsciiAndTheBinaryForm) {
   };
   for (const auto& c : ascii) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(Exchange(std::string(c.line) + "\r"), std::string(c.line) + "\r" + c.reply);
+    EXPECT_EQ(Exchange(std::string(c.line) + "\r"), std::string(c.line) + "\r\n" + c.reply);
   }
   Exchange("CDB\r");
   EXPECT_EQ(Exchange("XY\r"),
@@ -115,7 +117,8 @@ TEST_F(RepliesTest, DataFormatAndAxisCommands) {
                             "CDD", "CDR",  "CV3F", "CVff", "CV",  "CV0"};
   for (const char* line : accepted) {
     SCOPED_TRACE(line);
-    EXPECT_EQ(Exchange(std::string(line) + "\r"), std::string(line) + "\r" + Plain());
+    std::string echo = Echo(line);
+    EXPECT_EQ(Exchange(std::string(line) + "\r"), echo + Plain());
   }
   EXPECT_TRUE(model->State().binary);
   EXPECT_EQ(model->State().dataType, 2);
@@ -139,15 +142,15 @@ TEST_F(RepliesTest, BinaryValuesAreTwoBytesAndASpace) {
 
 TEST_F(RepliesTest, UnlockOpensProtectedCommandsUntilRestart) {
   EXPECT_EQ(Exchange("DX\r"),
-            "DX\r\x15"
+            "DX\r\n\x15"
             "E103 Command locked\r\n>"s);
-  EXPECT_EQ(Exchange("kvm3158926\r"), "kvm3158926\r" + Plain());
-  EXPECT_EQ(Exchange("DX\r"), "DX\r" + Value("FC=40,TC=1000,FU=N,TU=N-m,DU=m"));
-  EXPECT_EQ(Exchange("TT\r"), "TT\r" + Value("FT12345"));
+  EXPECT_EQ(Exchange("kvm3158926\r"), "kvm3158926\r\n" + Plain());
+  EXPECT_EQ(Exchange("DX\r"), "DX\r\n" + Value("FC=40,TC=1000,FU=N,TU=N-m,DU=m"));
+  EXPECT_EQ(Exchange("TT\r"), "TT\r\n" + Value("FT12345"));
   Restart();
   EXPECT_FALSE(model->State().unlocked);
   EXPECT_EQ(Exchange("TT\r"),
-            "TT\r\x15"
+            "TT\r\n\x15"
             "E103 Command locked\r\n>"s);
 }
 
@@ -155,24 +158,24 @@ TEST_F(RepliesTest, OlderFirmwareHasNoTextCalibrationCommands) {
   Make("firmware=5.20");
   Unlock();
   EXPECT_EQ(Exchange("DX\r"),
-            "DX\r\x15"
+            "DX\r\n\x15"
             "E101 Unknown command\r\n>"s);
   EXPECT_EQ(Exchange("TT\r"),
-            "TT\r\x15"
+            "TT\r\n\x15"
             "E101 Unknown command\r\n>"s);
 }
 
 TEST_F(RepliesTest, DxStoresTheRecordOfTheActiveFrameWithItsChecksum) {
   EXPECT_EQ(Exchange("DX FC=1000,TC=50.5,FU=lbf,TU=lbf-in,DU=in\r"),
-            "DX FC=1000,TC=50.5,FU=lbf,TU=lbf-in,DU=in\r" + Plain());
+            "DX FC=1000,TC=50.5,FU=lbf,TU=lbf-in,DU=in\r\n" + Plain());
   Unlock();
-  EXPECT_EQ(Exchange("DX\r"), "DX\r" + Value("FC=1000,TC=50.500,FU=lbf,TU=lbf-in,DU=in"));
+  EXPECT_EQ(Exchange("DX\r"), "DX\r\n" + Value("FC=1000,TC=50.500,FU=lbf,TU=lbf-in,DU=in"));
   const auto& record = model->State().run.frames[0].calInfo;
   unsigned sum = 0;
   for (int i = 0; i < 36; ++i) sum += record[static_cast<std::size_t>(i)];
   EXPECT_EQ(record[36], sum % 256);
   EXPECT_EQ(Exchange("DX FU=toolong\r"),
-            "DX FU=toolong\r\x15"
+            "DX FU=toolong\r\n\x15"
             "E102 Invalid argument\r\n>"s);
 }
 
@@ -189,12 +192,12 @@ TEST_F(RepliesTest, DsDumpAsciiLines) {
       "  3      0     12      0     10\r\n"
       "  4      0     -7      0     10\r\n"
       "  5      0      2      0     10";
-  EXPECT_EQ(Exchange("DS\r"), "DS\r" + Value(expected));
+  EXPECT_EQ(Exchange("DS\r"), "DS\r\n" + Value(expected));
 }
 
 TEST_F(RepliesTest, DsSettingsNeedTheUnlockCode) {
   EXPECT_EQ(Exchange("DSfr,600\r"),
-            "DSfr,600\r\x15"
+            "DSfr,600\r\n\x15"
             "E103 Command locked\r\n>"s);
   Unlock();
   const char* lines[] = {"DSfs,4096", "DSts,2048",  "DSfc,41",   "DStc,999",
@@ -202,7 +205,8 @@ TEST_F(RepliesTest, DsSettingsNeedTheUnlockCode) {
                          "DSbv,0,0",  "DSbs,1,-40", "DSgv,2,0",  "DSgs,3,77"};
   for (const char* line : lines) {
     SCOPED_TRACE(line);
-    EXPECT_EQ(Exchange(std::string(line) + "\r"), std::string(line) + "\r" + Plain());
+    std::string echo = Echo(line);
+    EXPECT_EQ(Exchange(std::string(line) + "\r"), echo + Plain());
   }
   const FrameCalibration& cal = model->State().run.frames[0].calibration;
   EXPECT_EQ(cal.fscalar, 4096);
@@ -216,10 +220,10 @@ TEST_F(RepliesTest, DsSettingsNeedTheUnlockCode) {
   EXPECT_EQ(cal.biasSlope[1], -40);
   EXPECT_EQ(cal.gainSlope[3], 77);
   EXPECT_EQ(Exchange("DSxx,1\r"),
-            "DSxx,1\r\x15"
+            "DSxx,1\r\n\x15"
             "E102 Invalid argument\r\n>"s);
   EXPECT_EQ(Exchange("DSbs,6,1\r"),
-            "DSbs,6,1\r\x15"
+            "DSbs,6,1\r\n\x15"
             "E102 Invalid argument\r\n>"s);
 }
 
@@ -237,7 +241,7 @@ TEST_F(RepliesTest, MatrixDumpAsciiAndBinaryWithDoubledNak) {
                       "Fz, Tx: 0000 1506 0000 0000 0000 0000 0000 0000 " + zeros4 + " " + zeros4 +
                       "\r\n" + "Ty, Tz: " + zeros4 + " " + zeros4 + " " + zeros4 +
                       " 0000 0000 0000 0D15";
-  EXPECT_EQ(Exchange("QC\r"), "QC\r" + Value(ascii));
+  EXPECT_EQ(Exchange("QC\r"), "QC\r\n" + Value(ascii));
 
   Exchange("CDB\r");
   std::string binary = Exchange("QC\r");
@@ -257,33 +261,33 @@ TEST_F(RepliesTest, PeaksInAsciiAndBinary) {
   Collect(0.1);
   model->SetLoad({-1, 0, 0.5, 0, 0, 0.003});
   Collect(0.1);
-  EXPECT_EQ(Exchange("QP\r"), "QP\r" + Value("Min,-40,0,0,0,0,0,\r\nMax,80,0,20,0,0,3,"));
-  EXPECT_EQ(Exchange("SC\r"), "SC\r" + Plain());
+  EXPECT_EQ(Exchange("QP\r"), "QP\r\n" + Value("Min,-40,0,0,0,0,0,\r\nMax,80,0,20,0,0,3,"));
+  EXPECT_EQ(Exchange("SC\r"), "SC\r\n" + Plain());
   Exchange("CDB\r");
   EXPECT_EQ(Exchange("QP\r"), "QP\r" + Value("Min,\xff\xd8,\0\0,\0\x14,\0\0,\0\0,\0\x03,\r\n"
                                              "Max,\xff\xd8,\0\0,\0\x14,\0\0,\0\0,\0\x03,"s));
 }
 
 TEST_F(RepliesTest, BiasStack) {
-  EXPECT_EQ(Exchange("SB\r"), "SB\r" + Plain());
+  EXPECT_EQ(Exchange("SB\r"), "SB\r\n" + Plain());
   EXPECT_EQ(model->CountsAt(now), (std::array<std::int32_t, 6>{0, 0, 0, 0, 0, 0}));
   model->SetLoad({2, 0, 0, 0, 0, 0});
   EXPECT_EQ(model->CountsAt(now)[0], 80 - 60);
-  EXPECT_EQ(Exchange("SU\r"), "SU\r" + Plain());
+  EXPECT_EQ(Exchange("SU\r"), "SU\r\n" + Plain());
   EXPECT_EQ(model->CountsAt(now)[0], 80);
   for (int i = 0; i < 8; ++i) Exchange("SB\r");
   EXPECT_EQ(Exchange("SB\r"),
-            "SB\r\x15"
+            "SB\r\n\x15"
             "E105 Bias stack full\r\n>"s);
-  EXPECT_EQ(Exchange("SZ\r"), "SZ\r" + Plain());
+  EXPECT_EQ(Exchange("SZ\r"), "SZ\r\n" + Plain());
   EXPECT_TRUE(model->State().biases.empty());
 }
 
 TEST_F(RepliesTest, ToolFramesCreateSelectDelete) {
   EXPECT_EQ(Exchange("TC3, TOOL, 0, 0, 150, 0, 0, 900\r"),
-            "TC3, TOOL, 0, 0, 150, 0, 0, 900\r" + Plain());
-  EXPECT_EQ(Exchange("TF3\r"), "TF3\r" + Plain());
-  EXPECT_EQ(Exchange("TF\r"), "TF\r" + Value("3) TOOL, 0, 0, 150, 0, 0, 900, SN FT12345"));
+            "TC3, TOOL, 0, 0, 150, 0, 0, 900\r\n" + Plain());
+  EXPECT_EQ(Exchange("TF3\r"), "TF3\r\n" + Plain());
+  EXPECT_EQ(Exchange("TF\r"), "TF\r\n" + Value("3) TOOL, 0, 0, 150, 0, 0, 900, SN FT12345"));
   // The frame copies the calibration information of the frame that was active.
   EXPECT_EQ(model->State().run.frames[3].calInfo, model->State().run.frames[0].calInfo);
   // 90 degrees about Z: FX of the tool frame is FY of the sensor, FY is -FX.
@@ -291,25 +295,25 @@ TEST_F(RepliesTest, ToolFramesCreateSelectDelete) {
   EXPECT_EQ(counts[0], -90);
   EXPECT_EQ(counts[1], -60);
   EXPECT_EQ(counts[2], 400);
-  EXPECT_EQ(Exchange("TD3\r"), "TD3\r" + Plain());
+  EXPECT_EQ(Exchange("TD3\r"), "TD3\r\n" + Plain());
   EXPECT_EQ(model->State().run.activeFrame, 0);
   EXPECT_EQ(Exchange("TD3\r"),
-            "TD3\r\x15"
+            "TD3\r\n\x15"
             "E104 Tool frame not defined\r\n>"s);
   EXPECT_EQ(Exchange("TC0, BAD, 0, 0, 0, 0, 0, 0\r"),
-            "TC0, BAD, 0, 0, 0, 0, 0, 0\r\x15"
+            "TC0, BAD, 0, 0, 0, 0, 0, 0\r\n\x15"
             "E102 Invalid argument\r\n>"s);
   EXPECT_EQ(Exchange("TC2, TWO WORDS, 0, 0, 0, 0, 0, 0\r"),
-            "TC2, TWO WORDS, 0, 0, 0, 0, 0, 0\r\x15"
+            "TC2, TWO WORDS, 0, 0, 0, 0, 0, 0\r\n\x15"
             "E102 Invalid argument\r\n>"s);
 }
 
 TEST_F(RepliesTest, RunAndPermanentMemory) {
   Exchange("SF500\r");
-  EXPECT_EQ(Exchange("RS\r", 0.1), "RS\r");  // writing the memory takes a while
+  EXPECT_EQ(Exchange("RS\r", 0.1), "RS\r\n");  // writing the memory takes a while
   EXPECT_EQ(Collect(0.2), Plain());
   Exchange("SF20\r");
-  EXPECT_EQ(Exchange("RL\r", 0.1), "RL\r" + Plain());
+  EXPECT_EQ(Exchange("RL\r", 0.1), "RL\r\n" + Plain());
   EXPECT_EQ(model->State().run.sampleFrequency, 500);
   Exchange("SF20\r");
   Restart();
@@ -318,12 +322,12 @@ TEST_F(RepliesTest, RunAndPermanentMemory) {
 
 TEST_F(RepliesTest, EraseMonitorConditionsAsksFirst) {
   Make("monitor=fz>1000,monitor=tx<-5");
-  EXPECT_EQ(Exchange("MD\r"), "MD\r" + Value("0: FZ>1000\r\n1: TX<-5"));
-  EXPECT_EQ(Exchange("MD*\r"), "MD*\rErase all monitor conditions (Y/N)?");
-  EXPECT_EQ(Exchange("N\r"), "N\r" + Value("Nothing erased"));
+  EXPECT_EQ(Exchange("MD\r"), "MD\r\n" + Value("0: FZ>1000\r\n1: TX<-5"));
+  EXPECT_EQ(Exchange("MD*\r"), "MD*\r\nErase all monitor conditions (Y/N)?");
+  EXPECT_EQ(Exchange("N\r"), "N\r\n" + Value("Nothing erased"));
   EXPECT_EQ(model->State().run.conditions.size(), 2u);
   Exchange("MD*\r");
-  EXPECT_EQ(Exchange("Y\r"), "Y\r" + Value("All monitor conditions erased"));
+  EXPECT_EQ(Exchange("Y\r"), "Y\r\n" + Value("All monitor conditions erased"));
   EXPECT_TRUE(model->State().run.conditions.empty());
 }
 
@@ -334,7 +338,7 @@ TEST_F(RepliesTest, MemoryEditorReadsAndWritesTheCalibrationRecord) {
     const char* d = "0123456789ABCDEF";
     return std::string{d[v >> 4], d[v & 15]};
   };
-  EXPECT_EQ(Exchange("EDDCE8\r"), "EDDCE8\r\x06\r\nDCE8: " + hex2(record[0]));
+  EXPECT_EQ(Exchange("EDDCE8\r"), "EDDCE8\r\n\x06\r\nDCE8: " + hex2(record[0]));
   EXPECT_EQ(Exchange("\r"), "\r\nDCE9: " + hex2(record[1]));
   EXPECT_EQ(Exchange("/"), "/");
   EXPECT_EQ(Exchange("A"), "A");
@@ -347,26 +351,26 @@ TEST_F(RepliesTest, MemoryEditorReadsAndWritesTheCalibrationRecord) {
   Restart();
   EXPECT_EQ(model->MemoryByte(0xDCE9), 0xA5);
   // Frame 2's record lives at DCE8 + 2 x 37 = DD32; an undefined frame reads as erased.
-  EXPECT_EQ(Exchange("EDDD32\r"), "EDDD32\r\x06\r\nDD32: FF");
+  EXPECT_EQ(Exchange("EDDD32\r"), "EDDD32\r\n\x06\r\nDD32: FF");
   EXPECT_EQ(Exchange("Q"), "Q\r\n>");
 }
 
 TEST_F(RepliesTest, DiagnosticGaugeOutputAndThermistor) {
-  EXPECT_EQ(Exchange("dgn, 8\r"), "dgn, 8\r" + Plain());
-  EXPECT_EQ(Exchange("dgo, 0\r"), "dgo, 0\r" + Plain());
+  EXPECT_EQ(Exchange("dgn, 8\r"), "dgn, 8\r\n" + Plain());
+  EXPECT_EQ(Exchange("dgo, 0\r"), "dgo, 0\r\n" + Plain());
   Exchange("CDD\r");
   std::string reply = Exchange("qr\r");
   std::string afterComma = reply.substr(reply.find(',') + 1);
   EXPECT_EQ(afterComma.substr(35, 6), "  2070");
   Exchange("dgn, 6\r");
   Exchange("dgo, 1\r");
-  EXPECT_EQ(Exchange("qr\r"), "qr\r" + Value("0,    60,   -90,   400,   125,   -50,    20"));
+  EXPECT_EQ(Exchange("qr\r"), "qr\r\n" + Value("0,    60,   -90,   400,   125,   -50,    20"));
 }
 
 TEST_F(RepliesTest, LineEditingForPeopleAtATerminal) {
-  EXPECT_EQ(Exchange("SX\bB\r"), "SX\b \bB\r" + Plain());
-  EXPECT_EQ(Exchange("  \r"), "  \r" + Plain());
-  EXPECT_EQ(Exchange("SB\r\n"), "SB\r" + Plain());
+  EXPECT_EQ(Exchange("SX\bB\r"), "SX\b \bB\r\n" + Plain());
+  EXPECT_EQ(Exchange("  \r"), "  \r\n" + Plain());
+  EXPECT_EQ(Exchange("SB\r\n"), "SB\r\n" + Plain());
 }
 
 }  // namespace

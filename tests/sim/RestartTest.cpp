@@ -34,10 +34,10 @@ TEST_F(RestartTest, BannerVariants) {
       {"microcode-corrupt", "\x17"},
       {"startup=\"CDB;CV3F\"",
        "\r\nForce/Torque Sensor Controller\r\nVersion 6.01\r\n>"
-       "CDB\r\x06\r\n>CV3F\r\x06\r\n>"},
+       "CDB\r\n\x06\r\n>CV3F\r\x06\r\n>"},
       {"startup=XY",
        "\r\nForce/Torque Sensor Controller\r\nVersion 6.01\r\n>"
-       "XY\r\x15"
+       "XY\r\n\x15"
        "E101 Unknown command\r\n>"},
   };
   for (const auto& c : cases) {
@@ -51,7 +51,7 @@ TEST_F(RestartTest, StartUpOutputLeavesWithThePrompt) {
   Make("startup=SB");
   model->Receive("\x17", now);
   Collect(0.0449);
-  EXPECT_EQ(Collect(0.0001), ">SB\r\x06\r\n>");
+  EXPECT_EQ(Collect(0.0001), ">SB\r\n\x06\r\n>");
 }
 
 TEST_F(RestartTest, StartUpBufferSetsTheDataFormat) {
@@ -79,7 +79,7 @@ TEST_F(RestartTest, DataFormatGoesBackToItsDefaultsOtherSettingsStay) {
 TEST_F(RestartTest, StartUpStreamRunsUntilCtrlT) {
   Make("startup=\"CV1;QS\"");
   std::string out = Restart();
-  EXPECT_NE(out.find(">CV1\r\x06\r\n>QS\r\x06\r\n0,    60\r\n0,    60\r\n"), std::string::npos);
+  EXPECT_NE(out.find(">CV1\r\n\x06\r\n>QS\r\n\x06\r\n0,    60\r\n0,    60\r\n"), std::string::npos);
   EXPECT_TRUE(model->State().streaming);
   std::string tail = Exchange("\x14", 0.0015);
   EXPECT_EQ(tail.back(), '>');
@@ -107,7 +107,7 @@ TEST_F(RestartTest, BootLoaderIgnoresCommands) {
 TEST_F(RestartTest, InputDuringTheBannerIsAnsweredAfterThePrompt) {
   model->Receive("\x17", now);
   EXPECT_EQ(Exchange("SB\r", 0.1),
-            "\r\nForce/Torque Sensor Controller\r\nVersion 6.01\r\n>SB\r\x06\r\n>");
+            "\r\nForce/Torque Sensor Controller\r\nVersion 6.01\r\n>SB\r\n\x06\r\n>");
 }
 
 TEST_F(RestartTest, MonitorConditionFloodsFromStartUpUntilSm0) {

@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,7 +161,7 @@ TEST(SimServerTest, PtySessionEchoesPromptsAndGivesRecords) {
   int fd = OpenRaw(link);
   ASSERT_GE(fd, 0);
   WriteAll(fd, "SC\r");
-  EXPECT_EQ(ReadUntil(fd, ">"), "SC\r\x06\r\n>");
+  EXPECT_EQ(ReadUntil(fd, ">"), "SC\r\n\x06\r\n>");
   WriteAll(fd, "\x14");
   EXPECT_EQ(ReadUntil(fd, ">"), "0,    60,   -90,   400,   125,   -50,    20\r\n>");
   WriteAll(fd, "\x17");
@@ -174,7 +174,7 @@ TEST(SimServerTest, PtySessionEchoesPromptsAndGivesRecords) {
   ASSERT_GE(fd, 0);
   WriteAll(fd, "SF\r");
   EXPECT_EQ(ReadUntil(fd, "\x06\r\n>"),
-            "SF\r\x06"
+            "SF\r\n\x06"
             "100\r\n\x06\r\n>");
   close(fd);
 

@@ -47,6 +47,13 @@ class SimFixture : public ::testing::Test {
     return std::string(1, kAck) + std::string(nl) + ">";
   }
 
+  // The echo of a line as the controller sends it now: an LF after the CR while line feeds are
+  // on and records are ASCII.
+  std::string Echo(std::string_view line) const {
+    bool lf = model->State().run.lineFeeds && !model->State().binary;
+    return std::string(line) + (lf ? "\r\n" : "\r");
+  }
+
   std::unique_ptr<ControllerModel> model = std::make_unique<ControllerModel>();
   double now = 0.0;
 };

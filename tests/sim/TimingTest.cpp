@@ -17,7 +17,7 @@ TEST_F(TimingTest, NextOutputTimeFollowsWhatIsQueued) {
   EXPECT_DOUBLE_EQ(*model->NextOutputTime(), 1.0);  // the echo
   EXPECT_EQ(model->TakeOutput(1.0), "SB");
   model->Receive("\r", 2.0);
-  EXPECT_EQ(model->TakeOutput(2.0), "\r");
+  EXPECT_EQ(model->TakeOutput(2.0), "\r\n");
   EXPECT_DOUBLE_EQ(*model->NextOutputTime(), 2.001);  // the reply a millisecond later
   EXPECT_EQ(model->TakeOutput(2.001), Plain());
   EXPECT_FALSE(model->NextOutputTime().has_value());
@@ -33,12 +33,12 @@ TEST_F(TimingTest, StreamAnnouncesEveryRecord) {
 
 TEST_F(TimingTest, SavingTheMemoryTakesAQuarterSecond) {
   model->Receive("RS\r", 0.0);
-  EXPECT_EQ(model->TakeOutput(0.0), "RS\r");
+  EXPECT_EQ(model->TakeOutput(0.0), "RS\r\n");
   EXPECT_DOUBLE_EQ(*model->NextOutputTime(), 0.25);
   // A command that arrives meanwhile is echoed after the reply.
   model->Receive("SB\r", 0.1);
   EXPECT_EQ(model->TakeOutput(0.2), "");
-  EXPECT_EQ(model->TakeOutput(0.3), Plain() + "SB\r" + Plain());
+  EXPECT_EQ(model->TakeOutput(0.3), Plain() + "SB\r\n" + Plain());
 }
 
 TEST_F(TimingTest, LongSilenceOfTheReaderLosesOldStreamOutput) {
@@ -64,8 +64,8 @@ TEST_F(TimingTest, SameInputAtTheSameTimesGivesTheSameBytes) {
 
 TEST_F(TimingTest, SilenceFromAGivenCommandOn) {
   Make("silence=QP");
-  EXPECT_EQ(Exchange("SB\r"), "SB\r" + Plain());
-  EXPECT_EQ(Exchange("QP\r", 1.0), "QP\r");
+  EXPECT_EQ(Exchange("SB\r"), "SB\r\n" + Plain());
+  EXPECT_EQ(Exchange("QP\r", 1.0), "QP\r\n");
   EXPECT_FALSE(model->NextOutputTime().has_value());
   EXPECT_EQ(Exchange("SB\r\x14\x17", 1.0), "");
   Make("silence=^W");
@@ -80,9 +80,9 @@ TEST_F(TimingTest, SwitchedOffControllerNeverAnswers) {
 
 TEST_F(TimingTest, DroppedAndChangedBytes) {
   Make("drop-byte=2,change-byte=4");
-  // S B CR ACK CR LF >: the B is lost and the ACK arrives as 7.
-  EXPECT_EQ(Exchange("SB\r"), "S\r\x07\r\n>");
-  EXPECT_EQ(Exchange("SB\r"), "SB\r" + Plain());
+  // S B CR LF ACK CR LF >: the B is lost and the LF arrives as 11.
+  EXPECT_EQ(Exchange("SB\r"), "S\r\x0b\x06\r\n>");
+  EXPECT_EQ(Exchange("SB\r"), "SB\r\n" + Plain());
 }
 
 }  // namespace
