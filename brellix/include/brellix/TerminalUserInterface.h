@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "brellix/Export.h"
+#include "brellix/UserInterface.h"
+
+namespace brellix {
+
+// The user interface of a program run from a shell.
+//
+// Questions (Yes/No boxes) and open-file dialogs are put to the person at the terminal
+// (/dev/tty, so they work while standard input and output are redirected) when `askTerminal`
+// is true and the process has a terminal; otherwise they are answered from the policy, and the
+// box with its answer is written to standard error. A file given in the policy is taken without
+// asking. Plain message boxes are written to standard error. Long transfers show a bar on
+// standard error when it is a terminal, and nothing otherwise.
+class BRELLIX_API TerminalUserInterface : public UserInterface {
+ public:
+  explicit TerminalUserInterface(HeadlessPolicy policy, bool askTerminal = true);
+  ~TerminalUserInterface() override;
+
+  MessageAnswer MessageBox(const std::string& text, const std::string& title,
+                           MessageButtons buttons, MessageIcon icon) override;
+  std::optional<std::string> OpenFile(const std::string& filter, const std::string& title,
+                                      int flags) override;
+  std::unique_ptr<ProgressView> CreateProgressView() override;
+  void Yield() override {}
+
+  // How long a question waits for its answer before it takes the policy's.
+  static constexpr double kAnswerTimeoutSeconds = 600.0;
+
+ private:
+  // One line typed at the terminal; nothing when there is no terminal or no answer came.
+  std::optional<std::string> AskTerminal(const std::string& prompt);
+
+  HeadlessPolicy policy_;
+  bool askTerminal_;
+};
+
+}  // namespace brellix

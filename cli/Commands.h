@@ -1,0 +1,28 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+
+#include "Session.h"
+
+namespace brellix::cli {
+
+// What the chosen command does once the whole command line has parsed; returns the exit
+// status. Each command group adds its commands to the application and, when one of them is
+// chosen, sets the action.
+struct Cli {
+  GlobalOptions options;
+  std::function<int(Session&)> action;
+};
+
+void AddPortsCommand(CLI::App& app, Cli& cli);
+void AddInfoCommand(CLI::App& app, Cli& cli);
+void AddRecordCommands(CLI::App& app, Cli& cli);  // read, bias, unbias, delete-biases, peaks
+void AddStreamCommand(CLI::App& app, Cli& cli);
+void AddWatchCommand(CLI::App& app, Cli& cli);
+void AddSettingsCommands(CLI::App& app, Cli& cli);  // get, set
+void AddFrameCommands(CLI::App& app, Cli& cli);     // frame, memory, reset, erase-monitors
+void AddCalFileCommands(CLI::App& app, Cli& cli);   // calfile show, calfile copy
+void AddConsoleCommands(CLI::App& app, Cli& cli);   // send, terminal
+
+}  // namespace brellix::cli

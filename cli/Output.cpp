@@ -1,0 +1,99 @@
+#include "Output.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "ControlNames.h"
+
+namespace brellix::cli {
+namespace {
+
+bool outputOpen = true;
+
+void Write(std::FILE* file, const std::string& text) {
+  if (file == stdout && !outputOpen) return;
+  if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) {
+    if (file == stdout) outputOpen = false;
+  }
+}
+
+}  // namespace
+
+void PrintJson(const Json& value) {
+  Write(stdout, value.Dump(2) + "\n");
+}
+
+void PrintJsonLine(const Json& value) {
+  Write(stdout, value.Dump() + "\n");
+}
+
+void PrintLine(const std::string& text) {
+  Write(stdout, text + "\n");
+}
+
+void PrintFields(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::size_t width = 0;
+  for (const auto& field : fields) width = std::max(width, field.first.size());
+  std::string out;
+  for (const auto& [label, value] : fields) {
+    out += label + ":" + std::string(width - label.size() + 2, ' ') + value + "\n";
+  }
+  Write(stdout, out);
+}
+
+void Note(const std::string& text) {
+  Write(stderr, "brellix: " + text + "\n");
+}
+
+bool OutputOpen() {
+  return outputOpen;
+}
+
+std::string ErrorText(const automation::Error& error) {
+  char number[16];
+  if (error.Number() >= 0x10000u) {
+    std::snprintf(number, sizeof number, "0x%08X", error.Number());
+  } else {
+    std::snprintf(number, sizeof number, "%u", error.Number());
+  }
+  // A controller's report may carry its line ends and prompt: one line of text is shown.
+  std::string text;
+  for (char c : error.Description()) {
+    if (c == '\r' || c == '\n') {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      text += ShowControls(std::string_view(&c, 1));
+    } else {
+      text += c;
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return std::string("error ") + number + ": " + text;
+}
+
+std::string Fixed(double value, int decimals) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                 std::clamp(decimals, 0, 12));
+  if (ec != std::errc()) return Shortest(value);
+  std::string text(buffer, end);
+  if (text == "-0" || text.find_first_not_of("-0.") == std::string::npos) {
+    if (!text.empty() && text[0] == '-') text.erase(0, 1);  // no "-0.000"
+  }
+  return text;
+}
+
+std::string Shortest(double value) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("nan");
+}
+
+int DecimalsFor(double countsPerUnit) {
+  if (!(countsPerUnit > 1.0) || !std::isfinite(countsPerUnit)) return 0;
+  return std::clamp(static_cast<int>(std::ceil(std::log10(countsPerUnit))), 0, 6);
+}
+
+}  // namespace brellix::cli

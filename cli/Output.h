@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Json.h"
+#include "automation/Error.h"
+
+namespace brellix::cli {
+
+// Data goes to standard output, everything about the run to standard error.
+
+// A value as indented JSON on standard output.
+void PrintJson(const Json& value);
+// A value as one line of JSON on standard output (records of a stream).
+void PrintJsonLine(const Json& value);
+// One line of text on standard output.
+void PrintLine(const std::string& text);
+// "label  value" lines, the values lined up.
+void PrintFields(const std::vector<std::pair<std::string, std::string>>& fields);
+// A message about the run on standard error, "brellix: " first.
+void Note(const std::string& text);
+
+// "error 0x800409AD: The Controller is Off or Not Responding"; the platform's run-time
+// errors keep their small decimal numbers ("error 53: File not found").
+std::string ErrorText(const automation::Error& error);
+
+// False once standard output is gone (a reader that closed its end of a pipe).
+bool OutputOpen();
+
+// A number with a fixed count of decimals, "." always the point.
+std::string Fixed(double value, int decimals);
+// The shortest text that reads back as the same double.
+std::string Shortest(double value);
+// The decimals that show one count of a unit measured in `countsPerUnit` counts.
+int DecimalsFor(double countsPerUnit);
+
+}  // namespace brellix::cli

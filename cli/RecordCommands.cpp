@@ -1,0 +1,122 @@
+// read, bias, unbias, delete-biases, peaks: single records and what the controller keeps of
+// them.
+#include <memory>
+
+#include "Commands.h"
+#include "Output.h"
+#include "Records.h"
+
+namespace brellix::cli {
+namespace {
+
+struct ReadArgs {
+  int count = 1;
+  std::string units = "counts";
+};
+
+int RunRead(Session& session, const ReadArgs& args) {
+  Units::Kind kind = Units::Parse(args.units);
+  Controller& c = session.Open();
+  Units units = kind == Units::Kind::kCalibrated ? Units::Calibrated(c) : Units::Counts();
+  Json records = Json::MakeArray();
+  if (!session.Json()) PrintLine(units.Heading(false));
+  for (int i = 0; i < args.count; ++i) {
+    c.QuickData();
+    Sample sample = LastSample(c);
+    if (session.Json()) {
+      records.Push(units.RecordJson(sample));
+    } else {
+      PrintLine(units.Row(sample, nullptr));
+    }
+  }
+  if (session.Json()) {
+    Json out = Json::MakeObject();
+    units.Describe(out);
+    out.Set("records", std::move(records));
+    PrintJson(out);
+  }
+  return 0;
+}
+
+int RunPeaks(Session& session, bool clear) {
+  Controller& c = session.Open();
+  c.ReadPeakData();
+  // One query fills all twelve; the rest are read from what it brought.
+  const std::int32_t minima[6] = {c.MinFx(), c.MinFy(), c.MinFz(), c.MinTx(), c.MinTy(), c.MinTz()};
+  const std::int32_t maxima[6] = {c.MaxFx(), c.MaxFy(), c.MaxFz(), c.MaxTx(), c.MaxTy(), c.MaxTz()};
+  if (clear) c.ClearPeaks();
+  if (session.Json()) {
+    Json out = Json::MakeObject();
+    for (std::size_t i = 0; i < 6; ++i) out.Set(std::string("min_") + kAxisKeys[i], minima[i]);
+    for (std::size_t i = 0; i < 6; ++i) out.Set(std::string("max_") + kAxisKeys[i], maxima[i]);
+    out.Set("cleared", clear);
+    PrintJson(out);
+  } else {
+    std::string heading = "      ";
+    std::string low = "min   ";
+    std::string high = "max   ";
+    for (std::size_t i = 0; i < 6; ++i) {
+      auto pad = [](const std::string& s) {
+        return std::string(s.size() < 10 ? 10 - s.size() : 1, ' ') + s;
+      };
+      heading += pad(kAxisLabels[i]);
+      low += pad(std::to_string(minima[i]));
+      high += pad(std::to_string(maxima[i]));
+    }
+    PrintLine(heading);
+    PrintLine(low);
+    PrintLine(high);
+    if (clear) Note("peaks cleared");
+  }
+  return 0;
+}
+
+void AddSimple(CLI::App& app, Cli& cli, const std::string& name, const std::string& help,
+               void (Controller::*member)(), const std::string& done) {
+  CLI::App* sub = app.add_subcommand(name, help);
+  sub->callback([&cli, member, done] {
+    cli.action = [member, done](Session& session) {
+      Controller& c = session.Open();
+      (c.*member)();
+      Note(done);
+      return 0;
+    };
+  });
+}
+
+}  // namespace
+
+void AddRecordCommands(CLI::App& app, Cli& cli) {
+  auto readArgs = std::make_shared<ReadArgs>();
+  CLI::App* read = app.add_subcommand(
+      "read",
+      "Read N single records (Ctrl-T): the status code and FX..TZ, in counts or in "
+      "calibrated units");
+  read->add_option("-n,--count", readArgs->count, "How many records (default 1)")
+      ->check(CLI::Range(1, 1000000));
+  read->add_option("--units", readArgs->units,
+                   "counts (default), or cal: forces and torques divided by the counts per "
+                   "unit of the active tool frame, with the unit names")
+      ->check(CLI::IsMember({"counts", "cal"}));
+  read->callback([&cli, readArgs] {
+    cli.action = [readArgs](Session& session) { return RunRead(session, *readArgs); };
+  });
+
+  AddSimple(app, cli, "bias", "Bias the sensor: the present load becomes zero (SB)",
+            &Controller::Bias, "biased");
+  AddSimple(app, cli, "unbias", "Remove the last bias (SU)", &Controller::UnBias, "unbiased");
+  AddSimple(app, cli, "delete-biases", "Delete every bias the controller holds (SZ)",
+            &Controller::DeleteAllBiases, "all biases deleted");
+
+  auto clear = std::make_shared<bool>(false);
+  CLI::App* peaks = app.add_subcommand(
+      "peaks",
+      "Show the minimum and maximum of each axis since the peaks were last cleared "
+      "(peak collection is the collect-peaks setting)");
+  peaks->add_flag("--clear", *clear, "Clear the peaks after reading them (SC)");
+  peaks->callback([&cli, clear] {
+    cli.action = [clear](Session& session) { return RunPeaks(session, *clear); };
+  });
+}
+
+}  // namespace brellix::cli

@@ -1,0 +1,138 @@
+#include "Records.h"
+
+#include <algorithm>
+
+#include "Output.h"
+#include "Session.h"
+
+namespace brellix::cli {
+namespace {
+
+constexpr std::size_t kColumn = 12;
+
+std::string PadLeft(const std::string& text, std::size_t width) {
+  return text.size() >= width ? " " + text : std::string(width - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+Sample LastSample(Controller& controller) {
+  Sample sample;
+  sample.status = controller.SensorDataRecord(0);
+  for (int i = 0; i < 6; ++i) {
+    sample.counts[static_cast<std::size_t>(i)] =
+        controller.SensorDataRecord(static_cast<std::int16_t>(i + 1));
+  }
+  return sample;
+}
+
+Units Units::Counts() {
+  return Units();
+}
+
+Units Units::Calibrated(Controller& controller) {
+  Units units;
+  units.kind_ = Kind::kCalibrated;
+  units.countsPerForce_ = controller.CountsPerForce();
+  units.countsPerTorque_ = controller.CountsPerTorque();
+  units.forceUnits_ = controller.ForceUnits();
+  units.torqueUnits_ = controller.TorqueUnits();
+  if (!(units.countsPerForce_ > 0) || !(units.countsPerTorque_ > 0)) {
+    // Dividing by nothing would print infinities as forces: say what is wrong instead.
+    throw automation::Error(automation::runtime::kDivisionByZero,
+                            "The controller reports no counts per unit for the active tool "
+                            "frame, so records cannot be shown in calibrated units");
+  }
+  return units;
+}
+
+Units::Kind Units::Parse(const std::string& name) {
+  if (name == "counts") return Kind::kCounts;
+  if (name == "cal") return Kind::kCalibrated;
+  throw UsageError("--units takes counts or cal, not " + name);
+}
+
+double Units::Value(const Sample& sample, int axis) const {
+  double counts = sample.counts[static_cast<std::size_t>(axis)];
+  if (kind_ == Kind::kCounts) return counts;
+  return counts / (axis < 3 ? countsPerForce_ : countsPerTorque_);
+}
+
+std::string Units::Unit(int axis) const {
+  if (kind_ == Kind::kCounts) return "";
+  return axis < 3 ? forceUnits_ : torqueUnits_;
+}
+
+int Units::Decimals(int axis) const {
+  if (kind_ == Kind::kCounts) return 0;
+  return DecimalsFor(axis < 3 ? countsPerForce_ : countsPerTorque_);
+}
+
+std::string Units::Text(const Sample& sample, int axis) const {
+  if (kind_ == Kind::kCounts) return std::to_string(sample.counts[static_cast<std::size_t>(axis)]);
+  return Fixed(Value(sample, axis), Decimals(axis));
+}
+
+void Units::Describe(Json& object) const {
+  object.Set("units", kind_ == Kind::kCounts ? "counts" : "cal");
+  if (kind_ == Kind::kCalibrated) {
+    object.Set("force_units", forceUnits_);
+    object.Set("torque_units", torqueUnits_);
+    object.Set("counts_per_force", countsPerForce_);
+    object.Set("counts_per_torque", countsPerTorque_);
+  }
+}
+
+Json Units::RecordJson(const Sample& sample, std::optional<double> time) const {
+  Json record = Json::MakeObject();
+  if (time) record.Set("time", *time);
+  record.Set("status", sample.status);
+  for (int i = 0; i < 6; ++i) {
+    if (kind_ == Kind::kCounts) {
+      record.Set(kAxisKeys[static_cast<std::size_t>(i)],
+                 sample.counts[static_cast<std::size_t>(i)]);
+    } else {
+      record.Set(kAxisKeys[static_cast<std::size_t>(i)], Value(sample, i));
+    }
+  }
+  return record;
+}
+
+std::string Units::Heading(bool withTime) const {
+  std::string line = withTime ? PadLeft("time", kColumn) : "";
+  line += PadLeft("status", withTime ? 8 : 6);
+  for (int i = 0; i < 6; ++i) {
+    std::string label = kAxisLabels[static_cast<std::size_t>(i)];
+    if (kind_ == Kind::kCalibrated) label += " (" + Unit(i) + ")";
+    line += PadLeft(label, kColumn);
+  }
+  return line;
+}
+
+std::string Units::Row(const Sample& sample, const std::string* time) const {
+  std::string line = time ? PadLeft(*time, kColumn) : "";
+  line += PadLeft(std::to_string(sample.status), time ? 8 : 6);
+  for (int i = 0; i < 6; ++i) line += PadLeft(Text(sample, i), kColumn);
+  return line;
+}
+
+std::string Units::CsvHeading() const {
+  std::string line = "time,status";
+  for (int i = 0; i < 6; ++i) {
+    line += ",";
+    line += kAxisKeys[static_cast<std::size_t>(i)];
+    if (kind_ == Kind::kCalibrated) line += "_" + Unit(i);
+  }
+  return line;
+}
+
+std::string Units::CsvRow(const Sample& sample, const std::string& time) const {
+  std::string line = time + "," + std::to_string(sample.status);
+  for (int i = 0; i < 6; ++i) {
+    line += ",";
+    line += kind_ == Kind::kCounts ? Text(sample, i) : Shortest(Value(sample, i));
+  }
+  return line;
+}
+
+}  // namespace brellix::cli

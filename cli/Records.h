@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Json.h"
+#include "brellix/Controller.h"
+
+namespace brellix::cli {
+
+inline constexpr std::array<const char*, 6> kAxisKeys = {"fx", "fy", "fz", "tx", "ty", "tz"};
+inline constexpr std::array<const char*, 6> kAxisLabels = {"FX", "FY", "FZ", "TX", "TY", "TZ"};
+
+// The record the controller last delivered: status code, then FX..TZ in counts.
+struct Sample {
+  std::int32_t status = 0;
+  std::array<std::int32_t, 6> counts{};
+};
+
+Sample LastSample(Controller& controller);
+
+// How records are shown: raw counts, or forces and torques in their calibrated units.
+class Units {
+ public:
+  enum class Kind { kCounts, kCalibrated };
+
+  static Units Counts();
+  // Reads counts per unit and unit names of the active frame from the controller.
+  static Units Calibrated(Controller& controller);
+  // "counts" or "cal"; anything else is a usage error.
+  static Kind Parse(const std::string& name);
+
+  bool IsCalibrated() const { return kind_ == Kind::kCalibrated; }
+  double Value(const Sample& sample, int axis) const;
+  std::string Unit(int axis) const;  // "N", "N-m"; empty for counts
+  int Decimals(int axis) const;
+  std::string Text(const Sample& sample, int axis) const;
+
+  // {"units": "cal", "force_units": "N", "torque_units": "N-m"}, or {"units": "counts"}.
+  void Describe(Json& object) const;
+  // {"status": .., "fx": .. "tz": ..}, with "time" first when one is given.
+  Json RecordJson(const Sample& sample, std::optional<double> time = std::nullopt) const;
+  // Column headings and one row of the text table; `withTime` adds a time column.
+  std::string Heading(bool withTime) const;
+  std::string Row(const Sample& sample, const std::string* time) const;
+  // The CSV header and one line.
+  std::string CsvHeading() const;
+  std::string CsvRow(const Sample& sample, const std::string& time) const;
+
+ private:
+  Kind kind_ = Kind::kCounts;
+  double countsPerForce_ = 1.0;
+  double countsPerTorque_ = 1.0;
+  std::string forceUnits_;
+  std::string torqueUnits_;
+};
+
+}  // namespace brellix::cli

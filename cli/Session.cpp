@@ -1,0 +1,53 @@
+#include "Session.h"
+
+#include "CountingPort.h"
+#include "TraceFile.h"
+#include "brellix/Port.h"
+#include "brellix/TerminalUserInterface.h"
+#include "brellix/TracingPort.h"
+
+namespace brellix::cli {
+
+Session::Session(GlobalOptions options) : options_(std::move(options)) {}
+
+Session::~Session() = default;
+
+Controller& Session::Open() {
+  return Open(!options_.noReset);
+}
+
+Controller& Session::Open(bool reset) {
+  if (controller_) return *controller_;
+  if (options_.port.empty()) {
+    throw UsageError(
+        "no port given: use --port NAME (a device such as /dev/ttyUSB0, "
+        "tcp://host:port, or sim: for the simulated controller)");
+  }
+  std::shared_ptr<Clock> clock = RealClock();
+  std::unique_ptr<SerialPort> port = std::make_unique<Port>(clock);
+  if (!options_.trace.empty()) {
+    port = std::make_unique<TracingPort>(std::move(port),
+                                         std::make_shared<TraceFile>(options_.trace), clock);
+  }
+  auto counting = std::make_unique<CountingPort>(std::move(port));
+  counter_ = counting.get();
+
+  HeadlessPolicy policy;
+  policy.answerYes = options_.yes;
+  if (!options_.repairFile.empty()) policy.openFile = options_.repairFile;
+  // --yes and --no answer every question; without them a person at the terminal is asked.
+  bool ask = !options_.yes && !options_.no;
+  auto ui = std::make_shared<TerminalUserInterface>(policy, ask);
+
+  controller_ = std::make_unique<Controller>(std::move(counting), clock, ui);
+  controller_->ResetOnOpen(reset);
+  if (options_.timeout) controller_->TimeOut(*options_.timeout);
+  controller_->OpenPort(options_.port, options_.options);
+  return *controller_;
+}
+
+std::uint64_t Session::ReceivedBytes() const {
+  return counter_ ? counter_->Received() : 0;
+}
+
+}  // namespace brellix::cli

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "brellix/Controller.h"
+
+namespace brellix::cli {
+
+class CountingPort;
+
+// The options that come before the command.
+struct GlobalOptions {
+  std::string port;
+  std::string options;
+  bool noReset = false;
+  std::optional<double> timeout;
+  bool yes = false;
+  bool no = false;
+  std::string repairFile;
+  std::string trace;
+  bool json = false;
+};
+
+// A command line that parsed but asks for something that cannot be: exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One run of the command: the options, and the controller on the chosen port once a command
+// asks for it. The port is traced when --trace is given, and counted for the stream summary.
+class Session {
+ public:
+  explicit Session(GlobalOptions options);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const GlobalOptions& Options() const { return options_; }
+  bool Json() const { return options_.json; }
+
+  // The controller, its port opened; restarted on opening unless --no-reset (or `reset` false).
+  Controller& Open();
+  Controller& Open(bool reset);
+
+  // Bytes the controller has taken from the line so far.
+  std::uint64_t ReceivedBytes() const;
+
+ private:
+  GlobalOptions options_;
+  std::unique_ptr<Controller> controller_;
+  CountingPort* counter_ = nullptr;
+};
+
+}  // namespace brellix::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Json.h"
+#include "brellix/Controller.h"
+
+namespace brellix::cli {
+
+// A setting's value as `get` prints it: readable text, and the JSON value of the member.
+struct SettingValue {
+  std::string text;
+  Json json;
+};
+
+// One controller setting by its readable name, with the Controller member behind it.
+struct Setting {
+  std::string name;    // "sample-frequency": what get and set take
+  std::string key;     // "sample_frequency": the member's name in snake case, the JSON key
+  std::string values;  // what set accepts, for the help
+  std::string help;
+  std::function<SettingValue(Controller&)> get;
+  // Parses the text (a UsageError when it cannot be) and sends the setting.
+  std::function<void(Controller&, const std::string&)> set;
+};
+
+const std::vector<Setting>& Settings();
+// The setting of that name; a UsageError naming the known ones otherwise.
+const Setting& FindSetting(const std::string& name);
+
+}  // namespace brellix::cli

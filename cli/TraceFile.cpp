@@ -1,0 +1,79 @@
+#include "TraceFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "ControlNames.h"
+#include "automation/Error.h"
+
+namespace brellix::cli {
+
+TraceFile::TraceFile(const std::string& path) {
+  if (path == "-") {
+    file_ = stderr;
+  } else {
+    file_ = std::fopen(path.c_str(), "w");
+    if (file_ == nullptr) {
+      throw automation::Error(automation::runtime::kPathFileAccessError,
+                              "Cannot write the trace file " + path + ": " + std::strerror(errno));
+    }
+    ownsFile_ = true;
+  }
+  std::time_t now = std::time(nullptr);
+  char stamp[32] = "";
+  std::tm utc{};
+  if (gmtime_r(&now, &utc) != nullptr)
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  std::fprintf(file_, "# brellix trace, started %s; seconds since the first line\n", stamp);
+  std::fflush(file_);
+}
+
+TraceFile::~TraceFile() {
+  Flush();
+  if (ownsFile_) std::fclose(file_);
+}
+
+void TraceFile::Line(double time, const char* direction, const std::string& text) {
+  if (!started_) {
+    start_ = time;
+    started_ = true;
+  }
+  std::fprintf(file_, "%12.6f %s %s\n", time - start_, direction, text.c_str());
+  // Flushed line by line: a trace is most wanted when the program does not end well.
+  std::fflush(file_);
+}
+
+void TraceFile::Flush() {
+  if (pending_.empty()) return;
+  Line(pendingTime_, pendingDirection_ == TraceDirection::kSent ? "->" : "<-",
+       ShowControls(pending_));
+  pending_.clear();
+}
+
+void TraceFile::Traffic(TraceDirection direction, double time, std::string_view bytes) {
+  if (!pending_.empty() && (direction != pendingDirection_ || time - lastTime_ > kPauseSeconds)) {
+    Flush();
+  }
+  if (pending_.empty()) {
+    pendingDirection_ = direction;
+    pendingTime_ = time;
+  }
+  lastTime_ = time;
+  // Split after each line feed and prompt, so a reply reads line by line.
+  for (char c : bytes) {
+    pending_ += c;
+    if (c == '\n' || c == '>') {
+      Flush();
+      pendingDirection_ = direction;
+      pendingTime_ = time;
+    }
+  }
+}
+
+void TraceFile::Event(double time, std::string_view text) {
+  Flush();
+  Line(time, "--", std::string(text));
+}
+
+}  // namespace brellix::cli
