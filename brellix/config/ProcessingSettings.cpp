@@ -249,10 +249,12 @@ void Controller::ApplyStartupSettings() {
       // Only the low eight bits name axes, so the rest of a long mask can be dropped as it goes.
       unsigned mask = 0;
       for (char c : hex) mask = ((mask << 4) | static_cast<unsigned>(HexValue(c))) & 0xFFu;
+      // The count sizes records, which carry only the six force and torque axes: the
+      // resultants FR and TR are enabled but not counted, as EnableAxes does.
       enabledAxisCount = 0;
       for (int i = 0; i < 8; ++i) {
         axisEnabled[i] = (mask >> i & 1u) != 0;
-        if (axisEnabled[i]) ++enabledAxisCount;
+        if (axisEnabled[i] && i < 6) ++enabledAxisCount;
       }
     }
   }

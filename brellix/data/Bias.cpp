@@ -3,10 +3,16 @@
 
 namespace brellix {
 
-void Controller::Bias() { SendCommand("SB"); }
+void Controller::Bias() {
+  SendCommand("SB");
+}
 
-void Controller::UnBias() { SendCommand("SU"); }
+void Controller::UnBias() {
+  SendCommand("SU");
+}
 
-void Controller::DeleteAllBiases() { SendCommand("SZ"); }
+void Controller::DeleteAllBiases() {
+  SendCommand("SZ");
+}
 
 }  // namespace brellix

@@ -142,8 +142,9 @@ bool ModelCore::FloodActive() const {
 }
 
 std::size_t ModelCore::RecordLength() const {
+  // Records carry the six force and torque axes; the resultants FR and TR never travel in them.
   std::size_t axes = 0;
-  for (int i = 0; i < 8; ++i) axes += (state.axisMask >> i) & 1;
+  for (int i = 0; i < 6; ++i) axes += (state.axisMask >> i) & 1;
   std::size_t length;
   if (state.binary) {
     length = state.dataType == 2 ? 1 + axes * (Wide() ? 3 : 2) : 13;
@@ -651,7 +652,7 @@ std::string ModelCore::FormatRecord(double t) {
       for (int b = bytes - 1; b >= 0; --b) out.push_back(static_cast<char>((x >> (8 * b)) & 0xFF));
     };
     if (state.dataType == 2) {
-      for (int i = 0; i < 8; ++i) {
+      for (int i = 0; i < 6; ++i) {
         if ((state.axisMask >> i) & 1) put(v[i], wideFields ? 3 : 2);
       }
     } else {
@@ -673,7 +674,7 @@ std::string ModelCore::FormatRecord(double t) {
   } else if (state.dataType == 1) {
     for (int i = 0; i < 6; ++i) out += "," + Padded(v[i], 6);
   } else {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 6; ++i) {
       if ((state.axisMask >> i) & 1) out += "," + Padded(v[i], wideFields ? 8 : 6);
     }
   }

@@ -249,8 +249,9 @@ TEST_F(Settings, StartupSettingsFollowTheDataFormatCommandsOfTheBuffer) {
       {"CVxyz;CV3G", 0, false, 2, six, 6},            // not hexadecimal: left as they were
       {"CV", 0, false, 2, Axes{}, 0},                 // no mask: every axis off
       {"CV7", 0, false, 2, Axes{true, true, true}, 3},
-      {"CVff", 0, false, 2, Axes{true, true, true, true, true, true, true, true}, 8},
-      {"CV1C1", 0, false, 2, Axes{true, false, false, false, false, false, true, true}, 3},
+      // The resultants are enabled but not counted: records never carry them.
+      {"CVff", 0, false, 2, Axes{true, true, true, true, true, true, true, true}, 6},
+      {"CV1C1", 0, false, 2, Axes{true, false, false, false, false, false, true, true}, 1},
       {"SB;CV21;QS", 0, false, 2, Axes{true, false, false, false, false, true}, 2},
   };
   for (const auto& c : cases) {

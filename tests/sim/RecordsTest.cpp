@@ -32,7 +32,8 @@ TEST_F(RecordsTest, SingleRecordsInEveryFormat) {
       {"CDH\r", "", "0,003C,FFA6,0190,007D,FFCE,0014\r\n>"},
       {"CV7\r", "", "0,    60,   -90,   400\r\n>"},
       {"CV21\r", "", "0,    60,    20\r\n>"},
-      {"CVC0\r", "", "0,   414,   136\r\n>"},  // the resultants FR and TR
+      {"CVC0\r", "", "0\r\n>"},  // the resultants FR and TR never travel in records
+      {"CVFF\r", "", "0,    60,   -90,   400,   125,   -50,    20\r\n>"},
       {"CDD\rCV1\r", "", "0,    60,   -90,   400,   125,   -50,    20\r\n>"},
       {"", "loaded", "0,     960,   -1440,    6400,    2000,    -800,     320\r\n>"},
       {"CDD\r", "loaded", "0,   960, -1440,  6400,  2000,  -800,   320\r\n>"},
