@@ -20,6 +20,10 @@ using wire::kPrompt;
 // signals a lost line with NAK CR inside the reply; a line that keeps getting lost means the
 // link itself is broken.
 constexpr int kMaxResends = 3;
+// The longest reply a command gets (the largest dumps are a few kilobytes). A controller that
+// keeps talking past it without finishing the reply (one that took "QS " as a start of
+// streaming, say) would otherwise hold the caller for ever.
+constexpr std::size_t kMaxReplyLength = 64 * 1024;
 
 bool EndsWith(const std::string& text, char c) { return !text.empty() && text.back() == c; }
 
@@ -119,7 +123,9 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
   const std::string monitorReport{kPrompt, kNak, 'E'};
   auto readOne = [&] {
     std::string c = port->Read(1);
-    if (c.empty()) throw errors::NotResponding(errors::Silence::kReply);
+    if (c.empty() || reply.size() >= kMaxReplyLength) {
+      throw errors::NotResponding(errors::Silence::kReply);
+    }
     reply += c;
   };
   std::size_t lastAck = 0;

@@ -152,6 +152,16 @@ TEST_F(Transaction, LostLineIsSentAgainAtMostThreeTimes) {
   EXPECT_EQ(port->Written(), "SB\rSB\r" + std::string("SB\rSB\rSB\rSB\r"));
 }
 
+TEST_F(Transaction, ControllerThatNeverFinishesItsReplyIsCutOff) {
+  // "QS " passes the check and a controller that ignores the space starts streaming.
+  std::string records;
+  for (int i = 0; i < 3000; ++i) records += "0,    60,   -90,   400,   125,   -50,    20\r\n";
+  port->On("QS \r", "QS " + CR + ACK + CR + records);
+  auto e = ErrorOf([&] { controller->SendCommand("QS "); });
+  EXPECT_EQ(e.Number(), errc::kNotResponding);
+  EXPECT_EQ(e.Description(), "The controller is off or not responding.");
+}
+
 TEST_F(Transaction, MonitorReportAfterSwitchingMonitoringOnIsSkipped) {
   const std::string reply = "SM1" + CR + ACK + ">" + NAK + "E104 overload" + CR + ACK + CR + LF + ">";
   port->On("SM1\r", reply);
