@@ -86,7 +86,10 @@ int RunWatch(Session& session, double duration) {
     int barWidth = std::clamp(width - 34, 10, 80);
     std::vector<std::string> lines;
     lines.push_back(title.substr(0, static_cast<std::size_t>(width - 1)));
-    double rate = static_cast<double>(recent.size());
+    // Records per second over the last second, or over what has passed of it so far.
+    double rate = recent.size() >= 2 && recent.back() > recent.front()
+                      ? static_cast<double>(recent.size() - 1) / (recent.back() - recent.front())
+                      : 0.0;
     lines.push_back("status " + std::to_string(sample.status) + "   " + Fixed(rate, 0) +
                     " records/s   " + std::to_string(total) + " records   Ctrl-C to stop");
     for (int axis = 0; axis < 6; ++axis) {

@@ -1,0 +1,204 @@
+"""Runs the brellix command against brellix-sim, the simulated controller, on a real
+pseudo-terminal (and, where a test says so, over TCP).
+
+The programs come from the environment that ctest sets: BRELLIX_CLI, BRELLIX_SIM and
+BRELLIX_TEST_DATA. Every brellix run starts in a new session without a controlling terminal,
+so a question can never wait for a person; the tests that want a terminal make one.
+"""
+
+import fcntl
+import os
+import pathlib
+import select
+import signal
+import subprocess
+import termios
+import time
+
+import pytest
+
+BRELLIX = os.environ.get("BRELLIX_CLI", "brellix")
+BRELLIX_SIM = os.environ.get("BRELLIX_SIM", "brellix-sim")
+DATA = pathlib.Path(os.environ.get("BRELLIX_TEST_DATA", pathlib.Path(__file__).parent / "data"))
+
+# The messages of the errors the tests expect, with their numbers.
+NOT_RESPONDING = "brellix: error 0x800409AD: The Controller is Off or Not Responding"
+RESET_SILENT = "brellix: error 0x800409AD: Controller is off or is not responding"
+
+
+def _environment():
+    env = dict(os.environ)
+    env.pop("BRELLIX_PORT", None)
+    env["LC_ALL"] = "C"
+    return env
+
+
+class Result:
+    def __init__(self, completed):
+        self.returncode = completed.returncode
+        # The line carries bytes, not text: Latin-1 keeps every one of them.
+        self.stdout = completed.stdout.decode("latin-1")
+        self.stderr = completed.stderr.decode("latin-1")
+
+    def __repr__(self):
+        return f"<exit {self.returncode}\nstdout:\n{self.stdout}\nstderr:\n{self.stderr}>"
+
+
+def run(*args, input=None, timeout=30, env=None):
+    """brellix ARGS, without a terminal; returns its exit status, stdout and stderr."""
+    completed = subprocess.run(
+        [BRELLIX, *args],
+        input=input.encode("latin-1") if isinstance(input, str) else input,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        stdin=None if input is not None else subprocess.DEVNULL,
+        timeout=timeout,
+        start_new_session=True,
+        env=env or _environment(),
+    )
+    return Result(completed)
+
+
+class Simulator:
+    """brellix-sim serving on a new pseudo-terminal (or on TCP), stopped with the test."""
+
+    def __init__(self, *options, tcp=False):
+        transport = ["--tcp", "127.0.0.1:0"] if tcp else ["--pty"]
+        self.process = subprocess.Popen(
+            [BRELLIX_SIM, *transport, *options],
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            start_new_session=True,
+        )
+        line = self._first_line(10.0)
+        if not line:
+            self.stop()
+            raise RuntimeError("brellix-sim printed no device: " + self.process.stderr.read().decode())
+        self.port = ("tcp://" + line) if tcp else line
+
+    def _first_line(self, seconds):
+        deadline = time.monotonic() + seconds
+        text = b""
+        fd = self.process.stdout.fileno()
+        while b"\n" not in text and time.monotonic() < deadline:
+            ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
+                break
+            chunk = os.read(fd, 256)
+            if not chunk:
+                break
+            text += chunk
+        return text.split(b"\n")[0].decode().strip()
+
+    def stop(self):
+        if self.process.poll() is None:
+            # Closing its standard input is how brellix-sim is told to end.
+            self.process.stdin.close()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        for stream in (self.process.stdout, self.process.stderr):
+            stream.close()
+        if not self.process.stdin.closed:
+            self.process.stdin.close()
+
+
+@pytest.fixture
+def simulator():
+    """A factory of simulators with options, e.g. simulator("--firmware", "5.20")."""
+    started = []
+
+    def start(*options, tcp=False):
+        sim = Simulator(*options, tcp=tcp)
+        started.append(sim)
+        return sim
+
+    yield start
+    for sim in started:
+        sim.stop()
+
+
+@pytest.fixture
+def sim(simulator):
+    """The simulated controller with its power-on settings, on a pseudo-terminal."""
+    return simulator()
+
+
+class TerminalRun:
+    """brellix on a pseudo-terminal that is its controlling terminal, as if a person had typed
+    the command: standard input, output and error all are the terminal, and /dev/tty opens."""
+
+    def __init__(self, *args, columns=100, rows=30):
+        self.master, slave = os.openpty()
+        size = bytes(bytearray([rows, 0, columns, 0, 0, 0, 0, 0]))
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, size)
+
+        def take_terminal():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen(
+            [BRELLIX, *args],
+            stdin=slave,
+            stdout=slave,
+            stderr=slave,
+            preexec_fn=take_terminal,
+            env=_environment(),
+        )
+        os.close(slave)
+        self.output = b""
+
+    def read_until(self, text, seconds=15.0):
+        """Collects output until it holds `text`; returns the output so far."""
+        wanted = text.encode("latin-1")
+        deadline = time.monotonic() + seconds
+        while wanted not in self.output and time.monotonic() < deadline:
+            self._read(deadline - time.monotonic())
+        return self.output.decode("latin-1")
+
+    def _read(self, seconds):
+        ready, _, _ = select.select([self.master], [], [], max(0.0, seconds))
+        if ready:
+            try:
+                chunk = os.read(self.master, 4096)
+            except OSError:  # the terminal is gone once the program has ended
+                chunk = b""
+            if not chunk:
+                time.sleep(0.01)
+            self.output += chunk
+
+    def type(self, text):
+        os.write(self.master, text.encode("latin-1"))
+
+    def interrupt(self):
+        self.process.send_signal(signal.SIGINT)
+
+    def wait(self, seconds=15.0):
+        deadline = time.monotonic() + seconds
+        while self.process.poll() is None and time.monotonic() < deadline:
+            self._read(0.05)
+        if self.process.poll() is None:
+            self.process.kill()
+            raise AssertionError("brellix did not end: " + self.output.decode("latin-1"))
+        self._read(0.05)
+        os.close(self.master)
+        return self.process.returncode
+
+
+@pytest.fixture
+def terminal():
+    runs = []
+
+    def start(*args, **kwargs):
+        r = TerminalRun(*args, **kwargs)
+        runs.append(r)
+        return r
+
+    yield start
+    for r in runs:
+        if r.process.poll() is None:
+            r.process.kill()
+            r.process.wait()

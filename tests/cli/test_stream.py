@@ -1,0 +1,155 @@
+"""stream and watch against the simulated controller."""
+
+import json
+import re
+import signal
+import subprocess
+import time
+
+import pytest
+
+from conftest import BRELLIX, run, _environment
+
+SUMMARY = re.compile(
+    r"stream: (\d+) records? in ([\d.]+) s, ([\d.]+) records/s; "
+    r"(none dropped or resynchronised|(\d+) resynchronisations?, (\d+) bytes? skipped "
+    r"\(about (\d+) records? dropped\))"
+)
+
+
+def summary(stderr):
+    match = SUMMARY.search(stderr)
+    assert match, stderr
+    return match
+
+
+def test_stream_count_prints_each_record_with_its_time(sim):
+    r = run("--port", sim.port, "stream", "--count", "5")
+    assert r.returncode == 0, r
+    heading, *rows = r.stdout.splitlines()
+    assert heading.split() == ["time", "status", "FX", "FY", "FZ", "TX", "TY", "TZ"]
+    assert len(rows) == 5
+    times = [float(row.split()[0]) for row in rows]
+    assert times == sorted(times) and times[0] >= 0
+    assert [row.split()[1:] for row in rows] == [["0", "60", "-90", "400", "125", "-50", "20"]] * 5
+    m = summary(r.stderr)
+    assert m.group(1) == "5"
+    assert m.group(4) == "none dropped or resynchronised"
+
+
+def test_stream_json_lines(sim):
+    r = run("--port", sim.port, "--json", "stream", "--count", "3", "--units", "cal")
+    assert r.returncode == 0, r
+    records = [json.loads(line) for line in r.stdout.splitlines()]
+    assert len(records) == 3
+    for record in records:
+        assert list(record) == ["time", "status", "fx", "fy", "fz", "tx", "ty", "tz"]
+        assert record["fz"] == pytest.approx(10.0)
+
+
+def test_stream_to_csv_leaves_standard_output_empty(sim, tmp_path):
+    csv = tmp_path / "records.csv"
+    r = run("--port", sim.port, "stream", "--count", "4", "--csv", str(csv))
+    assert r.returncode == 0, r
+    assert r.stdout == ""
+    lines = csv.read_text().splitlines()
+    assert lines[0] == "time,status,fx,fy,fz,tx,ty,tz"
+    assert [line.split(",")[1:] for line in lines[1:]] == [["0", "60", "-90", "400", "125", "-50", "20"]] * 4
+
+
+def test_stream_rate_follows_the_sample_frequency(sim):
+    # Well below what the line itself can carry of 47-character lines.
+    assert run("--port", sim.port, "set", "sample-frequency", "200").returncode == 0
+    r = run("--port", sim.port, "--no-reset", "stream", "--count", "100", "--csv", "-")
+    assert r.returncode == 0, r
+    assert len(r.stdout.splitlines()) == 101
+    assert float(summary(r.stderr).group(3)) == pytest.approx(200, rel=0.1)
+
+
+def test_stream_duration(sim):
+    r = run("--port", sim.port, "--json", "stream", "--duration", "0.5")
+    assert r.returncode == 0, r
+    count = len(r.stdout.splitlines())
+    # 100 records a second at the power-on sample frequency.
+    assert 35 <= count <= 60, r
+    assert int(summary(r.stderr).group(1)) == count
+
+
+def test_stream_reports_a_resynchronisation(simulator):
+    # Binary records with a checksum, from the start-up buffer; the third one arrives damaged.
+    sim = simulator("--startup", "CDB;CDE", "--bad-checksum", "3")
+    r = run("--port", sim.port, "--json", "stream", "--count", "10")
+    assert r.returncode == 0, r
+    assert len(r.stdout.splitlines()) == 10
+    m = summary(r.stderr)
+    assert m.group(5) == "1", r.stderr
+    assert int(m.group(6)) > 0
+
+
+def test_stream_stops_at_interrupt_and_leaves_the_controller_idle(sim):
+    process = subprocess.Popen(
+        [BRELLIX, "--port", sim.port, "--json", "stream"],
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True, env=_environment())
+    lines = [process.stdout.readline() for _ in range(3)]
+    assert all(json.loads(line)["fz"] == 400 for line in lines)
+    process.send_signal(signal.SIGINT)
+    out, err = process.communicate(timeout=10)
+    assert process.returncode == 0, err
+    assert "stopped by interrupt" in err.decode()
+    # The stream was stopped: the next command talks to an idle controller.
+    r = run("--port", sim.port, "--no-reset", "send", "SF")
+    assert r.returncode == 0 and "<ACK>100" in r.stdout, r
+
+
+def test_stream_into_a_closed_pipe_ends_quietly(sim):
+    process = subprocess.Popen(
+        [BRELLIX, "--port", sim.port, "--json", "stream"],
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True, env=_environment())
+    process.stdout.readline()
+    process.stdout.close()  # as `head -1` does
+    err = process.stderr.read()
+    assert process.wait(timeout=10) == 0, err
+    assert summary(err.decode())
+    assert run("--port", sim.port, "--no-reset", "send", "SF").returncode == 0
+
+
+def test_stream_count_and_duration_exclude_each_other(sim):
+    r = run("--port", sim.port, "stream", "--count", "3", "--duration", "1")
+    assert r.returncode == 2, r
+    assert "excludes" in r.stderr
+
+
+def test_stream_csv_that_cannot_be_written(sim, tmp_path):
+    r = run("--port", sim.port, "stream", "--count", "1", "--csv", str(tmp_path / "no" / "such.csv"))
+    assert r.returncode == 1, r
+    assert r.stderr.startswith("brellix: error 75: Cannot write ")
+
+
+def test_watch_wants_a_terminal(sim):
+    r = run("--port", sim.port, "watch")
+    assert r.returncode == 2, r
+    assert "watch draws on a terminal" in r.stderr
+
+
+def test_watch_draws_in_place_until_interrupted(sim, terminal):
+    t = terminal("--port", sim.port, "watch")
+    screen = t.read_until("TZ")
+    screen = t.read_until("records/s", 5)
+    assert "\x1b[?25l" in screen  # the cursor is hidden while the view runs
+    for label, value in [("FX", "1.50 N"), ("FZ", "10.00 N"), ("TX", "0.125 N-m")]:
+        assert re.search(label + r"\s+" + re.escape(value), screen), screen
+    assert "status 0" in screen
+    time.sleep(0.5)
+    t.read_until("\x1b[8A", 5)  # redrawn over itself: cursor up the eight lines of the view
+    t.interrupt()
+    assert t.wait() == 0
+    assert t.output.decode("latin-1").endswith("\x1b[?25h") or "\x1b[?25h" in t.output.decode("latin-1")
+
+
+def test_watch_duration_ends_by_itself(sim, terminal):
+    t = terminal("--port", sim.port, "watch", "--duration", "0.5")
+    assert t.wait() == 0
+    out = t.output.decode("latin-1")
+    rate = re.findall(r"(\d+) records/s", out)
+    # Every picture shows the rate so far, the first ones too.
+    assert rate and all(80 <= int(r) <= 120 for r in rate[1:]), out
