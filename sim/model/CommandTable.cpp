@@ -18,17 +18,12 @@
 #include <cstring>
 
 #include "ModelCore.h"
+#include "ReplyText.h"
 #include "brellix/WireBytes.h"
 
 namespace brellix::sim {
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 std::optional<long> ParseInt(std::string_view text) {
   text = Trim(text);
@@ -59,24 +54,6 @@ std::optional<std::pair<std::string_view, std::string_view>> SplitPair(std::stri
   auto comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
   return std::make_pair(Trim(text.substr(0, comma)), Trim(text.substr(comma + 1)));
-}
-
-std::string HexText(unsigned value, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out(static_cast<std::size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i) {
-    out[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-    value >>= 4;
-  }
-  return out;
-}
-
-std::string Padded(long long value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) {
-    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-  }
-  return digits;
 }
 
 // Whole numbers without a point, anything else with three decimals.
@@ -659,7 +636,7 @@ Reply ModelCore::MatrixDump(std::string_view args) {
         auto v = static_cast<std::uint16_t>(row[static_cast<std::size_t>(col)]);
         if (!state.binary) {
           if (half > 0 || col > 0) dump += " ";
-          dump += HexText(v, 4);
+          dump += Hex(v, 4);
           continue;
         }
         // A data byte of NAK goes out twice, so that it cannot be taken for a refusal.
@@ -749,7 +726,7 @@ Reply ModelCore::PartType(std::string_view args) {
 Reply ModelCore::ValidAxes(std::string_view args) {
   std::string_view a = Trim(args);
   std::int32_t& axes = ActiveFrame().calibration.validAxes;
-  if (a.empty()) return {Value(HexText(static_cast<unsigned>(axes), 2))};
+  if (a.empty()) return {Value(Hex(static_cast<unsigned>(axes), 2))};
   if (!state.unlocked) return Refuse(code::kLocked, kLocked);
   auto mask = ParseHex(a);
   if (!mask || *mask > 0xFF) return Refuse(code::kBadArgument, kBadArgument);
