@@ -97,7 +97,8 @@ int Run(int argc, char** argv) {
   CLI::App app{"brellix: drive a six-axis force/torque sensor controller from a shell.", "brellix"};
   app.footer(Footer());
   app.set_version_flag("--version", BRELLIX_CLI_VERSION);
-  app.require_subcommand(1);
+  // At most one command; none is told below, so an unknown word is named as such.
+  app.require_subcommand(0, 1);
   app.fallthrough();
   app.get_formatter()->column_width(30);
 
@@ -125,7 +126,8 @@ int Run(int argc, char** argv) {
   }
   if (app.get_option("--timeout")->count() > 0) cli.options.timeout = timeout;
   if (!cli.action) {
-    std::fprintf(stderr, "brellix: no command given\n");
+    std::fprintf(stderr,
+                 "brellix: no command given\nRun 'brellix --help' for the commands and options.\n");
     return 2;
   }
 

@@ -38,11 +38,41 @@ std::int16_t ParseInt16(const std::string& name, const std::string& text) {
 SettingValue Switch(bool on) {
   return {on ? "on" : "off", Json(on)};
 }
-SettingValue Number(int value) {
-  return {std::to_string(value), Json(value)};
-}
 
 const char* kDataTypeNames[] = {"H", "D", "R"};
+const char* kAxisNames[] = {"FX", "FY", "FZ", "TX", "TY", "TZ", "FR", "TR"};
+
+Setting OnOff(std::string name, std::string key, std::string help,
+              std::function<bool(Controller&)> get, std::function<void(Controller&, bool)> set) {
+  std::string label = name;
+  return {std::move(name),
+          std::move(key),
+          "on|off",
+          std::move(help),
+          [get](Controller& c) { return Switch(get(c)); },
+          [label, set](const std::string& text) -> SettingAction {
+            bool value = ParseSwitch(label, text);
+            return [set, value](Controller& c) { set(c, value); };
+          }};
+}
+
+Setting Whole(std::string name, std::string key, std::string values, std::string help,
+              std::function<std::int16_t(Controller&)> get,
+              std::function<void(Controller&, std::int16_t)> set) {
+  std::string label = name;
+  return {std::move(name),
+          std::move(key),
+          std::move(values),
+          std::move(help),
+          [get](Controller& c) {
+            int value = get(c);
+            return SettingValue{std::to_string(value), Json(value)};
+          },
+          [label, set](const std::string& text) -> SettingAction {
+            std::int16_t value = ParseInt16(label, text);
+            return [set, value](Controller& c) { set(c, value); };
+          }};
+}
 
 std::vector<Setting> MakeSettings() {
   std::vector<Setting> s;
@@ -51,11 +81,15 @@ std::vector<Setting> MakeSettings() {
        "the form of data records; lasts until the controller restarts",
        [](Controller& c) {
          int v = c.DataMode();
-         return SettingValue{v == 0 ? "ascii" : v == 1 ? "binary" : std::to_string(v), Json(v)};
+         return SettingValue{v == 0   ? std::string("ascii")
+                             : v == 1 ? std::string("binary")
+                                      : std::to_string(v),
+                             Json(v)};
        },
-       [](Controller& c, const std::string& text) {
+       [](const std::string& text) -> SettingAction {
          std::string v = Lower(text);
-         c.DataMode(v == "ascii" ? 0 : v == "binary" ? 1 : ParseInt16("data-mode", text));
+         std::int16_t mode = v == "ascii" ? 0 : v == "binary" ? 1 : ParseInt16("data-mode", text);
+         return [mode](Controller& c) { c.DataMode(mode); };
        }});
   s.push_back(
       {"data-type", "data_type", "H|D|R (or 0|1|2)",
@@ -65,35 +99,33 @@ std::vector<Setting> MakeSettings() {
          int v = c.DataType();
          return SettingValue{v >= 0 && v <= 2 ? kDataTypeNames[v] : std::to_string(v), Json(v)};
        },
-       [](Controller& c, const std::string& text) {
+       [](const std::string& text) -> SettingAction {
          std::string v = Lower(text);
-         c.DataType(v == "h" ? 0 : v == "d" ? 1 : v == "r" ? 2 : ParseInt16("data-type", text));
+         std::int16_t type = v == "h"   ? 0
+                             : v == "d" ? 1
+                             : v == "r" ? 2
+                                        : ParseInt16("data-type", text);
+         return [type](Controller& c) { c.DataType(type); };
        }});
-  s.push_back(
-      {"checksum", "check_sum", "on|off",
-       "binary records end with a checksum byte; lasts until the controller restarts",
-       [](Controller& c) { return Switch(c.checkSum()); },
-       [](Controller& c, const std::string& text) { c.checkSum(ParseSwitch("checksum", text)); }});
-  s.push_back(
-      {"analog", "use_analog", "on|off", "analog output",
-       [](Controller& c) { return Switch(c.UseAnalog()); },
-       [](Controller& c, const std::string& text) { c.UseAnalog(ParseSwitch("analog", text)); }});
-  s.push_back({"fast-level", "comm_fast_level", "0..", "fast communication level (0 is off)",
-               [](Controller& c) { return Number(c.CommFastLevel()); },
-               [](Controller& c, const std::string& text) {
-                 c.CommFastLevel(ParseInt16("fast-level", text));
-               }});
-  s.push_back({"line-feeds", "lf_enabled", "on|off", "a line feed after every carriage return",
-               [](Controller& c) { return Switch(c.lfEnabled()); },
-               [](Controller& c, const std::string& text) {
-                 c.lfEnabled(ParseSwitch("line-feeds", text));
-               }});
+  s.push_back(OnOff(
+      "checksum", "check_sum",
+      "binary records end with a checksum byte; lasts until the controller restarts",
+      [](Controller& c) { return c.checkSum(); }, [](Controller& c, bool v) { c.checkSum(v); }));
+  s.push_back(OnOff(
+      "analog", "use_analog", "analog output", [](Controller& c) { return c.UseAnalog(); },
+      [](Controller& c, bool v) { c.UseAnalog(v); }));
+  s.push_back(Whole(
+      "fast-level", "comm_fast_level", "0..", "fast communication level (0 is off)",
+      [](Controller& c) { return c.CommFastLevel(); },
+      [](Controller& c, std::int16_t v) { c.CommFastLevel(v); }));
+  s.push_back(OnOff(
+      "line-feeds", "lf_enabled", "a line feed after every carriage return",
+      [](Controller& c) { return c.lfEnabled(); }, [](Controller& c, bool v) { c.lfEnabled(v); }));
   s.push_back({"axes", "axes", "FX,FY,FZ,TX,TY,TZ,FR,TR",
                "the axes records carry, e.g. FX,FY,FZ; lasts until the controller restarts",
                [](Controller& c) {
-                 static const char* names[] = {"FX", "FY", "FZ", "TX", "TY", "TZ", "FR", "TR"};
                  SettingValue value{"", Json::MakeArray()};
-                 for (const char* name : names) {
+                 for (const char* name : kAxisNames) {
                    if (!c.IsEnabled(name)) continue;
                    if (!value.text.empty()) value.text += ",";
                    value.text += name;
@@ -102,49 +134,45 @@ std::vector<Setting> MakeSettings() {
                  if (value.text.empty()) value.text = "none";
                  return value;
                },
-               [](Controller& c, const std::string& text) { c.EnableAxes(text); }});
-  s.push_back(
-      {"temp-comp", "temp_comp", "on|off", "temperature compensation",
-       [](Controller& c) { return Switch(c.TempComp()); },
-       [](Controller& c, const std::string& text) { c.TempComp(ParseSwitch("temp-comp", text)); }});
-  s.push_back({"collect-peaks", "collect_peaks", "on|off", "peak collection (see peaks)",
-               [](Controller& c) { return Switch(c.CollectPeaks()); },
-               [](Controller& c, const std::string& text) {
-                 c.CollectPeaks(ParseSwitch("collect-peaks", text));
+               [](const std::string& text) -> SettingAction {
+                 return [text](Controller& c) { c.EnableAxes(text); };
                }});
-  s.push_back({"monitoring", "sensor_monitoring", "on|off",
-               "sensor monitoring (monitor conditions)",
-               [](Controller& c) { return Switch(c.SensorMonitoring()); },
-               [](Controller& c, const std::string& text) {
-                 c.SensorMonitoring(ParseSwitch("monitoring", text));
-               }});
-  s.push_back({"sample-frequency", "sample_frequency", "number", "sample frequency",
-               [](Controller& c) { return Number(c.SampleFrequency()); },
-               [](Controller& c, const std::string& text) {
-                 c.SampleFrequency(ParseInt16("sample-frequency", text));
-               }});
-  s.push_back({"averaging", "sensor_averaging", "number (0 is off)", "sensor averaging",
-               [](Controller& c) { return Number(c.SensorAveraging()); },
-               [](Controller& c, const std::string& text) {
-                 c.SensorAveraging(ParseInt16("averaging", text));
-               }});
-  s.push_back({"filter-clock", "filter_clock", "number", "filter clock",
-               [](Controller& c) { return Number(c.FilterClock()); },
-               [](Controller& c, const std::string& text) {
-                 c.FilterClock(ParseInt16("filter-clock", text));
-               }});
+  s.push_back(OnOff(
+      "temp-comp", "temp_comp", "temperature compensation",
+      [](Controller& c) { return c.TempComp(); }, [](Controller& c, bool v) { c.TempComp(v); }));
+  s.push_back(OnOff(
+      "collect-peaks", "collect_peaks", "peak collection (see peaks)",
+      [](Controller& c) { return c.CollectPeaks(); },
+      [](Controller& c, bool v) { c.CollectPeaks(v); }));
+  s.push_back(OnOff(
+      "monitoring", "sensor_monitoring", "sensor monitoring (monitor conditions)",
+      [](Controller& c) { return c.SensorMonitoring(); },
+      [](Controller& c, bool v) { c.SensorMonitoring(v); }));
+  s.push_back(Whole(
+      "sample-frequency", "sample_frequency", "number", "sample frequency",
+      [](Controller& c) { return c.SampleFrequency(); },
+      [](Controller& c, std::int16_t v) { c.SampleFrequency(v); }));
+  s.push_back(Whole(
+      "averaging", "sensor_averaging", "number (0 is off)", "sensor averaging",
+      [](Controller& c) { return c.SensorAveraging(); },
+      [](Controller& c, std::int16_t v) { c.SensorAveraging(v); }));
+  s.push_back(Whole(
+      "filter-clock", "filter_clock", "number", "filter clock",
+      [](Controller& c) { return c.FilterClock(); },
+      [](Controller& c, std::int16_t v) { c.FilterClock(v); }));
   s.push_back({"startup-buffer", "start_up_buffer", "commands split by ;",
                "the commands the controller runs after every restart",
                [](Controller& c) {
                  std::string v = c.StartUpBuffer();
                  return SettingValue{v, Json(v)};
                },
-               [](Controller& c, const std::string& text) { c.StartUpBuffer(text); }});
-  s.push_back({"active-frame", "active_frame", "frame number", "the active tool frame",
-               [](Controller& c) { return Number(c.ActiveFrame()); },
-               [](Controller& c, const std::string& text) {
-                 c.ActiveFrame(ParseInt16("active-frame", text));
+               [](const std::string& text) -> SettingAction {
+                 return [text](Controller& c) { c.StartUpBuffer(text); };
                }});
+  s.push_back(Whole(
+      "active-frame", "active_frame", "frame number", "the active tool frame",
+      [](Controller& c) { return c.ActiveFrame(); },
+      [](Controller& c, std::int16_t v) { c.ActiveFrame(v); }));
   return s;
 }
 

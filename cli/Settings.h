@@ -15,6 +15,10 @@ struct SettingValue {
   Json json;
 };
 
+// What set does once the value has been understood: the value is parsed before the port opens,
+// so a wrong one is a usage error that sends nothing.
+using SettingAction = std::function<void(Controller&)>;
+
 // One controller setting by its readable name, with the Controller member behind it.
 struct Setting {
   std::string name;    // "sample-frequency": what get and set take
@@ -22,8 +26,8 @@ struct Setting {
   std::string values;  // what set accepts, for the help
   std::string help;
   std::function<SettingValue(Controller&)> get;
-  // Parses the text (a UsageError when it cannot be) and sends the setting.
-  std::function<void(Controller&, const std::string&)> set;
+  // Parses the text (a UsageError when it cannot be) into the write of the setting.
+  std::function<SettingAction(const std::string&)> prepare;
 };
 
 const std::vector<Setting>& Settings();

@@ -33,9 +33,8 @@ int RunGet(Session& session, const std::vector<std::string>& names) {
 }
 
 int RunSet(Session& session, const std::string& name, const std::string& value) {
-  const Setting& setting = FindSetting(name);
-  Controller& c = session.Open();
-  setting.set(c, value);
+  SettingAction send = FindSetting(name).prepare(value);
+  send(session.Open());
   return 0;
 }
 

@@ -125,6 +125,8 @@ struct MaskCase {
   std::string shown;     // what the trace shows of it
 };
 
+void PrintTo(const MaskCase& c, std::ostream* out) { *out << c.name; }
+
 class UnlockMaskTest : public TracingPortTest, public ::testing::WithParamInterface<MaskCase> {};
 
 TEST_P(UnlockMaskTest, NeverShowsTheCodeInTheReceivedBytes) {

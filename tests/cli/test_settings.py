@@ -1,0 +1,105 @@
+"""get and set: every setting by its readable name."""
+
+import json
+
+import pytest
+
+from conftest import run
+
+NAMES = ["data-mode", "data-type", "checksum", "analog", "fast-level", "line-feeds", "axes",
+         "temp-comp", "collect-peaks", "monitoring", "sample-frequency", "averaging",
+         "filter-clock", "startup-buffer", "active-frame"]
+KEYS = ["data_mode", "data_type", "check_sum", "use_analog", "comm_fast_level", "lf_enabled",
+        "axes", "temp_comp", "collect_peaks", "sensor_monitoring", "sample_frequency",
+        "sensor_averaging", "filter_clock", "start_up_buffer", "active_frame"]
+
+
+def test_get_all_as_json_uses_the_member_names(sim):
+    r = run("--port", sim.port, "--json", "get")
+    assert r.returncode == 0, r
+    settings = json.loads(r.stdout)
+    assert list(settings) == KEYS
+    assert settings == {
+        "data_mode": 0, "data_type": 2, "check_sum": False, "use_analog": False,
+        "comm_fast_level": 0, "lf_enabled": True, "axes": ["FX", "FY", "FZ", "TX", "TY", "TZ"],
+        "temp_comp": False, "collect_peaks": False, "sensor_monitoring": False,
+        "sample_frequency": 100, "sensor_averaging": 0, "filter_clock": 2,
+        "start_up_buffer": "", "active_frame": 0,
+    }
+
+
+def test_get_all_as_text_lists_every_name(sim):
+    r = run("--port", sim.port, "get")
+    assert r.returncode == 0, r
+    assert [line.split(":")[0] for line in r.stdout.splitlines()] == NAMES
+    assert "data-mode:         ascii" in r.stdout
+    assert "axes:              FX,FY,FZ,TX,TY,TZ" in r.stdout
+
+
+def test_one_name_prints_the_bare_value(sim):
+    r = run("--port", sim.port, "get", "sample-frequency")
+    assert (r.returncode, r.stdout) == (0, "100\n"), r
+
+
+# name, value given to set, what get shows afterwards, the line set sends.
+CASES = [
+    ("sample-frequency", "250", "250", "SF250"),
+    ("averaging", "4", "4", "SA4"),
+    ("filter-clock", "3", "3", "FC3"),
+    ("temp-comp", "on", "on", "ST1"),
+    ("collect-peaks", "yes", "on", "SP1"),
+    ("analog", "1", "on", "CA1"),
+    ("fast-level", "2", "2", "CF2"),
+    ("line-feeds", "off", "off", "CL0"),
+    ("startup-buffer", "SB;SF200", "SB;SF200", 'ZC0,"SB;SF200"'),
+    ("active-frame", "0", "0", None),  # the frame already active: nothing to send
+]
+
+
+@pytest.mark.parametrize("name, value, shown, line", CASES, ids=[c[0] for c in CASES])
+def test_set_sends_the_setting_and_nothing_else(sim, tmp_path, name, value, shown, line):
+    trace = tmp_path / "set.log"
+    r = run("--port", sim.port, "--no-reset", "--trace", str(trace), "set", name, value)
+    assert (r.returncode, r.stdout) == (0, ""), r
+    sent = [l.split("->", 1)[1].strip() for l in trace.read_text().splitlines() if " -> " in l]
+    assert sent == ([line + "<CR>"] if line else [])
+    r = run("--port", sim.port, "--no-reset", "get", name)
+    assert (r.returncode, r.stdout) == (0, shown + "\n"), r
+
+
+def test_data_format_settings_change_how_records_are_read(sim):
+    # Within one run the Controller knows what it sent; the next restart brings the power-on
+    # format back.
+    r = run("--port", sim.port, "--no-reset", "set", "axes", "FX,FZ")
+    assert r.returncode == 0, r
+    r = run("--port", sim.port, "--json", "get", "axes", "data-mode", "data-type")
+    assert json.loads(r.stdout) == {"axes": ["FX", "FY", "FZ", "TX", "TY", "TZ"],
+                                    "data_mode": 0, "data_type": 2}
+
+
+@pytest.mark.parametrize("args, message", [
+    (("set", "sample-frequency", "fast"), "sample-frequency takes a whole number"),
+    (("set", "sample-frequency", "40000"), "from -32768 to 32767"),
+    (("set", "temp-comp", "maybe"), "temp-comp takes on or off"),
+    (("set", "colour", "red"), "no setting named 'colour'"),
+    (("get", "sample-frequency", "colour"), "no setting named 'colour'"),
+    (("set", "sample-frequency"), "VALUE is required"),
+])
+def test_usage_errors_exit_2_before_anything_is_sent(sim, tmp_path, args, message):
+    trace = tmp_path / "t.log"
+    r = run("--port", sim.port, "--trace", str(trace), *args)
+    assert r.returncode == 2, r
+    assert message in r.stderr
+    assert r.stdout == ""
+    assert not trace.exists() or " -> " not in trace.read_text()
+
+
+@pytest.mark.parametrize("name, value, number, text", [
+    ("data-mode", "5", "0x800409AC", "5 is not a valid data mode"),
+    ("data-type", "-1", "0x800409AC", "-1 is not a valid data type"),
+    ("startup-buffer", 'SB "x"', "0x800409AC", "A start-up buffer cannot hold a double quote"),
+])
+def test_values_the_library_refuses_exit_1_with_its_error(sim, name, value, number, text):
+    r = run("--port", sim.port, "--no-reset", "set", name, value)
+    assert r.returncode == 1, r
+    assert r.stderr.startswith(f"brellix: error {number}: {text}")
