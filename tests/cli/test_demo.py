@@ -1,0 +1,21 @@
+"""make demo: the tour runs to its end."""
+
+import pathlib
+import subprocess
+
+from conftest import BRELLIX
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+
+
+def test_demo_runs_the_tour():
+    build = pathlib.Path(BRELLIX).resolve().parent.parent
+    r = subprocess.run([str(ROOT / "scripts" / "demo"), str(build)], stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120,
+                       start_new_session=True)
+    out = r.stdout.decode("latin-1")
+    assert r.returncode == 0, out
+    for text in ["$ brellix --port ", " info", "read -n 3 --units cal", "brellix: biased",
+                 "records/s; none dropped or resynchronised", "time,status,fx,fy,fz,tx,ty,tz",
+                 "sample-frequency:  100", "Serial number:         FT12345", "Done: 8 brellix commands"]:
+        assert text in out, text
