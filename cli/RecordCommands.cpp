@@ -19,13 +19,14 @@ int RunRead(Session& session, const ReadArgs& args) {
   Controller& c = session.Open();
   Units units = kind == Units::Kind::kCalibrated ? Units::Calibrated(c) : Units::Counts();
   Json records = Json::MakeArray();
-  if (!session.Json()) PrintLine(units.Heading(false));
   for (int i = 0; i < args.count; ++i) {
     c.QuickData();
     Sample sample = LastSample(c);
     if (session.Json()) {
       records.Push(units.RecordJson(sample));
     } else {
+      // The heading comes with the first record, so a failed read prints no table at all.
+      if (i == 0) PrintLine(units.Heading(false));
       PrintLine(units.Row(sample, nullptr));
     }
   }

@@ -1,6 +1,7 @@
 // stream: records as the controller sends them, each with the host's time of arrival.
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -76,12 +77,6 @@ int RunStream(Session& session, const StreamArgs& args) {
   CsvFile csv(args.csv);
   InterruptScope interrupts;
 
-  if (csv.Active()) {
-    csv.Line(units.CsvHeading());
-  } else if (!session.Json()) {
-    PrintLine(units.Heading(true));
-  }
-
   using Steady = std::chrono::steady_clock;
   const auto start = Steady::now();
   auto elapsed = [&] { return std::chrono::duration<double>(Steady::now() - start).count(); };
@@ -125,10 +120,18 @@ int RunStream(Session& session, const StreamArgs& args) {
 
       Sample sample = LastSample(c);
       std::string stamp = Fixed(time, 6);
+      if (records == 1) {
+        // Headings come with the first record: a stream that never starts prints nothing.
+        if (csv.Active()) {
+          csv.Line(units.CsvHeading());
+        } else if (!session.Json()) {
+          PrintLine(units.Heading(true));
+        }
+      }
       if (csv.Active()) {
         csv.Line(units.CsvRow(sample, stamp));
       } else if (session.Json()) {
-        PrintJsonLine(units.RecordJson(sample, time));
+        PrintJsonLine(units.RecordJson(sample, std::round(time * 1e6) / 1e6));
       } else {
         PrintLine(units.Row(sample, &stamp));
       }

@@ -91,7 +91,7 @@ std::int32_t TracingPort::Open(const std::string& name, const std::string& optio
   std::int32_t result = inner_->Open(name, options);
   std::string text = "open " + name;
   if (!options.empty()) text += " " + options;
-  text += result == 1 ? ": opened" : result == 2 ? ": opened, in use elsewhere" : ": failed";
+  text += result == 1 ? " -> opened" : result == 2 ? " -> opened, in use elsewhere" : " -> failed";
   sink_->Event(clock_->Now(), text);
   return result;
 }

@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "brellix/TerminalUserInterface.h"
 
@@ -56,6 +60,72 @@ TEST(TerminalUserInterfaceTest, AProgressViewKeepsItsValue) {
   view->Close();
   // Standard error is captured into a file here, not a terminal: no bar is drawn.
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// Standard error on a pseudo-terminal for as long as it lives; what was drawn is read back.
+class StderrOnTerminal {
+ public:
+  StderrOnTerminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    EXPECT_EQ(::grantpt(master_), 0);
+    EXPECT_EQ(::unlockpt(master_), 0);
+    int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave, 0);
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(slave, STDERR_FILENO);
+    ::close(slave);
+  }
+  ~StderrOnTerminal() {
+    Restore();
+    ::close(master_);
+  }
+  void Restore() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  std::string Drawn() {
+    std::string out;
+    pollfd p{master_, POLLIN, 0};
+    while (::poll(&p, 1, 100) > 0) {
+      char buffer[512];
+      ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+
+ private:
+  int master_ = -1;
+  int saved_ = -1;
+};
+
+TEST(TerminalUserInterfaceTest, DrawsABarInPlaceWhenStandardErrorIsATerminal) {
+  TerminalUserInterface ui(HeadlessPolicy{}, false);
+  StderrOnTerminal terminal;
+  {
+    auto view = ui.CreateProgressView();
+    view->SetCaption("Download");
+    view->SetMinimum(0);
+    view->SetMaximum(48);
+    view->SetValue(12);
+    view->SetLabel("Row 2");
+    view->SetValue(12);  // nothing new: nothing drawn
+    view->SetValue(60);  // past the end: a full bar
+    view->Close();
+  }
+  terminal.Restore();
+  std::string drawn = terminal.Drawn();
+  const std::string quarter = "Download: [" + std::string(7, '#') + std::string(23, '-') + "] 25%";
+  EXPECT_NE(drawn.find("\r\033[K" + quarter + "\r\033[K" + quarter + "  Row 2\r\033[K"),
+            std::string::npos)
+      << drawn;
+  EXPECT_NE(drawn.find("Download: [" + std::string(30, '#') + "] 100%  Row 2"), std::string::npos)
+      << drawn;
+  EXPECT_EQ(drawn.substr(drawn.size() - 2), "\r\n");  // the finished bar stays on its own line
 }
 
 }  // namespace

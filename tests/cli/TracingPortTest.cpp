@@ -85,7 +85,7 @@ TEST_F(TracingPortTest, ReportsEveryWriteAndEveryNonEmptyReadWithTheClockTime) {
   port->Close();
 
   std::vector<Entry> expected = {
-      {"--", 100.0, "open sim: 9600,n,8,1: opened"},
+      {"--", 100.0, "open sim: 9600,n,8,1 -> opened"},
       {"->", 100.0, "SB\r"},
       {"<-", 100.25, "SB\r"},
       {"<-", 100.25, "\x06"},
@@ -114,7 +114,7 @@ TEST_F(TracingPortTest, ReportsAFailedOpenAndThePurge) {
   EXPECT_EQ(port->Open("/dev/none", ""), 0);
   port->PurgeBuffers(15);
   ASSERT_EQ(sink->entries.size(), 2u);
-  EXPECT_EQ(sink->entries[0].bytes, "open /dev/none: failed");
+  EXPECT_EQ(sink->entries[0].bytes, "open /dev/none -> failed");
   EXPECT_EQ(sink->entries[1].bytes, "purge");
 }
 
@@ -125,7 +125,9 @@ struct MaskCase {
   std::string shown;     // what the trace shows of it
 };
 
-void PrintTo(const MaskCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MaskCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class UnlockMaskTest : public TracingPortTest, public ::testing::WithParamInterface<MaskCase> {};
 

@@ -59,6 +59,16 @@ def run(*args, input=None, timeout=30, env=None):
     return Result(completed)
 
 
+def sent_lines(trace):
+    """What a --trace file shows was sent, one entry per line of the trace."""
+    lines = []
+    for line in trace.read_text(encoding="latin-1").splitlines():
+        fields = line.split()
+        if len(fields) >= 3 and fields[1] == "->":
+            lines.append(line.split(" -> ", 1)[1])
+    return lines
+
+
 class Simulator:
     """brellix-sim serving on a new pseudo-terminal (or on TCP), stopped with the test."""
 

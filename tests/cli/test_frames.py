@@ -4,11 +4,7 @@ import json
 
 import pytest
 
-from conftest import run
-
-
-def sent_lines(trace):
-    return [l.split("->", 1)[1].strip() for l in trace.read_text().splitlines() if " -> " in l]
+from conftest import run, sent_lines
 
 
 def test_frame_show(sim):

@@ -4,7 +4,7 @@ import json
 
 import pytest
 
-from conftest import NOT_RESPONDING, run
+from conftest import NOT_RESPONDING, run, sent_lines
 
 AXES = ["fx", "fy", "fz", "tx", "ty", "tz"]
 # The simulator's default load (N and N-m) and its calibration: 40 counts per N, 1000 per N-m.
@@ -115,7 +115,7 @@ def test_peaks_then_clear(sim, tmp_path):
     assert [peaks["min_" + a] for a in AXES] == COUNTS
     assert [peaks["max_" + a] for a in AXES] == COUNTS
     assert peaks["cleared"] is True
-    sent = [line.split("->", 1)[1].strip() for line in trace.read_text().splitlines() if " -> " in line]
+    sent = sent_lines(trace)
     # One query for all twelve peaks, then the clear.
     assert sent[-2:] == ["QP<CR>", "SC<CR>"]
 
@@ -132,8 +132,7 @@ def test_read_from_a_silent_controller_fails_with_its_number(simulator):
     r = run("--port", sim.port, "--no-reset", "read")
     assert r.returncode == 1
     assert r.stderr.strip().endswith(NOT_RESPONDING), r
-    # The heading may have gone out; no record has.
-    assert len(r.stdout.splitlines()) <= 1
+    assert r.stdout == ""
 
 
 def test_calibrated_units_without_counts_per_unit_fail_clearly(simulator):

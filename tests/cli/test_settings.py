@@ -4,7 +4,7 @@ import json
 
 import pytest
 
-from conftest import run
+from conftest import run, sent_lines
 
 NAMES = ["data-mode", "data-type", "checksum", "analog", "fast-level", "line-feeds", "axes",
          "temp-comp", "collect-peaks", "monitoring", "sample-frequency", "averaging",
@@ -61,7 +61,7 @@ def test_set_sends_the_setting_and_nothing_else(sim, tmp_path, name, value, show
     trace = tmp_path / "set.log"
     r = run("--port", sim.port, "--no-reset", "--trace", str(trace), "set", name, value)
     assert (r.returncode, r.stdout) == (0, ""), r
-    sent = [l.split("->", 1)[1].strip() for l in trace.read_text().splitlines() if " -> " in l]
+    sent = sent_lines(trace)
     assert sent == ([line + "<CR>"] if line else [])
     r = run("--port", sim.port, "--no-reset", "get", name)
     assert (r.returncode, r.stdout) == (0, shown + "\n"), r
@@ -91,7 +91,7 @@ def test_usage_errors_exit_2_before_anything_is_sent(sim, tmp_path, args, messag
     assert r.returncode == 2, r
     assert message in r.stderr
     assert r.stdout == ""
-    assert not trace.exists() or " -> " not in trace.read_text()
+    assert not trace.exists() or sent_lines(trace) == []
 
 
 @pytest.mark.parametrize("name, value, number, text", [

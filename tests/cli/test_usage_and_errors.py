@@ -117,7 +117,7 @@ def test_trace_shows_the_conversation_and_masks_the_unlock_code(simulator, tmp_p
     assert r.returncode == 0, r
     text = trace.read_text(encoding="latin-1")
     assert text.startswith("# brellix trace, started ")
-    assert re.search(r"^\s+\d+\.\d{6} -- open " + re.escape(sim.port) + ": opened$", text, re.M)
+    assert re.search(r"^\s+\d+\.\d{6} -- open " + re.escape(sim.port) + " -> opened$", text, re.M)
     assert re.search(r"^\s+\d+\.\d{6} -> <CTRL-W>$", text, re.M)
     assert re.search(r"^\s+\d+\.\d{6} <- Version 6.01<CR><LF>$", text, re.M)
     assert re.search(r"-> \*{10}<CR>$", text, re.M)  # the unlock code, sent...
