@@ -68,6 +68,17 @@ std::string Footer() {
   return out;
 }
 
+// Every command's help ends by pointing at the options and lists it shares with the others.
+void SetCommandFooters(CLI::App& app) {
+  for (CLI::App* sub : app.get_subcommands({})) {
+    sub->footer(
+        "\nGlobal options (--port, --no-reset, --timeout, --yes, --no, --trace, --json, ...) go "
+        "before or after the command; brellix --help lists them with the ports, the settings "
+        "and the exit status.");
+    SetCommandFooters(*sub);
+  }
+}
+
 // Options that come before (or after) the command.
 void AddGlobalOptions(CLI::App& app, GlobalOptions& o, double& timeout, std::string& unlockCode) {
   app.add_option("-p,--port", o.port,
@@ -95,7 +106,6 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& o, double& timeout, std::str
 
 int Run(int argc, char** argv) {
   CLI::App app{"brellix: drive a six-axis force/torque sensor controller from a shell.", "brellix"};
-  app.footer(Footer());
   app.set_version_flag("--version", BRELLIX_CLI_VERSION);
   // At most one command; none is told below, so an unknown word is named as such.
   app.require_subcommand(0, 1);
@@ -115,6 +125,9 @@ int Run(int argc, char** argv) {
   AddFrameCommands(app, cli);
   AddCalFileCommands(app, cli);
   AddConsoleCommands(app, cli);
+  // Set after the commands were added, so that they do not take the long text over.
+  app.footer(Footer());
+  SetCommandFooters(app);
 
   try {
     app.parse(argc, argv);

@@ -210,3 +210,15 @@ def test_yes_at_a_terminal_asks_nothing(simulator, terminal):
     out = t.output.decode("latin-1")
     assert "[y/N]" not in out and "[Y/n]" not in out
     assert "download in 16-bit mode? -> Yes" in out
+
+
+def test_global_options_may_follow_the_command(sim):
+    r = run("frame", "show", "--port", sim.port, "--no-reset", "--json")
+    assert r.returncode == 0, r
+    assert json.loads(r.stdout) == {"active_frame": 0, "frame_name": "BASE"}
+
+
+def test_a_trace_file_that_cannot_be_written(sim, tmp_path):
+    r = run("--port", sim.port, "--trace", str(tmp_path / "no" / "trace.log"), "info")
+    assert (r.returncode, r.stdout) == (1, ""), r
+    assert r.stderr.startswith("brellix: error 75: Cannot write the trace file ")
