@@ -28,7 +28,7 @@ class CsvFile {
   explicit CsvFile(const std::string& path) {
     if (path.empty()) return;
     if (path == "-") {
-      file_ = stdout;
+      toStdout_ = true;
       return;
     }
     file_ = std::fopen(path.c_str(), "w");
@@ -45,8 +45,13 @@ class CsvFile {
   CsvFile(const CsvFile&) = delete;
   CsvFile& operator=(const CsvFile&) = delete;
 
-  bool Active() const { return file_ != nullptr; }
+  bool Active() const { return file_ != nullptr || toStdout_; }
+  bool ToStdout() const { return toStdout_; }
   void Line(const std::string& text) {
+    if (toStdout_) {
+      PrintLine(text);  // a reader that goes away ends the stream, as for the other forms
+      return;
+    }
     if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) < 0) Failed();
   }
   void Close() {
@@ -55,7 +60,6 @@ class CsvFile {
       Failed();
     }
     owned_ = false;
-    if (file_ == stdout) std::fflush(stdout);
   }
 
  private:
@@ -67,6 +71,7 @@ class CsvFile {
 
   std::FILE* file_ = nullptr;
   bool owned_ = false;
+  bool toStdout_ = false;
   std::string path_;
 };
 
@@ -97,7 +102,8 @@ int RunStream(Session& session, const StreamArgs& args) {
         interrupted = true;
         break;
       }
-      if (!csv.Active() && !OutputOpen()) break;  // the reader has gone: nothing more to do
+      // The reader has gone: nothing more to do.
+      if ((!csv.Active() || csv.ToStdout()) && !OutputOpen()) break;
 
       std::uint64_t before = session.ReceivedBytes();
       std::string raw = c.ReadStreaming();

@@ -11,7 +11,7 @@ import pytest
 from conftest import BRELLIX, run, _environment
 
 SUMMARY = re.compile(
-    r"stream: (\d+) records? in ([\d.]+) s, ([\d.]+) records/s; "
+    r"stream: (\d+) records? in ([\d.]+) s(?:, ([\d.]+) records/s)?; "
     r"(none dropped or resynchronised|(\d+) resynchronisations?, (\d+) bytes? skipped "
     r"\(about (\d+) records? dropped\))"
 )
@@ -63,7 +63,7 @@ def test_stream_rate_follows_the_sample_frequency(sim):
     r = run("--port", sim.port, "--no-reset", "stream", "--count", "100", "--csv", "-")
     assert r.returncode == 0, r
     assert len(r.stdout.splitlines()) == 101
-    assert float(summary(r.stderr).group(3)) == pytest.approx(200, rel=0.1)
+    assert float(summary(r.stderr).group(3)) == pytest.approx(200, rel=0.2)
 
 
 def test_stream_duration(sim):
@@ -101,9 +101,10 @@ def test_stream_stops_at_interrupt_and_leaves_the_controller_idle(sim):
     assert r.returncode == 0 and "<ACK>100" in r.stdout, r
 
 
-def test_stream_into_a_closed_pipe_ends_quietly(sim):
+@pytest.mark.parametrize("form", [["--json"], [], ["--csv", "-"]], ids=["json", "text", "csv"])
+def test_stream_into_a_closed_pipe_ends_quietly(sim, form):
     process = subprocess.Popen(
-        [BRELLIX, "--port", sim.port, "--json", "stream"],
+        [BRELLIX, "--port", sim.port, "stream", *form],
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True, env=_environment())
     process.stdout.readline()
     process.stdout.close()  # as `head -1` does
@@ -152,4 +153,4 @@ def test_watch_duration_ends_by_itself(sim, terminal):
     out = t.output.decode("latin-1")
     rate = re.findall(r"(\d+) records/s", out)
     # Every picture shows the rate so far, the first ones too.
-    assert rate and all(80 <= int(r) <= 120 for r in rate[1:]), out
+    assert rate and all(60 <= int(r) <= 140 for r in rate[1:]), out

@@ -92,7 +92,9 @@ def test_a_silent_controller_and_the_timeout(simulator):
         r = run("--port", sim.port, "--no-reset", "--timeout", timeout, "send", "SF")
         timings[timeout] = time.monotonic() - start
         assert (r.returncode, r.stderr) == (1, NOT_RESPONDING + "\n"), r
-    assert timings["0.05"] < 0.8 <= 1.0 <= timings["1.0"]
+    # The same run but for the time-out: the difference is the time-out's.
+    assert timings["1.0"] >= 1.0
+    assert timings["1.0"] - timings["0.05"] >= 0.7
 
 
 def test_ports_lists_the_machines_serial_ports():
