@@ -1,0 +1,24 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+
+#include "ControllerSession.h"
+
+namespace brellix::python {
+
+namespace py = pybind11;
+
+using ControllerClass = py::class_<ControllerSession, std::shared_ptr<ControllerSession>>;
+
+// Each adds its part of the module to `m`.
+void BindError(py::module_& m);
+void BindController(py::module_& m);
+// Port(), TheClock() and Ui() of the Controller, and the classes they return.
+void BindCollaborators(py::module_& m, ControllerClass& controller);
+void BindCalvexWriter(py::module_& m);
+void BindPortList(py::module_& m);
+void BindSim(py::module_& m);
+
+}  // namespace brellix::python
