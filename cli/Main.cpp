@@ -107,7 +107,8 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& o, double& timeout, std::str
 int Run(int argc, char** argv) {
   CLI::App app{"brellix: drive a six-axis force/torque sensor controller from a shell.", "brellix"};
   app.set_version_flag("--version", BRELLIX_CLI_VERSION);
-  // At most one command; none is told below, so an unknown word is named as such.
+  // At most one command. A missing one is reported below, so that an unknown word is named as
+  // unexpected instead of being taken for a missing command.
   app.require_subcommand(0, 1);
   app.fallthrough();
   app.get_formatter()->column_width(30);

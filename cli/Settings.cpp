@@ -115,7 +115,7 @@ std::vector<Setting> MakeSettings() {
       "analog", "use_analog", "analog output", [](Controller& c) { return c.UseAnalog(); },
       [](Controller& c, bool v) { c.UseAnalog(v); }));
   s.push_back(Whole(
-      "fast-level", "comm_fast_level", "0..", "fast communication level (0 is off)",
+      "fast-level", "comm_fast_level", "number (0 is off)", "fast communication level",
       [](Controller& c) { return c.CommFastLevel(); },
       [](Controller& c, std::int16_t v) { c.CommFastLevel(v); }));
   s.push_back(OnOff(
