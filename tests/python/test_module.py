@@ -86,8 +86,8 @@ def elapsed_with_pauses(clocks, seconds):
 
 def test_waits_let_other_threads_run():
     # Two controllers wait side by side: the GIL is not held while a call waits.
-    both = elapsed_with_pauses([brellix.Controller().TheClock() for _ in range(2)], 0.4)
-    assert 0.4 <= both < 0.75
+    both = elapsed_with_pauses([brellix.Controller().TheClock() for _ in range(2)], 0.5)
+    assert 0.5 <= both < 0.9
     # Two calls on one controller take turns.
     clock = brellix.Controller().TheClock()
     assert elapsed_with_pauses([clock, clock], 0.2) >= 0.4
