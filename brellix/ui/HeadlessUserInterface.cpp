@@ -1,23 +1,10 @@
 #include <cstdio>
 
 #include "brellix/UserInterface.h"
+#include "ui/SilentProgressView.h"
 
 namespace brellix {
 namespace {
-
-class NullProgressView : public ProgressView {
- public:
-  void SetCaption(const std::string&) override {}
-  void SetLabel(const std::string&) override {}
-  void SetMinimum(float) override {}
-  void SetMaximum(float) override {}
-  void SetValue(float value) override { value_ = value; }
-  float Value() const override { return value_; }
-  void Close() override {}
-
- private:
-  float value_ = 0;
-};
 
 // For runs without a person: every box goes to standard error with the answer it was given.
 class Headless : public UserInterface {
@@ -27,17 +14,20 @@ class Headless : public UserInterface {
   MessageAnswer MessageBox(const std::string& text, const std::string& title,
                            MessageButtons buttons, MessageIcon) override {
     MessageAnswer answer = MessageAnswer::Ok;
-    if (buttons == MessageButtons::YesNo) answer = policy_.answerYes ? MessageAnswer::Yes : MessageAnswer::No;
+    if (buttons == MessageButtons::YesNo)
+      answer = policy_.answerYes ? MessageAnswer::Yes : MessageAnswer::No;
     std::fprintf(stderr, "[%s] %s%s\n", title.empty() ? "Brellix" : title.c_str(), text.c_str(),
-                 buttons == MessageButtons::YesNo ? (answer == MessageAnswer::Yes ? " -> Yes" : " -> No")
-                                                  : "");
+                 buttons == MessageButtons::YesNo
+                     ? (answer == MessageAnswer::Yes ? " -> Yes" : " -> No")
+                     : "");
     return answer;
   }
 
   std::optional<std::string> OpenFile(const std::string& filter, const std::string& title,
                                       int) override {
     if (policy_.openFile) {
-      std::fprintf(stderr, "[%s] %s -> %s\n", title.c_str(), filter.c_str(), policy_.openFile->c_str());
+      std::fprintf(stderr, "[%s] %s -> %s\n", title.c_str(), filter.c_str(),
+                   policy_.openFile->c_str());
     } else {
       std::fprintf(stderr, "[%s] %s -> no file given\n", title.c_str(), filter.c_str());
     }
@@ -45,7 +35,7 @@ class Headless : public UserInterface {
   }
 
   std::unique_ptr<ProgressView> CreateProgressView() override {
-    return std::make_unique<NullProgressView>();
+    return std::make_unique<SilentProgressView>();
   }
 
   void Yield() override {}

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ui/SilentProgressView.h"
+
 namespace brellix {
 namespace {
 
@@ -99,20 +101,6 @@ class TerminalProgressView : public ProgressView {
   double minimum_ = 0, maximum_ = 100, value_ = 0;
   bool drawn_ = false;
   bool closed_ = false;
-};
-
-class SilentProgressView : public ProgressView {
- public:
-  void SetCaption(const std::string&) override {}
-  void SetLabel(const std::string&) override {}
-  void SetMinimum(float) override {}
-  void SetMaximum(float) override {}
-  void SetValue(float value) override { value_ = value; }
-  float Value() const override { return value_; }
-  void Close() override {}
-
- private:
-  float value_ = 0;
 };
 
 }  // namespace
