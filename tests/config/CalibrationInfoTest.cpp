@@ -52,8 +52,8 @@ class TextRecord : public CalibrationInfo {
  protected:
   void SetUp() override {
     CalibrationInfo::SetUp();
-    ConfigInspector::SetSupports16Bit(*controller, 1);
-    ConfigInspector::ActiveFrameCache(*controller).Set(0);
+    ConfigInternals::SetSupports16Bit(*controller, 1);
+    ConfigInternals::ActiveFrameCache(*controller).Set(0);
   }
 };
 
@@ -62,9 +62,9 @@ TEST_F(TextRecord, DxAndTtFillTheFieldsAndTheRecord) {
   ExpectRecordRead(s);
   CalInfoRecord record;
   record.bytes[CalInfoRecord::kChecksum] = 0xAB;
-  ConfigInspector::ReadCalInfoRecord(*controller, 0, record);
+  ConfigInternals::ReadCalInfoRecord(*controller, 0, record);
   EXPECT_EQ(port->PendingTriggers(), 0u);
-  auto f = ConfigInspector::CalInfoFields(*controller);
+  auto f = ConfigInternals::CalInfoFields(*controller);
   EXPECT_EQ(f.countsPerForce, 1000.5);
   EXPECT_EQ(f.countsPerTorque, 50);
   EXPECT_EQ(f.forceUnits, "N");
@@ -77,8 +77,8 @@ TEST_F(TextRecord, DxAndTtFillTheFieldsAndTheRecord) {
   EXPECT_EQ(FieldToString(record.Field(CalInfoRecord::kSerialNumber, 7)), "FT1234");
   EXPECT_EQ(record.bytes[CalInfoRecord::kChecksum], 0xAB) << "the checksum byte is left alone";
   // The settings it changed are back, in the cache too.
-  EXPECT_EQ(ConfigInspector::DataMode(*controller), 0);
-  EXPECT_TRUE(ConfigInspector::LfEnabledKnown(*controller));
+  EXPECT_EQ(ConfigInternals::DataMode(*controller), 0);
+  EXPECT_TRUE(ConfigInternals::LfEnabledKnown(*controller));
   EXPECT_EQ(port->Written().find("ED"), std::string::npos);
 }
 
@@ -100,7 +100,7 @@ TEST_F(TextRecord, TheUnlockCodeGoesInItsUpperCaseForm) {
   ExpectPlain("CL1");
   ExpectPlain("SM0");
   CalInfoRecord record;
-  ConfigInspector::ReadCalInfoRecord(*controller, 0, record);
+  ConfigInternals::ReadCalInfoRecord(*controller, 0, record);
   EXPECT_EQ(port->PendingTriggers(), 0u);
 }
 
@@ -109,8 +109,8 @@ TEST_F(TextRecord, ALeadingNumberIsReadFromEachCount) {
   s.dx = "FC= 12.5 counts,TC=abc,FU=lbf,TU=in-lb,DU=in";
   ExpectRecordRead(s);
   CalInfoRecord record;
-  ConfigInspector::ReadCalInfoRecord(*controller, 0, record);
-  auto f = ConfigInspector::CalInfoFields(*controller);
+  ConfigInternals::ReadCalInfoRecord(*controller, 0, record);
+  auto f = ConfigInternals::CalInfoFields(*controller);
   EXPECT_EQ(f.countsPerForce, 12.5);
   EXPECT_EQ(f.countsPerTorque, 0) << "no number at all reads 0";
   EXPECT_EQ(f.torqueUnits, "in-lb");
@@ -135,8 +135,8 @@ TEST_F(TextRecord, AnyFailureBecomesTheUnreadableError) {
   };
   for (const auto& c : cases) {
     Fresh();
-    ConfigInspector::SetSupports16Bit(*controller, 1);
-    ConfigInspector::ActiveFrameCache(*controller).Set(0);
+    ConfigInternals::SetSupports16Bit(*controller, 1);
+    ConfigInternals::ActiveFrameCache(*controller).Set(0);
     ExpectMonitoringQuery(false);
     ExpectPlain("SM0");
     ExpectPlain("KVM3158926");
@@ -147,7 +147,7 @@ TEST_F(TextRecord, AnyFailureBecomesTheUnreadableError) {
     Expect("DX", c.dxReply);
     if (!c.ttReply.empty()) Expect("TT", c.ttReply);
     CalInfoRecord record;
-    auto e = ErrorOf([&] { ConfigInspector::ReadCalInfoRecord(*controller, 0, record); });
+    auto e = ErrorOf([&] { ConfigInternals::ReadCalInfoRecord(*controller, 0, record); });
     EXPECT_EQ(e.Number(), errc::kCalibrationInfo) << c.name;
     EXPECT_EQ(e.Description(), "The calibration info could not be read.") << c.name;
   }
@@ -157,8 +157,8 @@ class EditorRecord : public CalibrationInfo {
  protected:
   void SetUp() override {
     CalibrationInfo::SetUp();
-    ConfigInspector::SetSupports16Bit(*controller, 0);
-    ConfigInspector::SetCalInfoBaseAddress(*controller, 56552);
+    ConfigInternals::SetSupports16Bit(*controller, 0);
+    ConfigInternals::SetCalInfoBaseAddress(*controller, 56552);
   }
 };
 
@@ -170,7 +170,7 @@ TEST_F(EditorRecord, FrameTwoIsReadFromItsAddressThroughTheEditor) {
   s.frameReply = "2) TOOL2, 0, 0, 0, 0, 0, 0, SN FT0042";
   s.ds = "Frated = 660  Trated = 60\r\n";
   ExpectCalibrationInfoRead(s);
-  ConfigInspector::ReadCalibrationInfo(*controller);
+  ConfigInternals::ReadCalibrationInfo(*controller);
   EXPECT_EQ(port->PendingTriggers(), 0u);
   EXPECT_NE(port->Written().find("EDDD32" + CR), std::string::npos);
   EXPECT_EQ(controller->SerialNumber(), "FT0042");
@@ -194,11 +194,11 @@ TEST_F(EditorRecord, ABadChecksumNamesTheFrameAndRestoresTheSettings) {
   s.record = SoundRecord(1000, 50, "FT0042", "N", "m");
   s.record.bytes[CalInfoRecord::kChecksum] ^= 1;
   s.frameReply = "2) TOOL2, 0, 0, 0, 0, 0, 0, SN FT0042";
-  ConfigInspector::ActiveFrameCache(*controller).Set(2);
+  ConfigInternals::ActiveFrameCache(*controller).Set(2);
   s.askFrame = false;
   ExpectRecordRead(s);
   CalInfoRecord record;
-  auto e = ErrorOf([&] { ConfigInspector::ReadCalInfoRecord(*controller, 2, record); });
+  auto e = ErrorOf([&] { ConfigInternals::ReadCalInfoRecord(*controller, 2, record); });
   EXPECT_EQ(e.Number(), errc::kCalibrationInfo);
   EXPECT_EQ(e.Description(),
             "The calibration information for the transducer at tool frame 2 (TOOL2) could not be "
@@ -213,18 +213,18 @@ TEST_F(EditorRecord, AChecksumEqualToTheSumIsAccepted) {
   CalInfoScript s;
   s.editor = true;
   s.record = r;
-  ConfigInspector::ActiveFrameCache(*controller).Set(0);
+  ConfigInternals::ActiveFrameCache(*controller).Set(0);
   s.askFrame = false;
   ExpectRecordRead(s);
   CalInfoRecord record;
-  ConfigInspector::ReadCalInfoRecord(*controller, 0, record);
+  ConfigInternals::ReadCalInfoRecord(*controller, 0, record);
   EXPECT_EQ(record.bytes, r.bytes);
   EXPECT_NE(port->Written().find("EDDCE8" + CR), std::string::npos);
 }
 
 TEST_F(EditorRecord, AValueThatIsNotHexadecimalIsATypeMismatch) {
-  ConfigInspector::ActiveFrameCache(*controller).Set(0);
-  ConfigInspector::FrameNameCache(*controller).Set("BASE");
+  ConfigInternals::ActiveFrameCache(*controller).Set(0);
+  ConfigInternals::FrameNameCache(*controller).Set("BASE");
   ExpectMonitoringQuery(false);
   ExpectPlain("SM0");
   ExpectPlain("KVM3158926");
@@ -234,14 +234,14 @@ TEST_F(EditorRecord, AValueThatIsNotHexadecimalIsATypeMismatch) {
   port->On("EDDCE8" + CR, "EDDCE8" + CR + ACK + CRLF + "DCE8: G1");
   EXPECT_EQ(ErrorOf([&] {
               CalInfoRecord record;
-              ConfigInspector::ReadCalInfoRecord(*controller, 0, record);
+              ConfigInternals::ReadCalInfoRecord(*controller, 0, record);
             }).Number(),
             automation::runtime::kTypeMismatch);
 }
 
 TEST_F(EditorRecord, AnEditorThatFallsSilentIsReported) {
-  ConfigInspector::ActiveFrameCache(*controller).Set(0);
-  ConfigInspector::FrameNameCache(*controller).Set("BASE");
+  ConfigInternals::ActiveFrameCache(*controller).Set(0);
+  ConfigInternals::FrameNameCache(*controller).Set("BASE");
   ExpectMonitoringQuery(false);
   ExpectPlain("SM0");
   ExpectPlain("KVM3158926");
@@ -252,7 +252,7 @@ TEST_F(EditorRecord, AnEditorThatFallsSilentIsReported) {
   port->On(CR, CRLF + "DCE9");  // the next line never gets to its colon
   auto e = ErrorOf([&] {
     CalInfoRecord record;
-    ConfigInspector::ReadCalInfoRecord(*controller, 0, record);
+    ConfigInternals::ReadCalInfoRecord(*controller, 0, record);
   });
   EXPECT_EQ(e.Number(), errc::kNotResponding);
   EXPECT_EQ(e.Description(), "Controller is off or not responding.");
@@ -278,37 +278,37 @@ TEST_F(CalibrationInfo, RatedLoadsComeFromTheDumpInEitherDataMode) {
   };
   for (const auto& c : cases) {
     Fresh();
-    ConfigInspector::SetSupports16Bit(*controller, 1);
-    ConfigInspector::SetControllerVersionFlag(*controller, c.controllerVersion);
-    ConfigInspector::SetDataMode(*controller, c.dataMode);
+    ConfigInternals::SetSupports16Bit(*controller, 1);
+    ConfigInternals::SetControllerVersionFlag(*controller, c.controllerVersion);
+    ConfigInternals::SetDataMode(*controller, c.dataMode);
     CalInfoScript s;
     s.ds = c.ds;
     s.unlockBeforeDs = c.controllerVersion == 1;
     if (c.dataMode == 1) {
       // The record is read in ASCII and the binary records are switched back on after it.
-      ConfigInspector::ActiveFrameCache(*controller).Set(0);
+      ConfigInternals::ActiveFrameCache(*controller).Set(0);
       s.askFrame = false;
       s.restoreMode = "CDB";
     }
     ExpectCalibrationInfoRead(s);
-    ConfigInspector::ReadCalibrationInfo(*controller);
+    ConfigInternals::ReadCalibrationInfo(*controller);
     EXPECT_EQ(port->PendingTriggers(), 0u) << c.name;
-    auto f = ConfigInspector::CalInfoFields(*controller);
+    auto f = ConfigInternals::CalInfoFields(*controller);
     EXPECT_EQ(f.maxForce, c.force) << c.name;
     EXPECT_EQ(f.maxTorque, c.torque) << c.name;
-    EXPECT_TRUE(ConfigInspector::CalInfoKnown(*controller)) << c.name;
-    EXPECT_EQ(ConfigInspector::DataMode(*controller), c.dataMode) << c.name;
+    EXPECT_TRUE(ConfigInternals::CalInfoKnown(*controller)) << c.name;
+    EXPECT_EQ(ConfigInternals::DataMode(*controller), c.dataMode) << c.name;
   }
 }
 
 TEST_F(CalibrationInfo, ADumpWithoutTheRatedLoadsFailsAndLeavesTheCacheUnknown) {
-  ConfigInspector::SetSupports16Bit(*controller, 1);
+  ConfigInternals::SetSupports16Bit(*controller, 1);
   CalInfoScript s;
   s.ds = "Fscalar = 8";
   ExpectCalibrationInfoRead(s);
-  EXPECT_EQ(ErrorOf([&] { ConfigInspector::ReadCalibrationInfo(*controller); }).Number(),
+  EXPECT_EQ(ErrorOf([&] { ConfigInternals::ReadCalibrationInfo(*controller); }).Number(),
             automation::runtime::kTypeMismatch);
-  EXPECT_FALSE(ConfigInspector::CalInfoKnown(*controller));
+  EXPECT_FALSE(ConfigInternals::CalInfoKnown(*controller));
 }
 
 TEST_F(CalibrationInfo, ReadbackAnswersFromTheCache) {
@@ -325,8 +325,8 @@ TEST_F(CalibrationInfo, ReadbackAnswersFromTheCache) {
       {0, 1000, -2.5, 1000, -2},
   };
   for (const auto& c : cases) {
-    ConfigInspector::SetControllerVersionFlag(*controller, c.controllerVersion);
-    ConfigInspector::SetCalInfo(
+    ConfigInternals::SetControllerVersionFlag(*controller, c.controllerVersion);
+    ConfigInternals::SetCalInfo(
         *controller, {c.counts, c.counts * 2, c.maxForce, c.maxForce, "FT1", "N", "N-m", "m"});
     EXPECT_EQ(controller->CountsPerForce(), c.expectedCounts);
     EXPECT_EQ(controller->CountsPerTorque(), c.expectedCounts * 2);
@@ -338,7 +338,7 @@ TEST_F(CalibrationInfo, ReadbackAnswersFromTheCache) {
     EXPECT_EQ(controller->DistanceUnits(), "m");
   }
   EXPECT_EQ(port->Written(), "");
-  ConfigInspector::SetCalInfo(*controller, {1, 1, 40000, 0, "", "", "", ""});
+  ConfigInternals::SetCalInfo(*controller, {1, 1, 40000, 0, "", "", "", ""});
   EXPECT_EQ(ErrorOf([&] { controller->MaxForce(); }).Number(), automation::runtime::kOverflow);
 }
 

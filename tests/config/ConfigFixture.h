@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ConfigInspector.h"
+#include "ConfigInternals.h"
 #include "ControllerFixture.h"
 #include "config/CalInfoRecord.h"
 

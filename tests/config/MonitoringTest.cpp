@@ -31,10 +31,10 @@ TEST_F(Monitoring, ForceOffFindsTheEchoInsideAFlood) {
   port->Reply(kReport + "Sm", 0.3);
   port->Reply("0" + CR + ACK + CRLF + ">", 0.32);
   port->Reply("late", 2.0);
-  ConfigInspector::SensorMonitoringCache(*controller).value = true;
-  double took = Timed([&] { ConfigInspector::ForceMonitoringOff(*controller); });
+  ConfigInternals::SensorMonitoringCache(*controller).value = true;
+  double took = Timed([&] { ConfigInternals::ForceMonitoringOff(*controller); });
   EXPECT_EQ(port->Written(), "SM0" + CR);
-  EXPECT_FALSE(ConfigInspector::SensorMonitoringCache(*controller).value);
+  EXPECT_FALSE(ConfigInternals::SensorMonitoringCache(*controller).value);
   EXPECT_NEAR(took, 0.32, 0.011);
   EXPECT_EQ(port->Unread(), "late") << "reading stops at the prompt after the echo";
 }
@@ -59,7 +59,7 @@ TEST_F(Monitoring, ForceOffGivesUpSilently) {
   };
   for (const auto& c : cases) {
     for (double t : c.reports) port->Reply(kReport, t);
-    double took = Timed([&] { ConfigInspector::ForceMonitoringOff(*controller); });
+    double took = Timed([&] { ConfigInternals::ForceMonitoringOff(*controller); });
     EXPECT_NEAR(took, c.gaveUpAfter, 0.011) << c.name;
     port->PurgeBuffers(0);
     clock->Advance(20);
@@ -68,7 +68,7 @@ TEST_F(Monitoring, ForceOffGivesUpSilently) {
 
 TEST_F(Monitoring, ForceOffWithAnEchoButNoPromptStopsAtTheFirstSilence) {
   port->On("SM0" + CR, "SM0" + CR + ACK);
-  double took = Timed([&] { ConfigInspector::ForceMonitoringOff(*controller); });
+  double took = Timed([&] { ConfigInternals::ForceMonitoringOff(*controller); });
   EXPECT_NEAR(took, 0.35, 1e-9) << "one port time-out after the echo";
 }
 
@@ -89,7 +89,7 @@ TEST_F(Monitoring, ReadStateAsksUntilItHearsEnabledOrDisabled) {
   for (const auto& c : cases) {
     std::size_t before = port->Written().size();
     port->On(c.trigger, c.answer);
-    EXPECT_EQ(ConfigInspector::ReadMonitoringState(*controller), c.expected) << c.name;
+    EXPECT_EQ(ConfigInternals::ReadMonitoringState(*controller), c.expected) << c.name;
     EXPECT_EQ(port->Written().substr(before), c.written) << c.name;
     port->PurgeBuffers(0);
   }
@@ -98,7 +98,7 @@ TEST_F(Monitoring, ReadStateAsksUntilItHearsEnabledOrDisabled) {
 TEST_F(Monitoring, ReadStateGivesUpOnASilentControllerAfterTenQuestions) {
   automation::Error e(0, "");
   double took =
-      Timed([&] { e = ErrorOf([&] { ConfigInspector::ReadMonitoringState(*controller); }); });
+      Timed([&] { e = ErrorOf([&] { ConfigInternals::ReadMonitoringState(*controller); }); });
   EXPECT_EQ(e.Number(), errc::kNotResponding);
   EXPECT_EQ(e.Description(), "Controller is off or not responding.");
   std::string ten;
@@ -110,10 +110,10 @@ TEST_F(Monitoring, ReadStateGivesUpOnASilentControllerAfterTenQuestions) {
 TEST_F(Monitoring, SwitchingOffThroughAMonitorReportForcesItOff) {
   port->Reply(kReport);  // a report waits before the command
   port->On("SM0" + CR, Plain("SM0"));
-  ConfigInspector::SensorMonitoringCache(*controller).value = true;
+  ConfigInternals::SensorMonitoringCache(*controller).value = true;
   double took = Timed([&] { controller->SensorMonitoring(false); });
   EXPECT_EQ(port->Written(), "SM0" + CR) << "the report stops the transaction before it writes";
-  EXPECT_FALSE(ConfigInspector::SensorMonitoringCache(*controller).value);
+  EXPECT_FALSE(ConfigInternals::SensorMonitoringCache(*controller).value);
   EXPECT_EQ(Purges(), 2) << "one by the report, one after forcing monitoring off";
   EXPECT_GE(took, 0.3 - 1e-9);
 }
@@ -135,11 +135,11 @@ TEST_F(Monitoring, OtherFailuresOfTheWriteAreSwallowedAndChangeNothing) {
   for (const auto& c : cases) {
     std::size_t before = port->Written().size();
     int purges = Purges();
-    ConfigInspector::SensorMonitoringCache(*controller).value = !c.value;
+    ConfigInternals::SensorMonitoringCache(*controller).value = !c.value;
     if (!c.pending.empty()) port->Reply(c.pending);
     if (!c.trigger.empty()) port->On(c.trigger, c.reply);
     controller->SensorMonitoring(c.value);
-    EXPECT_EQ(ConfigInspector::SensorMonitoringCache(*controller).value, !c.value) << c.name;
+    EXPECT_EQ(ConfigInternals::SensorMonitoringCache(*controller).value, !c.value) << c.name;
     EXPECT_EQ(port->Written().substr(before), c.written) << c.name;
     EXPECT_LE(Purges() - purges, 1) << c.name << ": monitoring was not forced off";
   }

@@ -24,7 +24,7 @@ TEST_F(Settings, OnOffSettingsAskOnceAndReadEnabledInAnyCase) {
       {"SM", [](Controller& c) { return c.SensorMonitoring(); }, "off", false},
   };
   for (const auto& c : cases) {
-    ConfigInspector::ForgetConfiguration(*controller);
+    ConfigInternals::ForgetConfiguration(*controller);
     std::size_t before = port->Written().size();
     ExpectValue(c.query, c.answer);
     EXPECT_EQ(c.read(*controller), c.expected) << c.answer;
@@ -130,8 +130,8 @@ TEST_F(Settings, AckValuesAreReadRightAfterTheFirstAck) {
       {"binary, negative", 1, "FC" + CR + ACK + std::string("\xFF\xFE ", 3) + CRLF, -2},
   };
   for (const auto& c : cases) {
-    ConfigInspector::SetDataMode(*controller, c.dataMode);
-    EXPECT_EQ(ConfigInspector::ParseAckValue(*controller, c.reply), c.expected) << c.name;
+    ConfigInternals::SetDataMode(*controller, c.dataMode);
+    EXPECT_EQ(ConfigInternals::ParseAckValue(*controller, c.reply), c.expected) << c.name;
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(Settings, AckValueWithoutDigitsOrBeyondSixteenBitsFails) {
       {Value("SF", "40000"), automation::runtime::kOverflow},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ErrorOf([&] { ConfigInspector::ParseAckValue(*controller, c.reply); }).Number(),
+    EXPECT_EQ(ErrorOf([&] { ConfigInternals::ParseAckValue(*controller, c.reply); }).Number(),
               c.number)
         << c.reply;
   }
@@ -174,8 +174,8 @@ TEST_F(Settings, SensorAveragingReadsOffOrTheNumberAfterTheEqualsSign) {
       {"binary after =", 1, "Averaging =" + std::string("\x00\x20 ", 3), 32},
   };
   for (const auto& c : cases) {
-    ConfigInspector::ForgetConfiguration(*controller);
-    ConfigInspector::SetDataMode(*controller, c.dataMode);
+    ConfigInternals::ForgetConfiguration(*controller);
+    ConfigInternals::SetDataMode(*controller, c.dataMode);
     ExpectValue("SA", c.value);
     EXPECT_EQ(controller->SensorAveraging(), c.expected) << c.name;
   }
@@ -195,7 +195,7 @@ TEST_F(Settings, StartUpBufferIsTheTextAfterTheAckWithoutItsLastSemicolon) {
       {"empty buffer: CR first", Value("ZC", ""), ""},
   };
   for (const auto& c : cases) {
-    ConfigInspector::ForgetConfiguration(*controller);
+    ConfigInternals::ForgetConfiguration(*controller);
     Expect("ZC", c.reply);
     EXPECT_EQ(controller->StartUpBuffer(), c.expected) << c.name;
   }
@@ -224,7 +224,7 @@ TEST_F(Settings, NextTokenSplitsAtTheFirstSeparator) {
   };
   for (const auto& c : cases) {
     std::string text = c.text;
-    EXPECT_EQ(ConfigInspector::NextToken(text, ';'), c.token) << c.text;
+    EXPECT_EQ(ConfigInternals::NextToken(text, ';'), c.token) << c.text;
     EXPECT_EQ(text, c.rest) << c.text;
   }
 }
@@ -255,26 +255,26 @@ TEST_F(Settings, StartupSettingsFollowTheDataFormatCommandsOfTheBuffer) {
       {"SB;CV21;QS", 0, false, 2, Axes{true, false, false, false, false, true}, 2},
   };
   for (const auto& c : cases) {
-    ConfigInspector::SetDataMode(*controller, 0);
-    ConfigInspector::SetAxisEnabled(*controller, six);
-    ConfigInspector::SetEnabledAxisCount(*controller, 6);
-    ConfigInspector::StartUpBufferCache(*controller).Set(c.buffer);
-    ConfigInspector::ApplyStartupSettings(*controller);
-    EXPECT_EQ(ConfigInspector::DataMode(*controller), c.dataMode) << c.buffer;
-    EXPECT_EQ(ConfigInspector::CheckSumOn(*controller), c.checkSum) << c.buffer;
-    EXPECT_EQ(ConfigInspector::DataType(*controller), c.dataType) << c.buffer;
-    EXPECT_EQ(ConfigInspector::AxisEnabled(*controller), c.axes) << c.buffer;
-    EXPECT_EQ(ConfigInspector::EnabledAxisCount(*controller), c.count) << c.buffer;
+    ConfigInternals::SetDataMode(*controller, 0);
+    ConfigInternals::SetAxisEnabled(*controller, six);
+    ConfigInternals::SetEnabledAxisCount(*controller, 6);
+    ConfigInternals::StartUpBufferCache(*controller).Set(c.buffer);
+    ConfigInternals::ApplyStartupSettings(*controller);
+    EXPECT_EQ(ConfigInternals::DataMode(*controller), c.dataMode) << c.buffer;
+    EXPECT_EQ(ConfigInternals::CheckSumOn(*controller), c.checkSum) << c.buffer;
+    EXPECT_EQ(ConfigInternals::DataType(*controller), c.dataType) << c.buffer;
+    EXPECT_EQ(ConfigInternals::AxisEnabled(*controller), c.axes) << c.buffer;
+    EXPECT_EQ(ConfigInternals::EnabledAxisCount(*controller), c.count) << c.buffer;
   }
   EXPECT_EQ(port->Written(), "") << "a cached buffer is applied without traffic";
 }
 
 TEST_F(Settings, StartupSettingsAskForTheBufferWhenItIsNotKnown) {
   ExpectValue("ZC", "CDB;CV3F;");
-  ConfigInspector::ApplyStartupSettings(*controller);
+  ConfigInternals::ApplyStartupSettings(*controller);
   EXPECT_EQ(port->Written(), "ZC" + CR);
-  EXPECT_EQ(ConfigInspector::DataMode(*controller), 1);
-  EXPECT_EQ(ConfigInspector::EnabledAxisCount(*controller), 6);
+  EXPECT_EQ(ConfigInternals::DataMode(*controller), 1);
+  EXPECT_EQ(ConfigInternals::EnabledAxisCount(*controller), 6);
 }
 
 TEST_F(Settings, EraseAllMonitorConditionsConfirmsWithY) {

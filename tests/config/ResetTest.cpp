@@ -62,16 +62,16 @@ TEST_F(ResetTest, TheBannerGivesTheFirmwareAndTheGeneration) {
   };
   for (const auto& c : cases) {
     Fresh();
-    ConfigInspector::SetCalInfoBaseAddress(*controller, 1234);
-    ConfigInspector::SetControllerVersionFlag(*controller, 1 - c.controllerVersion);
+    ConfigInternals::SetCalInfoBaseAddress(*controller, 1234);
+    ConfigInternals::SetControllerVersionFlag(*controller, 1 - c.controllerVersion);
     ExpectSoundReset(c.version, c.loaded);
     std::string text = controller->Reset();
     EXPECT_EQ(text, Banner(c.version, c.loaded) + ">") << c.version;
     EXPECT_EQ(port->PendingTriggers(), 0u) << c.version;
     EXPECT_EQ(controller->FirmwareVersion(), c.firmware);
-    EXPECT_EQ(ConfigInspector::Supports16Bit(*controller), c.supports16) << c.version;
-    EXPECT_EQ(ConfigInspector::ControllerVersionFlag(*controller), c.controllerVersion);
-    EXPECT_EQ(ConfigInspector::CalInfoBaseAddress(*controller), c.base) << c.version;
+    EXPECT_EQ(ConfigInternals::Supports16Bit(*controller), c.supports16) << c.version;
+    EXPECT_EQ(ConfigInternals::ControllerVersionFlag(*controller), c.controllerVersion);
+    EXPECT_EQ(ConfigInternals::CalInfoBaseAddress(*controller), c.base) << c.version;
     // The calibration information is known: no more traffic to answer it.
     std::size_t before = port->Written().size();
     EXPECT_EQ(controller->SerialNumber(), "FT" + std::string(c.version < "6" ? "0042" : "1234"));
@@ -89,7 +89,7 @@ TEST_F(ResetTest, TheStartupBufferSetsTheDataFormatCache) {
   const Case cases[] = {{"CDE;CV7", 0, 3}, {"CDB;CV3F", 1, 6}, {"", 0, 6}};
   for (const auto& c : cases) {
     Fresh();
-    ConfigInspector::SetDataMode(*controller, 1);  // what the object believed before
+    ConfigInternals::SetDataMode(*controller, 1);  // what the object believed before
     port->On(CTRL_W, Banner("6.01", false) + ">");
     ExpectValue("ZC", c.buffer.empty() ? "" : c.buffer + ";");
     CalInfoScript s;
@@ -100,8 +100,8 @@ TEST_F(ResetTest, TheStartupBufferSetsTheDataFormatCache) {
     ExpectCalibrationInfoRead(s);
     controller->Reset();
     EXPECT_EQ(port->PendingTriggers(), 0u) << c.buffer;
-    EXPECT_EQ(ConfigInspector::DataMode(*controller), c.dataMode) << c.buffer;
-    EXPECT_EQ(ConfigInspector::EnabledAxisCount(*controller), c.axes) << c.buffer;
+    EXPECT_EQ(ConfigInternals::DataMode(*controller), c.dataMode) << c.buffer;
+    EXPECT_EQ(ConfigInternals::EnabledAxisCount(*controller), c.axes) << c.buffer;
     EXPECT_EQ(controller->StartUpBuffer(), c.buffer) << c.buffer;
   }
 }
@@ -166,7 +166,7 @@ TEST_F(ResetTest, AStartupErrorReportTurnsMonitoringBackOnUnlessTheBufferTurnedI
     EXPECT_EQ(port->PendingTriggers(), 0u) << c.buffer;
     const std::string written = port->Written();
     EXPECT_EQ(written.find("SM1" + CR) != std::string::npos, c.turnedOn) << c.buffer;
-    EXPECT_EQ(ConfigInspector::SensorMonitoringCache(*controller).value, false)
+    EXPECT_EQ(ConfigInternals::SensorMonitoringCache(*controller).value, false)
         << "the calibration information read leaves monitoring as the controller reports it";
   }
 }
@@ -188,7 +188,7 @@ TEST_F(ResetTest, ScanStartupErrorReadsBothReportForms) {
   };
   for (const auto& c : cases) {
     if (!c.fromPort.empty()) port->Reply(c.fromPort);
-    EXPECT_EQ(ConfigInspector::ScanStartupError(*controller, c.line), c.expected) << c.name;
+    EXPECT_EQ(ConfigInternals::ScanStartupError(*controller, c.line), c.expected) << c.name;
     EXPECT_EQ(port->Unread(), "") << c.name;
   }
 }
@@ -272,7 +272,7 @@ TEST_F(ResetTest, CorruptMicrocodeAsksForAFileAndQuitsWithoutOne) {
   auto e = ErrorOf([&] { controller->Reset(); });
   EXPECT_EQ(e.Number(), errc::kMicrocodeCorrupt);
   EXPECT_EQ(e.Description(), "Microcode is corrupt");
-  EXPECT_TRUE(ConfigInspector::MicrocodeCorrupt(*controller));
+  EXPECT_TRUE(ConfigInternals::MicrocodeCorrupt(*controller));
   const auto& events = ui->Events();
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].kind, "box");
@@ -301,10 +301,10 @@ TEST_F(ResetTest, ChosenMicrocodeGoesToTheFlashMember) {
 
 TEST_F(ResetTest, MicrocodeStillCorruptAfterAnUpdateIsNotAskedForAgain) {
   port->On(CTRL_W, CTRL_W);
-  auto e = ErrorOf([&] { ConfigInspector::ResetAfterMicrocodeUpdate(*controller); });
+  auto e = ErrorOf([&] { ConfigInternals::ResetAfterMicrocodeUpdate(*controller); });
   EXPECT_EQ(e.Number(), errc::kMicrocodeCorrupt);
   EXPECT_TRUE(ui->Events().empty());
-  EXPECT_TRUE(ConfigInspector::MicrocodeCorrupt(*controller));
+  EXPECT_TRUE(ConfigInternals::MicrocodeCorrupt(*controller));
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ TEST_F(ToolFrames, ActiveFrameIsTheCharacterBeforeTheFirstParenthesis) {
       {"binary: the character's code", 1, std::string("\x07) TOOL,", 8), 7},
   };
   for (const auto& c : cases) {
-    ConfigInspector::ForgetConfiguration(*controller);
-    ConfigInspector::SetDataMode(*controller, c.dataMode);
+    ConfigInternals::ForgetConfiguration(*controller);
+    ConfigInternals::SetDataMode(*controller, c.dataMode);
     ExpectValue("TF", c.value);
     EXPECT_EQ(controller->ActiveFrame(), c.expected) << c.name;
     EXPECT_EQ(controller->ActiveFrame(), c.expected) << c.name << ", cached";
@@ -44,7 +44,7 @@ TEST_F(ToolFrames, ActiveFrameFailsOnAReplyWithoutANumberBeforeTheParenthesis) {
   for (const auto& c : cases) {
     Expect("TF", c.reply);
     EXPECT_EQ(ErrorOf([&] { controller->ActiveFrame(); }).Number(), c.number) << c.name;
-    EXPECT_FALSE(ConfigInspector::ActiveFrameCache(*controller).known) << c.name;
+    EXPECT_FALSE(ConfigInternals::ActiveFrameCache(*controller).known) << c.name;
   }
 }
 
@@ -60,11 +60,11 @@ TEST_F(ToolFrames, SelectingTheCachedFrameSendsNothing) {
 TEST_F(ToolFrames, SelectingAFrameForgetsItsCachesAndReadsItsCalibrationInformation) {
   ExpectValue("TF", "1) TOOL1, 0, 0, 0, 0, 0, 0, SN FT1");
   controller->ActiveFrame();
-  ConfigInspector::FrameNameCache(*controller).Set("TOOL1");
-  ConfigInspector::ToolFrameDataKnown(*controller) = true;
-  ConfigInspector::CalMatrixKnown(*controller) = true;
-  ConfigInspector::CalInfoKnown(*controller) = true;
-  ConfigInspector::SetSupports16Bit(*controller, 1);
+  ConfigInternals::FrameNameCache(*controller).Set("TOOL1");
+  ConfigInternals::ToolFrameDataKnown(*controller) = true;
+  ConfigInternals::CalMatrixKnown(*controller) = true;
+  ConfigInternals::CalInfoKnown(*controller) = true;
+  ConfigInternals::SetSupports16Bit(*controller, 1);
 
   ExpectPlain("TF2");
   CalInfoScript s;
@@ -78,20 +78,20 @@ TEST_F(ToolFrames, SelectingAFrameForgetsItsCachesAndReadsItsCalibrationInformat
   EXPECT_EQ(port->PendingTriggers(), 0u);
   EXPECT_EQ(controller->ActiveFrame(), 2);
   EXPECT_EQ(controller->FrameName(), "TOOL2") << "the name was read again";
-  EXPECT_FALSE(ConfigInspector::ToolFrameDataKnown(*controller));
-  EXPECT_FALSE(ConfigInspector::CalMatrixKnown(*controller));
-  EXPECT_TRUE(ConfigInspector::CalInfoKnown(*controller));
+  EXPECT_FALSE(ConfigInternals::ToolFrameDataKnown(*controller));
+  EXPECT_FALSE(ConfigInternals::CalMatrixKnown(*controller));
+  EXPECT_TRUE(ConfigInternals::CalInfoKnown(*controller));
   EXPECT_EQ(controller->SerialNumber(), "FT1234");
 }
 
 TEST_F(ToolFrames, AFailedSelectionLeavesEveryCache) {
-  ConfigInspector::CalInfoKnown(*controller) = true;
-  ConfigInspector::FrameNameCache(*controller).Set("BASE");
+  ConfigInternals::CalInfoKnown(*controller) = true;
+  ConfigInternals::FrameNameCache(*controller).Set("BASE");
   Expect("TF5", "TF5" + CR + NAK + "E009 Tool frame not defined" + CRLF + ">");
   EXPECT_EQ(ErrorOf([&] { controller->ActiveFrame(5); }).Number(), errc::FromController(9));
-  EXPECT_EQ(ConfigInspector::ActiveFrameCache(*controller).value, 0);
-  EXPECT_TRUE(ConfigInspector::CalInfoKnown(*controller));
-  EXPECT_TRUE(ConfigInspector::FrameNameCache(*controller).known);
+  EXPECT_EQ(ConfigInternals::ActiveFrameCache(*controller).value, 0);
+  EXPECT_TRUE(ConfigInternals::CalInfoKnown(*controller));
+  EXPECT_TRUE(ConfigInternals::FrameNameCache(*controller).known);
 }
 
 TEST_F(ToolFrames, FrameNameRunsFromAfterTheParenthesisToASpaceCommaOrNul) {
@@ -106,7 +106,7 @@ TEST_F(ToolFrames, FrameNameRunsFromAfterTheParenthesisToASpaceCommaOrNul) {
       {"NUL after it", Value("TF", std::string("1)AB\0CD,", 8)), "AB"},
   };
   for (const auto& c : cases) {
-    ConfigInspector::ForgetConfiguration(*controller);
+    ConfigInternals::ForgetConfiguration(*controller);
     Expect("TF", c.reply);
     EXPECT_EQ(controller->FrameName(), c.expected) << c.name;
     EXPECT_EQ(controller->FrameName(), c.expected) << c.name << ", cached";
@@ -132,18 +132,18 @@ TEST_F(ToolFrames, MemoryAndDeleteCommands) {
 }
 
 TEST_F(ToolFrames, LoadingThePermanentMemoryForgetsTheFrameButNotItsInformation) {
-  ConfigInspector::ActiveFrameCache(*controller).Set(1);
-  ConfigInspector::FrameNameCache(*controller).Set("TOOL1");
-  ConfigInspector::CalMatrixKnown(*controller) = true;
-  ConfigInspector::CalInfoKnown(*controller) = true;
-  ConfigInspector::ToolFrameDataKnown(*controller) = true;
+  ConfigInternals::ActiveFrameCache(*controller).Set(1);
+  ConfigInternals::FrameNameCache(*controller).Set("TOOL1");
+  ConfigInternals::CalMatrixKnown(*controller) = true;
+  ConfigInternals::CalInfoKnown(*controller) = true;
+  ConfigInternals::ToolFrameDataKnown(*controller) = true;
   ExpectPlain("RL");
   controller->LoadPermanentMemory();
-  EXPECT_FALSE(ConfigInspector::ActiveFrameCache(*controller).known);
-  EXPECT_FALSE(ConfigInspector::FrameNameCache(*controller).known);
-  EXPECT_FALSE(ConfigInspector::CalMatrixKnown(*controller));
-  EXPECT_TRUE(ConfigInspector::CalInfoKnown(*controller));
-  EXPECT_TRUE(ConfigInspector::ToolFrameDataKnown(*controller));
+  EXPECT_FALSE(ConfigInternals::ActiveFrameCache(*controller).known);
+  EXPECT_FALSE(ConfigInternals::FrameNameCache(*controller).known);
+  EXPECT_FALSE(ConfigInternals::CalMatrixKnown(*controller));
+  EXPECT_TRUE(ConfigInternals::CalInfoKnown(*controller));
+  EXPECT_TRUE(ConfigInternals::ToolFrameDataKnown(*controller));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ class DataFixture : public ControllerFixture {
     controller->checkSum(f.checksum);
     port->On("\r", Acked("CV"));
     controller->EnableAxes(f.axes);
-    ControllerInspector::SetControllerVersionFlag(*controller, f.wide ? 1 : 0);
+    ControllerInternals::SetControllerVersionFlag(*controller, f.wide ? 1 : 0);
     Mark();
   }
 

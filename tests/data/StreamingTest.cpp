@@ -17,7 +17,7 @@ class Streaming : public DataFixture {
   // Sets the format, caches the line-feed setting and starts the stream.
   void Start(const Format& f, bool lineFeeds, const std::string& stream = "") {
     // Whatever an earlier case left running or unread is gone.
-    ControllerInspector::SetStreaming(*controller, false);
+    ControllerInternals::SetStreaming(*controller, false);
     port->PurgeBuffers(0);
     Apply(f);
     CacheLineFeeds(lineFeeds);
@@ -55,7 +55,7 @@ TEST_F(Streaming, StartAsksForLineFeedsOnlyWhenNotCached) {
   port->On("QS\r", kQsAnswer);
   controller->StartStreaming();
   EXPECT_EQ(WrittenSinceMark(), "CL\rQS\r");
-  EXPECT_TRUE(ControllerInspector::Streaming(*controller));
+  EXPECT_TRUE(ControllerInternals::Streaming(*controller));
   EXPECT_EQ(port->Unread(), "");
 
   // Once cached, starting again sends nothing but "QS".
@@ -72,7 +72,7 @@ TEST_F(Streaming, StartWithoutTheAnswerIsSilenceButLeavesTheStreamOn) {
   auto e = ErrorOf([&] { controller->StartStreaming(); });
   EXPECT_EQ(e.Number(), errc::kNotResponding);
   EXPECT_EQ(e.Description(), "The Controller is Off or Not Responding");
-  EXPECT_TRUE(ControllerInspector::Streaming(*controller));
+  EXPECT_TRUE(ControllerInternals::Streaming(*controller));
 }
 
 TEST_F(Streaming, AsciiLinesOfEveryShapeAreParsed) {
@@ -147,7 +147,7 @@ TEST_F(Streaming, AsciiLinesOfEveryShapeAreParsed) {
     }
     EXPECT_EQ(WrittenSinceMark(), "") << c.name;
     EXPECT_EQ(port->Calls().size(), calls) << c.name;  // nothing purged between records
-    ControllerInspector::SetStreaming(*controller, false);
+    ControllerInternals::SetStreaming(*controller, false);
   }
 }
 
@@ -184,7 +184,7 @@ TEST_F(Streaming, AsciiErrorReportEndsTheStream) {
     auto e = ErrorOf([&] { controller->ReadStreaming(); });
     EXPECT_EQ(e.Number(), errc::FromController(c.code)) << c.name;
     EXPECT_EQ(e.Description(), c.description) << c.name;
-    EXPECT_FALSE(ControllerInspector::Streaming(*controller)) << c.name;
+    EXPECT_FALSE(ControllerInternals::Streaming(*controller)) << c.name;
     EXPECT_EQ(ErrorOf([&] { controller->ReadStreaming(); }).Number(), errc::kStreamingNotStarted);
     port->PurgeBuffers(0);
   }
@@ -215,7 +215,7 @@ TEST_F(Streaming, AsciiSilenceAndEndlessGarbageEndTheRead) {
     EXPECT_EQ(e.Number(), errc::kNotResponding) << c.name;
     EXPECT_EQ(e.Description(), "The Controller is Off or Not Responding") << c.name;
     EXPECT_LE(clock->Now() - start, 0.35 + 1e-9) << c.name;
-    EXPECT_TRUE(ControllerInspector::Streaming(*controller)) << c.name;
+    EXPECT_TRUE(ControllerInternals::Streaming(*controller)) << c.name;
     port->PurgeBuffers(0);
   }
 }
@@ -268,7 +268,7 @@ TEST_F(Streaming, BinaryRecordsOfEveryShapeAreParsed) {
     EXPECT_EQ(port->Unread(), "") << c.name;
     EXPECT_EQ(port->Calls().size(), calls) << c.name;
     EXPECT_EQ(WrittenSinceMark(), "") << c.name;
-    ControllerInspector::SetStreaming(*controller, false);
+    ControllerInternals::SetStreaming(*controller, false);
   }
 }
 
@@ -310,7 +310,7 @@ TEST_F(Streaming, BinaryErrorReportEndsTheStream) {
     auto e = ErrorOf([&] { controller->ReadStreaming(); });
     EXPECT_EQ(e.Number(), errc::FromController(c.code)) << c.name;
     EXPECT_EQ(e.Description(), c.description) << c.name;
-    EXPECT_FALSE(ControllerInspector::Streaming(*controller)) << c.name;
+    EXPECT_FALSE(ControllerInternals::Streaming(*controller)) << c.name;
     port->PurgeBuffers(0);
   }
 }
@@ -326,7 +326,7 @@ TEST_F(Streaming, RecordThatOnlyLooksLikeAReportIsData) {
   EXPECT_EQ(controller->ReadStreaming(), second);
   EXPECT_EQ(controller->Fx(), 5);
   EXPECT_EQ(controller->ReadStreaming(), second);
-  EXPECT_TRUE(ControllerInspector::Streaming(*controller));
+  EXPECT_TRUE(ControllerInternals::Streaming(*controller));
 
   // A 13-byte record holds the whole head: a code outside 100..150 is an ordinary record.
   const std::string rec = NAK + "E" + Field(99, 2) + std::string(9, '\0');
@@ -398,7 +398,7 @@ TEST_F(Streaming, StopDropsTheStreamUpToTheEchoAndThePrompt) {
   port->On("QR\r", good + "QR" + CR + ACK + CR + good + ">" + "after");
   controller->StopStreaming();
   EXPECT_EQ(WrittenSinceMark(), "QR\r");
-  EXPECT_FALSE(ControllerInspector::Streaming(*controller));
+  EXPECT_FALSE(ControllerInternals::Streaming(*controller));
   EXPECT_EQ(port->Unread(), "after");
 }
 
@@ -410,7 +410,7 @@ TEST_F(Streaming, StopWithoutEchoOrPromptIsSilence) {
     auto e = ErrorOf([&] { controller->StopStreaming(); });
     EXPECT_EQ(e.Number(), errc::kNotResponding);
     EXPECT_EQ(e.Description(), "The Controller is Off or Not Responding");
-    EXPECT_FALSE(ControllerInspector::Streaming(*controller));
+    EXPECT_FALSE(ControllerInternals::Streaming(*controller));
   }
 }
 
@@ -422,7 +422,7 @@ TEST_F(Streaming, AnyTransactionStopsTheStreamFirst) {
   controller->QuickData();
   EXPECT_EQ(WrittenSinceMark(), "QR\r" + CTRL_T);
   EXPECT_EQ(controller->Fx(), 9);
-  EXPECT_FALSE(ControllerInspector::Streaming(*controller));
+  EXPECT_FALSE(ControllerInternals::Streaming(*controller));
 }
 
 }  // namespace

@@ -18,14 +18,14 @@ TEST_F(Versions, FreshObjectKnowsNoGeneration) {
 }
 
 TEST_F(Versions, ControllerVersionFollowsTheFlag) {
-  ControllerInspector::SetControllerVersionFlag(*controller, 1);
+  ControllerInternals::SetControllerVersionFlag(*controller, 1);
   EXPECT_EQ(controller->ControllerVersion(), 1);
-  ControllerInspector::SetControllerVersionFlag(*controller, 0);
+  ControllerInternals::SetControllerVersionFlag(*controller, 0);
   EXPECT_EQ(controller->ControllerVersion(), 0);
 }
 
 TEST_F(Versions, WritingTheControllerVersionOnlyShowsAMessage) {
-  ControllerInspector::SetControllerVersionFlag(*controller, 1);
+  ControllerInternals::SetControllerVersionFlag(*controller, 1);
   controller->ControllerVersion(0);
   const auto boxes = ui->Boxes();
   ASSERT_EQ(boxes.size(), 1u);

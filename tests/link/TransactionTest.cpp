@@ -69,11 +69,11 @@ TEST_F(Transaction, SilenceIsReportedWithTheTextOfItsPlace) {
 
 TEST_F(Transaction, AsciiRefusalCarriesTheControllersCode) {
   port->On("XX\r", NAK + "E005 x>");
-  ControllerInspector::SetDataMode(*controller, 1);
+  ControllerInternals::SetDataMode(*controller, 1);
   auto e = ErrorOf([&] { controller->SendCommand("XX"); });
   EXPECT_EQ(e.Number(), errc::FromController(5));
   EXPECT_EQ(e.Description(), "Error Message From Controller: E005 x>");
-  EXPECT_EQ(ControllerInspector::DataMode(*controller), 0);
+  EXPECT_EQ(ControllerInternals::DataMode(*controller), 0);
 }
 
 TEST_F(Transaction, BinaryRefusalIsRewrittenInDecimal) {
@@ -81,7 +81,7 @@ TEST_F(Transaction, BinaryRefusalIsRewrittenInDecimal) {
   auto e = ErrorOf([&] { controller->SendCommand("XX"); });
   EXPECT_EQ(e.Number(), errc::FromController(105));
   EXPECT_EQ(e.Description(), "Error Message From Controller: E105>");
-  EXPECT_EQ(ControllerInspector::DataMode(*controller), 1);
+  EXPECT_EQ(ControllerInternals::DataMode(*controller), 1);
 }
 
 TEST_F(Transaction, RefusalWithoutANumberIsATypeMismatch) {
@@ -200,7 +200,7 @@ TEST_F(Transaction, PendingReportOutsideTheMonitorRangeIsDropped) {
 }
 
 TEST_F(Transaction, PendingBinaryReportIsRewrittenInDecimal) {
-  ControllerInspector::SetDataMode(*controller, 1);
+  ControllerInternals::SetDataMode(*controller, 1);
   port->Reply(NAK + "E" + std::string("\x00\x69", 2) + " low" + CR + ">");
   auto e = ErrorOf([&] { controller->SendCommand("SB"); });
   EXPECT_EQ(e.Number(), errc::FromController(105));
@@ -230,12 +230,12 @@ TEST_F(Transaction, BiasRefusedByTheControllerReachesTheCaller) {
 }
 
 TEST_F(Transaction, RunningStreamIsStoppedFirst) {
-  ControllerInspector::SetStreaming(*controller, true);
+  ControllerInternals::SetStreaming(*controller, true);
   port->On("QR\r", "1,2,3\r" + std::string("QR\r") + ACK + CR + LF + ">");
   port->On("SB\r", "SB" + CR + ACK + CR + LF + ">");
   controller->Bias();
   EXPECT_EQ(port->Written(), "QR\rSB\r");
-  EXPECT_FALSE(ControllerInspector::Streaming(*controller));
+  EXPECT_FALSE(ControllerInternals::Streaming(*controller));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "ControllerInspector.h"
+#include "ControllerInternals.h"
 #include "ScriptedPort.h"
 #include "ScriptedUserInterface.h"
 #include "automation/Error.h"

@@ -197,7 +197,7 @@ class BRELLIX_API Controller {
 
  private:
   // Tests read the object's state through this.
-  friend struct ControllerInspector;
+  friend struct ControllerInternals;
 
   // ---- link ----
   void EnsurePortOpen() const;
@@ -260,7 +260,7 @@ class BRELLIX_API Controller {
 
   // ---- config fields ----
   // Tests of the configuration read and set this state.
-  friend struct ConfigInspector;
+  friend struct ConfigInternals;
 
   // Processing settings and monitoring (config/ProcessingSettings.cpp).
   std::int16_t ParseAckValue(const std::string& reply, int byteCount) const;

@@ -5,7 +5,7 @@
 namespace brellix {
 
 // Reads a Controller's private state in tests.
-struct ControllerInspector {
+struct ControllerInternals {
   static std::int32_t DataMode(const Controller& c) { return c.dataMode; }
   static bool Streaming(const Controller& c) { return c.streaming; }
   static void SetStreaming(Controller& c, bool value) { c.streaming = value; }

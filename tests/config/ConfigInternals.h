@@ -9,7 +9,7 @@
 namespace brellix {
 
 // Reaches the configuration's private state and operations in tests.
-struct ConfigInspector {
+struct ConfigInternals {
   static std::int16_t ParseAckValue(const Controller& c, const std::string& reply) {
     return c.ParseAckValue(reply, 2);
   }
