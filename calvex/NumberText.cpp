@@ -17,10 +17,6 @@ namespace {
 using automation::RuntimeError;
 namespace runtime = automation::runtime;
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // The shape of a decimal number found at the start of a text: optional sign, digits, optional
 // "." and fraction digits (at least one digit in all), optional exponent.
 struct DecimalShape {

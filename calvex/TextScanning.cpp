@@ -2,14 +2,6 @@
 
 namespace calvex {
 
-namespace {
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-}  // namespace
-
 std::string ReadUntil(TextInput& input, char delimiter, ReadFlags flags) {
   const bool skipBlanks = flags.skipBlanks || flags.numbersOnly;
   std::string kept;

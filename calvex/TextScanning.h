@@ -17,6 +17,11 @@ constexpr bool IsBlankChar(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// A decimal digit, whatever the locale.
+constexpr bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 struct ReadFlags {
   bool skipBlanks = false;
   // Keeps only digits, "." and a leading "-" (and implies skipBlanks); an empty field is "0".
