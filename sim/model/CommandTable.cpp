@@ -15,7 +15,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "ModelCore.h"
 #include "ReplyText.h"
@@ -65,24 +64,6 @@ std::string Decimal3(double value) {
       whole ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value))
             : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
   return ec == std::errc() ? std::string(buffer, end) : "0";
-}
-
-double RecordDouble(const std::array<std::uint8_t, kCalInfoSize>& record, std::size_t offset) {
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < 8; ++i) bits |= std::uint64_t{record[offset + i]} << (8 * i);
-  double value = 0;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-std::string RecordText(const std::array<std::uint8_t, kCalInfoSize>& record, std::size_t offset,
-                       std::size_t size) {
-  std::string out;
-  for (std::size_t i = 0; i < size; ++i) {
-    std::uint8_t b = record[offset + i];
-    if (b != 0 && b != 0xFF) out.push_back(static_cast<char>(b));
-  }
-  return out;
 }
 
 bool ValidFrameName(std::string_view name) {
@@ -569,9 +550,11 @@ Reply ModelCore::CalInfoText(std::string_view args) {
   std::string_view a = Trim(args);
   if (a.empty()) {
     if (!state.unlocked) return Refuse(code::kLocked, kLocked);
-    return {Value("FC=" + Decimal3(RecordDouble(record, 0)) +
-                  ",TC=" + Decimal3(RecordDouble(record, 8)) + ",FU=" + RecordText(record, 23, 3) +
-                  ",TU=" + RecordText(record, 26, 7) + ",DU=" + RecordText(record, 33, 3))};
+    return {Value("FC=" + Decimal3(RecordDouble(record, calinfo::kCountsPerForce)) +
+                  ",TC=" + Decimal3(RecordDouble(record, calinfo::kCountsPerTorque)) +
+                  ",FU=" + RecordText(record, calinfo::kForceUnit) +
+                  ",TU=" + RecordText(record, calinfo::kTorqueUnit) +
+                  ",DU=" + RecordText(record, calinfo::kDistanceUnit))};
   }
   auto updated = record;
   while (!a.empty()) {
@@ -584,27 +567,22 @@ Reply ModelCore::CalInfoText(std::string_view args) {
     for (char c : Trim(item.substr(0, eq)))
       key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     std::string_view value = Trim(item.substr(eq + 1));
-    auto text = [&](std::size_t offset, std::size_t size) {
-      if (value.size() > size) return false;
-      for (std::size_t i = 0; i < size; ++i) {
-        updated[offset + i] = i < value.size() ? static_cast<std::uint8_t>(value[i]) : 0;
-      }
+    // A unit name longer than its field is refused, not cut.
+    auto text = [&](CalInfoField field) {
+      if (value.size() > field.size) return false;
+      PutRecordText(updated, field, value);
       return true;
     };
     auto number = [&](std::size_t offset) {
       auto v = ParseReal(value);
-      if (!v) return false;
-      std::uint64_t bits = 0;
-      std::memcpy(&bits, &*v, sizeof bits);
-      for (std::size_t i = 0; i < 8; ++i)
-        updated[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-      return true;
+      if (v) PutRecordDouble(updated, offset, *v);
+      return v.has_value();
     };
-    bool ok = key == "FC"   ? number(0)
-              : key == "TC" ? number(8)
-              : key == "FU" ? text(23, 3)
-              : key == "TU" ? text(26, 7)
-              : key == "DU" ? text(33, 3)
+    bool ok = key == "FC"   ? number(calinfo::kCountsPerForce)
+              : key == "TC" ? number(calinfo::kCountsPerTorque)
+              : key == "FU" ? text(calinfo::kForceUnit)
+              : key == "TU" ? text(calinfo::kTorqueUnit)
+              : key == "DU" ? text(calinfo::kDistanceUnit)
                             : false;
     if (!ok) return Refuse(code::kBadArgument, kBadArgument);
   }

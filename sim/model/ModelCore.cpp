@@ -21,20 +21,6 @@ constexpr double kLineBytesPerSecond = 11520.0;  // 115200 baud, ten bits a byte
 constexpr std::size_t kMaxLine = 255;
 constexpr std::size_t kPeakSamples = 20000;  // at most this many samples per peak update
 
-void PutField(std::array<std::uint8_t, kCalInfoSize>& record, std::size_t offset, std::size_t size,
-              std::string_view text) {
-  for (std::size_t i = 0; i < size; ++i) {
-    record[offset + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
-  }
-}
-
-void PutDouble(std::array<std::uint8_t, kCalInfoSize>& record, std::size_t offset, double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  for (std::size_t i = 0; i < 8; ++i)
-    record[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
 ToolFrame BaseFrame(const FrameCalibration& calibration, bool wholeTorqueUnit) {
   ToolFrame frame;
   frame.defined = true;
@@ -47,26 +33,55 @@ ToolFrame BaseFrame(const FrameCalibration& calibration, bool wholeTorqueUnit) {
 
 }  // namespace
 
-std::array<std::uint8_t, kCalInfoSize> MakeCalInfo(double countsPerForce, double countsPerTorque,
-                                                   std::string_view serial,
-                                                   std::string_view forceUnit,
-                                                   std::string_view torqueUnit,
-                                                   std::string_view distanceUnit) {
-  std::array<std::uint8_t, kCalInfoSize> record{};
-  PutDouble(record, 0, countsPerForce);
-  PutDouble(record, 8, countsPerTorque);
-  PutField(record, 16, 7, serial);
-  PutField(record, 23, 3, forceUnit);
-  PutField(record, 26, 7, torqueUnit);
-  PutField(record, 33, 3, distanceUnit);
+CalInfoRecord MakeCalInfo(double countsPerForce, double countsPerTorque, std::string_view serial,
+                          std::string_view forceUnit, std::string_view torqueUnit,
+                          std::string_view distanceUnit) {
+  CalInfoRecord record{};
+  PutRecordDouble(record, calinfo::kCountsPerForce, countsPerForce);
+  PutRecordDouble(record, calinfo::kCountsPerTorque, countsPerTorque);
+  PutRecordText(record, calinfo::kSerial, serial);
+  PutRecordText(record, calinfo::kForceUnit, forceUnit);
+  PutRecordText(record, calinfo::kTorqueUnit, torqueUnit);
+  PutRecordText(record, calinfo::kDistanceUnit, distanceUnit);
   SealCalInfo(record);
   return record;
 }
 
-void SealCalInfo(std::array<std::uint8_t, kCalInfoSize>& record) {
+void SealCalInfo(CalInfoRecord& record) {
   unsigned sum = 0;
   for (int i = 0; i < kCalInfoSize - 1; ++i) sum += record[static_cast<std::size_t>(i)];
   record[kCalInfoSize - 1] = static_cast<std::uint8_t>(sum & 0xFF);
+}
+
+void PutRecordDouble(CalInfoRecord& record, std::size_t offset, double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (std::size_t i = 0; i < 8; ++i) {
+    record[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  }
+}
+
+double RecordDouble(const CalInfoRecord& record, std::size_t offset) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < 8; ++i) bits |= std::uint64_t{record[offset + i]} << (8 * i);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void PutRecordText(CalInfoRecord& record, CalInfoField field, std::string_view text) {
+  for (std::size_t i = 0; i < field.size; ++i) {
+    record[field.offset + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
+  }
+}
+
+std::string RecordText(const CalInfoRecord& record, CalInfoField field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size; ++i) {
+    std::uint8_t b = record[field.offset + i];
+    if (b != 0 && b != 0xFF) out.push_back(static_cast<char>(b));
+  }
+  return out;
 }
 
 ModelCore::ModelCore(SimOptions opts) : options(std::move(opts)), transducer_(options) {

@@ -38,13 +38,35 @@ struct Reading {
   int firingCondition = -1;  // index of the first monitor condition that holds, or -1
 };
 
+using CalInfoRecord = std::array<std::uint8_t, kCalInfoSize>;
+
 // The calibration information record of one frame, with its checksum in byte 36.
-std::array<std::uint8_t, kCalInfoSize> MakeCalInfo(double countsPerForce, double countsPerTorque,
-                                                   std::string_view serial,
-                                                   std::string_view forceUnit,
-                                                   std::string_view torqueUnit,
-                                                   std::string_view distanceUnit);
-void SealCalInfo(std::array<std::uint8_t, kCalInfoSize>& record);
+CalInfoRecord MakeCalInfo(double countsPerForce, double countsPerTorque, std::string_view serial,
+                          std::string_view forceUnit, std::string_view torqueUnit,
+                          std::string_view distanceUnit);
+void SealCalInfo(CalInfoRecord& record);
+
+// Where the values of the record stand: the counts per force and per torque as little-endian
+// doubles, then the serial and the three unit names, each padded with zero bytes.
+struct CalInfoField {
+  std::size_t offset;
+  std::size_t size;
+};
+namespace calinfo {
+inline constexpr std::size_t kCountsPerForce = 0;
+inline constexpr std::size_t kCountsPerTorque = 8;
+inline constexpr CalInfoField kSerial{16, 7};
+inline constexpr CalInfoField kForceUnit{23, 3};
+inline constexpr CalInfoField kTorqueUnit{26, 7};
+inline constexpr CalInfoField kDistanceUnit{33, 3};
+}  // namespace calinfo
+
+void PutRecordDouble(CalInfoRecord& record, std::size_t offset, double value);
+double RecordDouble(const CalInfoRecord& record, std::size_t offset);
+// Text longer than the field is cut to it.
+void PutRecordText(CalInfoRecord& record, CalInfoField field, std::string_view text);
+// The field's text without its padding (bytes 0 and FF).
+std::string RecordText(const CalInfoRecord& record, CalInfoField field);
 
 class ModelCore {
  public:
