@@ -461,28 +461,36 @@ std::string ModelCore::RunStartUpMacro(double at) {
 // ---------------------------------------------------------------------------------------------
 // Memory editor
 
+namespace {
+
+// The frame whose calibration information record holds the address, and the byte's place in it.
+struct CalInfoByte {
+  std::size_t frame;
+  std::size_t index;
+};
+
+std::optional<CalInfoByte> FindCalInfoByte(std::uint16_t address) {
+  if (address < kCalInfoBase) return std::nullopt;
+  const std::size_t offset = address - kCalInfoBase;
+  const std::size_t frame = offset / kCalInfoSize;
+  if (frame >= kFrameCount) return std::nullopt;
+  return CalInfoByte{frame, offset % kCalInfoSize};
+}
+
+}  // namespace
+
 std::uint8_t ModelCore::MemoryByte(std::uint16_t address) const {
-  for (int f = 0; f < kFrameCount; ++f) {
-    int base = kCalInfoBase + kCalInfoSize * f;
-    if (address >= base && address < base + kCalInfoSize) {
-      return state.run.frames[static_cast<std::size_t>(f)]
-          .calInfo[static_cast<std::size_t>(address - base)];
-    }
-  }
+  if (auto at = FindCalInfoByte(address)) return state.run.frames[at->frame].calInfo[at->index];
   auto it = otherMemory_.find(address);
   return it == otherMemory_.end() ? 0xFF : it->second;
 }
 
 void ModelCore::SetMemoryByte(std::uint16_t address, std::uint8_t value) {
   // The editor writes the non-volatile memory itself; the run-time copy follows it.
-  for (int f = 0; f < kFrameCount; ++f) {
-    int base = kCalInfoBase + kCalInfoSize * f;
-    if (address >= base && address < base + kCalInfoSize) {
-      auto i = static_cast<std::size_t>(address - base);
-      state.run.frames[static_cast<std::size_t>(f)].calInfo[i] = value;
-      state.permanent.frames[static_cast<std::size_t>(f)].calInfo[i] = value;
-      return;
-    }
+  if (auto at = FindCalInfoByte(address)) {
+    state.run.frames[at->frame].calInfo[at->index] = value;
+    state.permanent.frames[at->frame].calInfo[at->index] = value;
+    return;
   }
   otherMemory_[address] = value;
 }
