@@ -25,6 +25,18 @@ bool GoodChecksum(std::string_view rec) {
   return (total & 0xFFu) == wire::Byte(rec.back());
 }
 
+// Completes an error report met in the stream: single bytes until it holds the prompt, which
+// a controller that left streaming to report always sends.
+void ReadReportToPrompt(SerialPort& port, std::string& report) {
+  for (std::size_t extra = 0; report.find(wire::kPrompt) == std::string::npos; ++extra) {
+    std::int32_t b = port.ReadByte();
+    if (b < 0 || extra > kMaxStreamSearch) {
+      throw errors::NotResponding(errors::Silence::kController);
+    }
+    report.push_back(static_cast<char>(b & 0xFF));
+  }
+}
+
 // The decimal code of a streamed ASCII error report; anything else is a type mismatch.
 int ReportCode(std::string_view digits) {
   int value = 0;
@@ -71,13 +83,7 @@ std::string Controller::ReadStreaming() {
   std::string line = ReadAsciiStreamLine(terminator);
   for (;;) {
     if (line.compare(0, errorMarkerLong.size(), errorMarkerLong) == 0) {
-      for (std::size_t extra = 0; line.find(wire::kPrompt) == std::string::npos; ++extra) {
-        std::int32_t b = port->ReadByte();
-        if (b < 0 || extra > kMaxStreamSearch) {
-          throw errors::NotResponding(errors::Silence::kController);
-        }
-        line.push_back(static_cast<char>(b & 0xFF));
-      }
+      ReadReportToPrompt(*port, line);
       // The controller has left streaming to report.
       streaming = false;
       std::string report = line.substr(0, line.find(wire::kPrompt) + 1);
@@ -133,13 +139,7 @@ std::string Controller::ReadBinaryStreamRecord() {
     }
     const int code = wire::Byte(report[3]);
     if (code >= 100 && code <= 150) {
-      for (std::size_t extra = 0; report.find(wire::kPrompt) == std::string::npos; ++extra) {
-        std::int32_t b = port->ReadByte();
-        if (b < 0 || extra > kMaxStreamSearch) {
-          throw errors::NotResponding(errors::Silence::kController);
-        }
-        report.push_back(static_cast<char>(b & 0xFF));
-      }
+      ReadReportToPrompt(*port, report);
       streaming = false;
       report.erase(report.find(wire::kPrompt) + 1);
       throw errors::ControllerReport(code, "E" + std::to_string(code) + report.substr(4));
