@@ -24,28 +24,26 @@ namespace brellix::sim {
 
 namespace {
 
-std::optional<long> ParseInt(std::string_view text) {
+// The whole text, apart from surrounding blanks, as a number; nothing when any of it is not.
+template <class T, class... Base>
+std::optional<T> ParseNumber(std::string_view text, Base... base) {
   text = Trim(text);
-  long out = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  T out{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, base...);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return out;
+}
+
+std::optional<long> ParseInt(std::string_view text) {
+  return ParseNumber<long>(text);
 }
 
 std::optional<double> ParseReal(std::string_view text) {
-  text = Trim(text);
-  double out = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return out;
+  return ParseNumber<double>(text);
 }
 
 std::optional<unsigned> ParseHex(std::string_view text) {
-  text = Trim(text);
-  unsigned out = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return out;
+  return ParseNumber<unsigned>(text, 16);
 }
 
 // Splits "a,b" into its two parts around the first comma.
