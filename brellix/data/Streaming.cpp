@@ -182,16 +182,16 @@ void Controller::StopStreaming() {
   port->WriteChars(std::string("QR") + wire::kCr, 3);
   streaming = false;
   streamCarry.clear();
-  // Everything up to the echo, stream data included, is dropped; only the last two
-  // characters matter for finding it.
-  std::string tail;
-  std::size_t drained = 0;
-  while (tail != "QR") {
+  // Everything up to the echo, stream data included, is dropped; only the character before
+  // each one matters for finding it.
+  char previous = 0;
+  for (std::size_t drained = 0;; ++drained) {
     std::string c = port->Read(1);
-    if (c.empty() || ++drained > kMaxStreamDrain) {
+    if (c.empty() || drained >= kMaxStreamDrain) {
       throw errors::NotResponding(errors::Silence::kController);
     }
-    tail = (tail.empty() ? std::string() : tail.substr(tail.size() - 1)) + c;
+    if (previous == 'Q' && c[0] == 'R') break;
+    previous = c[0];
   }
   // The rest of the reply, and the record "QR" itself produces, end at the prompt.
   for (std::size_t n = 0;; ++n) {
