@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "brellix/Controller.h"
+#include "config/ReplyText.h"
 #include "link/Errors.h"
 #include "link/Wire.h"
 
@@ -16,17 +17,9 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// 1-based position of `word` in `text`, letter case ignored; 0 when absent.
-std::size_t FindIgnoringCase(const std::string& text, const std::string& word) {
-  std::size_t at = Upper(text).find(Upper(word));
-  return at == std::string::npos ? 0 : at + 1;
-}
-
-bool SaysEnabled(const std::string& reply) {
-  return FindIgnoringCase(reply, "enabled") != 0;
-}
-
 }  // namespace
+
+using config::SaysEnabled;
 
 void Controller::ForgetDataSettings() {
   useAnalog.Forget();
@@ -76,9 +69,11 @@ std::int16_t Controller::CommFastLevel() {
   if (commFastLevel.known) return commFastLevel.value;
   const std::string reply = SendCommand("CF");
   std::int16_t level = 0;
-  if (FindIgnoringCase(reply, "disabled") == 0) {
-    // The level is the character after "Fast mode" and a space.
-    std::size_t at = FindIgnoringCase(reply, "Fast mode") + 9;
+  if (!config::ContainsNoCase(reply, "disabled")) {
+    // The level is the character after "Fast mode" and a space; without "Fast mode" it is
+    // the tenth character of the reply.
+    const std::size_t mode = config::FindNoCase(reply, "Fast mode");
+    const std::size_t at = (mode == std::string::npos ? 0 : mode + 1) + 9;
     if (at >= reply.size() || !std::isdigit(wire::Byte(reply[at]))) {
       throw automation::RuntimeError(automation::runtime::kTypeMismatch);
     }

@@ -14,6 +14,7 @@ namespace {
 
 using config::ContainsNoCase;
 using config::Decimal;
+using config::SaysEnabled;
 
 // How long the controller has to echo "SM0" before it is taken to have lost it, and how long
 // it has to answer "SM" before the question is asked again.
@@ -26,10 +27,6 @@ constexpr double kMonitorOffLimit = 3.0;
 constexpr int kMonitorQueries = 10;
 // A prompt or question that never comes inside a stream of other output ends the wait here.
 constexpr std::size_t kMaxAnswerLength = 1 << 16;
-
-bool IsEnabledReply(const std::string& reply) {
-  return ContainsNoCase(reply, "enabled");
-}
 
 bool IsHexDigit(char c) {
   return std::isxdigit(wire::Byte(c)) != 0;
@@ -58,7 +55,7 @@ void Controller::ForgetConfiguration() {
 }
 
 bool Controller::TempComp() {
-  if (!tempComp.known) tempComp.Set(IsEnabledReply(SendCommand("ST")));
+  if (!tempComp.known) tempComp.Set(SaysEnabled(SendCommand("ST")));
   return tempComp.value;
 }
 
@@ -68,7 +65,7 @@ void Controller::TempComp(bool value) {
 }
 
 bool Controller::CollectPeaks() {
-  if (!collectPeaks.known) collectPeaks.Set(IsEnabledReply(SendCommand("SP")));
+  if (!collectPeaks.known) collectPeaks.Set(SaysEnabled(SendCommand("SP")));
   return collectPeaks.value;
 }
 
@@ -79,7 +76,7 @@ void Controller::CollectPeaks(bool value) {
 }
 
 bool Controller::SensorMonitoring() {
-  if (!sensorMonitoring.known) sensorMonitoring.Set(IsEnabledReply(SendCommand("SM")));
+  if (!sensorMonitoring.known) sensorMonitoring.Set(SaysEnabled(SendCommand("SM")));
   return sensorMonitoring.value;
 }
 

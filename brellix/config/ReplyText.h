@@ -13,6 +13,10 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size
 inline bool ContainsNoCase(std::string_view text, std::string_view needle) {
   return FindNoCase(text, needle) != std::string_view::npos;
 }
+// The answer of an on/off query: on when the reply says "enabled" in any letter case.
+inline bool SaysEnabled(std::string_view reply) {
+  return ContainsNoCase(reply, "enabled");
+}
 
 // The number a text begins with (spaces before it skipped, a sign, digits, a fraction and an
 // exponent), 0 when it begins with none.
