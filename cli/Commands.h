@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <string>
 
 #include "Session.h"
 
@@ -14,6 +15,11 @@ struct Cli {
   GlobalOptions options;
   std::function<int(Session&)> action;
 };
+
+// A command `name` under `parent` that opens the controller, runs `act` on it and notes `done`.
+void AddControllerAction(CLI::App& parent, Cli& cli, const std::string& name,
+                         const std::string& help, std::function<void(Controller&)> act,
+                         const std::string& done);
 
 void AddPortsCommand(CLI::App& app, Cli& cli);
 void AddInfoCommand(CLI::App& app, Cli& cli);

@@ -61,18 +61,6 @@ int RunReset(Session& session) {
   return 0;
 }
 
-void AddAction(CLI::App& parent, Cli& cli, const std::string& name, const std::string& help,
-               std::function<void(Controller&)> act, const std::string& done) {
-  CLI::App* sub = parent.add_subcommand(name, help);
-  sub->callback([&cli, act, done] {
-    cli.action = [act, done](Session& session) {
-      act(session.Open());
-      Note(done);
-      return 0;
-    };
-  });
-}
-
 }  // namespace
 
 void AddFrameCommands(CLI::App& app, Cli& cli) {
@@ -111,10 +99,10 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
 
   CLI::App* memory = app.add_subcommand("memory", "The controller's run-time and permanent memory");
   memory->require_subcommand(1);
-  AddAction(
+  AddControllerAction(
       *memory, cli, "store", "Save the run-time memory in the permanent memory (RS)",
       [](Controller& c) { c.StoreRunMemory(); }, "run-time memory stored");
-  AddAction(
+  AddControllerAction(
       *memory, cli, "load", "Load the permanent memory into the run-time memory (RL)",
       [](Controller& c) { c.LoadPermanentMemory(); }, "permanent memory loaded");
 
@@ -124,7 +112,7 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
       "corrupted memory or microcode is repaired on the way (see --repair-file)");
   reset->callback([&cli] { cli.action = RunReset; });
 
-  AddAction(
+  AddControllerAction(
       app, cli, "erase-monitors", "Erase every monitor condition of the controller (MD*)",
       [](Controller& c) { c.EraseAllMonitorConditions(); }, "monitor conditions erased");
 }

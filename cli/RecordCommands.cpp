@@ -72,19 +72,6 @@ int RunPeaks(Session& session, bool clear) {
   return 0;
 }
 
-void AddSimple(CLI::App& app, Cli& cli, const std::string& name, const std::string& help,
-               void (Controller::*member)(), const std::string& done) {
-  CLI::App* sub = app.add_subcommand(name, help);
-  sub->callback([&cli, member, done] {
-    cli.action = [member, done](Session& session) {
-      Controller& c = session.Open();
-      (c.*member)();
-      Note(done);
-      return 0;
-    };
-  });
-}
-
 }  // namespace
 
 void AddRecordCommands(CLI::App& app, Cli& cli) {
@@ -103,11 +90,12 @@ void AddRecordCommands(CLI::App& app, Cli& cli) {
     cli.action = [readArgs](Session& session) { return RunRead(session, *readArgs); };
   });
 
-  AddSimple(app, cli, "bias", "Bias the sensor: the present load becomes zero (SB)",
-            &Controller::Bias, "biased");
-  AddSimple(app, cli, "unbias", "Remove the last bias (SU)", &Controller::UnBias, "unbiased");
-  AddSimple(app, cli, "delete-biases", "Delete every bias the controller holds (SZ)",
-            &Controller::DeleteAllBiases, "all biases deleted");
+  AddControllerAction(app, cli, "bias", "Bias the sensor: the present load becomes zero (SB)",
+                      &Controller::Bias, "biased");
+  AddControllerAction(app, cli, "unbias", "Remove the last bias (SU)", &Controller::UnBias,
+                      "unbiased");
+  AddControllerAction(app, cli, "delete-biases", "Delete every bias the controller holds (SZ)",
+                      &Controller::DeleteAllBiases, "all biases deleted");
 
   auto clear = std::make_shared<bool>(false);
   CLI::App* peaks = app.add_subcommand(
