@@ -1,9 +1,9 @@
 // The controller's minimum and maximum of each axis, read with one query.
 #include <algorithm>
-#include <limits>
 
 #include "automation/Error.h"
 #include "brellix/Controller.h"
+#include "config/ReplyText.h"
 #include "data/NextField.h"
 #include "link/Wire.h"
 
@@ -56,11 +56,7 @@ std::int32_t Controller::PeakFTData(std::int16_t index, bool readFromController)
       } else {
         v = data::NextField(reply, false);
       }
-      if (v < std::numeric_limits<std::int16_t>::min() ||
-          v > std::numeric_limits<std::int16_t>::max()) {
-        throw automation::RuntimeError(automation::runtime::kOverflow);
-      }
-      peakRecord[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(v);
+      peakRecord[static_cast<std::size_t>(k)] = config::NarrowToInt16(v);
     }
   };
   readSix(kMinFx);

@@ -1,11 +1,11 @@
 // Single data records: the Ctrl-T request, both record forms, and the accessors of the last
 // record.
 #include <algorithm>
-#include <limits>
 
 #include "automation/Error.h"
 #include "brellix/Controller.h"
 #include "brellix/WireBytes.h"
+#include "config/ReplyText.h"
 #include "data/NextField.h"
 #include "link/Errors.h"
 #include "link/Wire.h"
@@ -23,14 +23,6 @@ constexpr double kClockResolution = 1e-9;
 constexpr double kAsciiLastTryPause = 0.01;
 // Requests sent for one ASCII record before the controller is declared silent.
 constexpr int kAsciiRecordTries = 3;
-
-std::int16_t To16Bit(std::int32_t value) {
-  if (value < std::numeric_limits<std::int16_t>::min() ||
-      value > std::numeric_limits<std::int16_t>::max()) {
-    throw automation::RuntimeError(automation::runtime::kOverflow);
-  }
-  return static_cast<std::int16_t>(value);
-}
 
 // Sets a counter back to 0 on every way out of the scope but the successful one.
 class ResetOnFailure {
@@ -177,26 +169,26 @@ std::int32_t Controller::Tz(bool readFromController) {
 }
 
 std::int16_t Controller::G0(bool readFromController) {
-  return To16Bit(Fx(readFromController));
+  return config::NarrowToInt16(Fx(readFromController));
 }
 std::int16_t Controller::G1(bool readFromController) {
-  return To16Bit(Fy(readFromController));
+  return config::NarrowToInt16(Fy(readFromController));
 }
 std::int16_t Controller::G2(bool readFromController) {
-  return To16Bit(Fz(readFromController));
+  return config::NarrowToInt16(Fz(readFromController));
 }
 std::int16_t Controller::G3(bool readFromController) {
-  return To16Bit(Tx(readFromController));
+  return config::NarrowToInt16(Tx(readFromController));
 }
 std::int16_t Controller::G4(bool readFromController) {
-  return To16Bit(Ty(readFromController));
+  return config::NarrowToInt16(Ty(readFromController));
 }
 std::int16_t Controller::G5(bool readFromController) {
-  return To16Bit(Tz(readFromController));
+  return config::NarrowToInt16(Tz(readFromController));
 }
 
 std::int16_t Controller::QueryErrorCode(bool readFromController) {
-  return To16Bit(SensorDataRecord(0, readFromController));
+  return config::NarrowToInt16(SensorDataRecord(0, readFromController));
 }
 
 std::int32_t Controller::SensorDataRecord(std::int16_t index, bool readFromController) {
