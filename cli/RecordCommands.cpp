@@ -17,7 +17,7 @@ struct ReadArgs {
 int RunRead(Session& session, const ReadArgs& args) {
   Units::Kind kind = Units::Parse(args.units);
   Controller& c = session.Open();
-  Units units = kind == Units::Kind::kCalibrated ? Units::Calibrated(c) : Units::Counts();
+  Units units = Units::Of(kind, c);
   Json records = Json::MakeArray();
   for (int i = 0; i < args.count; ++i) {
     c.QuickData();

@@ -26,6 +26,20 @@ Sample LastSample(Controller& controller) {
   return sample;
 }
 
+void WhileStreaming(Controller& controller, const std::function<void()>& readLoop) {
+  controller.StartStreaming();
+  try {
+    readLoop();
+  } catch (...) {
+    try {
+      controller.StopStreaming();
+    } catch (...) {
+    }
+    throw;
+  }
+  controller.StopStreaming();
+}
+
 Units Units::Counts() {
   return Units();
 }
@@ -44,6 +58,10 @@ Units Units::Calibrated(Controller& controller) {
                             "frame, so records cannot be shown in calibrated units");
   }
   return units;
+}
+
+Units Units::Of(Kind kind, Controller& controller) {
+  return kind == Kind::kCalibrated ? Calibrated(controller) : Counts();
 }
 
 Units::Kind Units::Parse(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,10 @@ struct Sample {
 
 Sample LastSample(Controller& controller);
 
+// Starts the stream, runs `readLoop` and stops the stream however the loop ends. When the loop
+// fails, its error is the one the caller hears: stopping the stream is then only tidying up.
+void WhileStreaming(Controller& controller, const std::function<void()>& readLoop);
+
 // How records are shown: raw counts, or forces and torques in their calibrated units.
 class Units {
  public:
@@ -29,6 +34,8 @@ class Units {
   static Units Counts();
   // Reads counts per unit and unit names of the active frame from the controller.
   static Units Calibrated(Controller& controller);
+  // Counts, or the calibration read from the controller.
+  static Units Of(Kind kind, Controller& controller);
   // "counts" or "cal"; anything else is a usage error.
   static Kind Parse(const std::string& name);
 

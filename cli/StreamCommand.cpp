@@ -78,7 +78,7 @@ class CsvFile {
 int RunStream(Session& session, const StreamArgs& args) {
   Units::Kind kind = Units::Parse(args.units);
   Controller& c = session.Open();
-  Units units = kind == Units::Kind::kCalibrated ? Units::Calibrated(c) : Units::Counts();
+  Units units = Units::Of(kind, c);
   CsvFile csv(args.csv);
   InterruptScope interrupts;
 
@@ -93,8 +93,7 @@ int RunStream(Session& session, const StreamArgs& args) {
   double firstTime = 0.0, lastTime = 0.0;
   bool interrupted = false;
 
-  c.StartStreaming();
-  try {
+  WhileStreaming(c, [&] {
     for (;;) {
       if (args.count > 0 && records >= args.count) break;
       if (args.duration > 0 && elapsed() >= args.duration) break;
@@ -142,15 +141,7 @@ int RunStream(Session& session, const StreamArgs& args) {
         PrintLine(units.Row(sample, &stamp));
       }
     }
-  } catch (...) {
-    // The error is what the caller needs to hear; stopping the stream is only tidying up.
-    try {
-      c.StopStreaming();
-    } catch (...) {
-    }
-    throw;
-  }
-  c.StopStreaming();
+  });
   csv.Close();
 
   std::string summary = "stream: " + std::to_string(records) + " record" +

@@ -110,8 +110,7 @@ int RunWatch(Session& session, double duration) {
     linesDrawn = static_cast<int>(lines.size());
   };
 
-  c.StartStreaming();
-  try {
+  WhileStreaming(c, [&] {
     while (!InterruptScope::Requested() && (duration <= 0 || now() < duration)) {
       c.ReadStreaming();
       double t = now();
@@ -124,14 +123,7 @@ int RunWatch(Session& session, double duration) {
         lastDraw = t;
       }
     }
-  } catch (...) {
-    try {
-      c.StopStreaming();
-    } catch (...) {
-    }
-    throw;
-  }
-  c.StopStreaming();
+  });
   draw();
   return 0;
 }
