@@ -24,20 +24,16 @@ constexpr double kAsciiLastTryPause = 0.01;
 // Requests sent for one ASCII record before the controller is declared silent.
 constexpr int kAsciiRecordTries = 3;
 
-// Sets a counter back to 0 on every way out of the scope but the successful one.
-class ResetOnFailure {
+// Sets a counter back to 0 on every way out of the scope.
+class ZeroOnExit {
  public:
-  explicit ResetOnFailure(std::int16_t& counter) : counter_(counter) {}
-  ~ResetOnFailure() {
-    if (!done_) counter_ = 0;
-  }
-  ResetOnFailure(const ResetOnFailure&) = delete;
-  ResetOnFailure& operator=(const ResetOnFailure&) = delete;
-  void Done() { done_ = true; }
+  explicit ZeroOnExit(std::int16_t& counter) : counter_(counter) {}
+  ~ZeroOnExit() { counter_ = 0; }
+  ZeroOnExit(const ZeroOnExit&) = delete;
+  ZeroOnExit& operator=(const ZeroOnExit&) = delete;
 
  private:
   std::int16_t& counter_;
-  bool done_ = false;
 };
 
 }  // namespace
@@ -115,7 +111,7 @@ void Controller::ReadBinaryRecord() {
 
 void Controller::ReadAsciiRecord() {
   // The attempt count belongs to one record: whatever ends this read, the next starts afresh.
-  ResetOnFailure attemptsGuard(recordAttempts);
+  ZeroOnExit attemptsGuard(recordAttempts);
   for (;;) {
     HandlePendingInput();
     ++recordAttempts;
@@ -143,8 +139,6 @@ void Controller::ReadAsciiRecord() {
     }
     ParseAsciiRecord(rec, false);
     Purge();
-    recordAttempts = 0;
-    attemptsGuard.Done();
     return;
   }
 }
