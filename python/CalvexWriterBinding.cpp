@@ -17,14 +17,6 @@ namespace {
 using calvex::CalvexWriter;
 using WriterClass = py::class_<CalvexWriter>;
 
-template <class T>
-using ArgOf = typename Value<std::decay_t<T>>::Arg;
-
-template <class T>
-auto In(ArgOf<T> v) {
-  return Value<std::decay_t<T>>::In(std::move(v));
-}
-
 // `Name()` / `Name(v)` as the property `Name`.
 template <class T, class A>
 void Scalar(WriterClass& cls, const char* name, T (CalvexWriter::*get)() const,

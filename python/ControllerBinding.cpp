@@ -16,9 +16,6 @@ namespace brellix::python {
 
 namespace {
 
-template <class T>
-using ArgOf = typename Value<std::decay_t<T>>::Arg;
-
 // Runs body on the controller and converts its result for Python.
 template <class R, class Body>
 auto Run(ControllerSession& session, Body&& body) {
@@ -29,56 +26,58 @@ auto Run(ControllerSession& session, Body&& body) {
   }
 }
 
+// The result and parameter types of a member, whether the member is const or not.
+template <class R, class... A>
+struct Signature {};
+
 // A member whose arguments and result cross by Value<>.
-template <class R, class... A, class... Extra>
-void Member(ControllerClass& cls, const char* name, R (Controller::*member)(A...),
-            const Extra&... extra) {
+template <class R, class... A, class M, class... Extra>
+void DefineMember(Signature<R, A...>, ControllerClass& cls, const char* name, M member,
+                  const Extra&... extra) {
   cls.def(
       name,
       [member](ControllerSession& s, ArgOf<A>... args) {
-        return Run<R>(s, [&](Controller& c) -> R {
-          return (c.*member)(Value<std::decay_t<A>>::In(std::move(args))...);
-        });
+        return Run<R>(s,
+                      [&](Controller& c) -> R { return (c.*member)(In<A>(std::move(args))...); });
       },
       extra...);
+}
+
+template <class R, class... A, class... Extra>
+void Member(ControllerClass& cls, const char* name, R (Controller::*member)(A...),
+            const Extra&... extra) {
+  DefineMember(Signature<R, A...>{}, cls, name, member, extra...);
 }
 
 template <class R, class... A, class... Extra>
 void Member(ControllerClass& cls, const char* name, R (Controller::*member)(A...) const,
             const Extra&... extra) {
-  cls.def(
-      name,
-      [member](ControllerSession& s, ArgOf<A>... args) {
-        return Run<R>(s, [&](Controller& c) -> R {
-          return (c.*member)(Value<std::decay_t<A>>::In(std::move(args))...);
-        });
-      },
-      extra...);
+  DefineMember(Signature<R, A...>{}, cls, name, member, extra...);
 }
 
 // A property pair `Name()` / `Name(v)` as the Python property `Name`.
-template <class T, class A>
-void Property(ControllerClass& cls, const char* name, T (Controller::*get)(),
-              void (Controller::*set)(A), const char* doc) {
+template <class T, class Get, class A>
+void DefineProperty(ControllerClass& cls, const char* name, Get get, void (Controller::*set)(A),
+                    const char* doc) {
   cls.def_property(
       name,
       [get](ControllerSession& s) { return Run<T>(s, [&](Controller& c) { return (c.*get)(); }); },
       [set](ControllerSession& s, ArgOf<A> v) {
-        Run<void>(s, [&](Controller& c) { (c.*set)(Value<std::decay_t<A>>::In(std::move(v))); });
+        Run<void>(s, [&](Controller& c) { (c.*set)(In<A>(std::move(v))); });
       },
       doc);
+}
+
+template <class T, class A>
+void Property(ControllerClass& cls, const char* name, T (Controller::*get)(),
+              void (Controller::*set)(A), const char* doc) {
+  DefineProperty<T>(cls, name, get, set, doc);
 }
 
 template <class T, class A>
 void Property(ControllerClass& cls, const char* name, T (Controller::*get)() const,
               void (Controller::*set)(A), const char* doc) {
-  cls.def_property(
-      name,
-      [get](ControllerSession& s) { return Run<T>(s, [&](Controller& c) { return (c.*get)(); }); },
-      [set](ControllerSession& s, ArgOf<A> v) {
-        Run<void>(s, [&](Controller& c) { (c.*set)(Value<std::decay_t<A>>::In(std::move(v))); });
-      },
-      doc);
+  DefineProperty<T>(cls, name, get, set, doc);
 }
 
 // A field reader with its optional `readFromController`.

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace brellix::python {
 
@@ -57,6 +59,16 @@ struct Value<std::string> {
   static std::string In(Arg v) { return std::move(v.bytes); }
   static WireText Out(std::string v) { return {std::move(v)}; }
 };
+
+// What a binding takes from Python for a library parameter of type T, and the library's value
+// made of it.
+template <class T>
+using ArgOf = typename Value<std::decay_t<T>>::Arg;
+
+template <class T>
+std::decay_t<T> In(ArgOf<T> v) {
+  return Value<std::decay_t<T>>::In(std::move(v));
+}
 
 // A library string whose bytes matter to the caller (replies, stream records) as bytes.
 inline py::bytes Bytes(const std::string& value) {
