@@ -101,9 +101,7 @@ void Controller::ReadBinaryRecord() {
     // A missing checksum byte is a short record, not a checksum over the record's last byte.
     std::string sum = port->Read(1);
     if (sum.empty()) throw errors::NotResponding(errors::Silence::kController);
-    unsigned total = 0;
-    for (char c : rec) total += wire::Byte(c);
-    if ((total & 0xFFu) != wire::Byte(sum[0])) throw errors::ChecksumFailed();
+    if (wire::ByteSum(rec) != wire::Byte(sum[0])) throw errors::ChecksumFailed();
   }
   ParseBinaryRecord(rec);
   Purge();

@@ -19,10 +19,7 @@ constexpr std::size_t kMaxStreamSearch = 4096;
 constexpr std::size_t kMaxStreamDrain = 1 << 20;
 
 bool GoodChecksum(std::string_view rec) {
-  if (rec.empty()) return false;
-  unsigned total = 0;
-  for (char c : rec.substr(0, rec.size() - 1)) total += wire::Byte(c);
-  return (total & 0xFFu) == wire::Byte(rec.back());
+  return !rec.empty() && wire::ByteSum(rec.substr(0, rec.size() - 1)) == wire::Byte(rec.back());
 }
 
 // Completes an error report met in the stream: single bytes until it holds the prompt, which

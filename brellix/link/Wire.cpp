@@ -35,4 +35,10 @@ std::int16_t BytesToInt16(int high, int low) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(((high & 0xFF) << 8) | (low & 0xFF)));
 }
 
+std::uint8_t ByteSum(std::string_view bytes) {
+  unsigned total = 0;
+  for (char c : bytes) total += Byte(c);
+  return static_cast<std::uint8_t>(total & 0xFFu);
+}
+
 }  // namespace brellix::wire

@@ -18,6 +18,8 @@ bool IsMonitorOnCommand(std::string_view command);
 std::int32_t BytesToLong(std::string_view text, int n);
 // high * 256 + low read as a 16-bit two's-complement number.
 std::int16_t BytesToInt16(int high, int low);
+// The byte values added up modulo 256: the checksum byte that ends a binary record.
+std::uint8_t ByteSum(std::string_view bytes);
 
 inline unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
