@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "Output.h"
+#include "Records.h"
 #include "calvex/CalvexWriter.h"
 
 namespace brellix::cli {
@@ -156,9 +157,8 @@ int RunShow(Session& session, const std::string& path) {
       {"Axis ranges", VectorText(6, [&](std::int16_t k) { return d(f.AxisRange(k)); })},
   });
   PrintLine("Calibration matrix (rows FX..TZ, columns gauges 0..7):");
-  static const char* rows[] = {"FX", "FY", "FZ", "TX", "TY", "TZ"};
   for (std::int16_t row = 0; row < 6; ++row) {
-    std::string line = std::string("  ") + rows[row];
+    std::string line = std::string("  ") + kAxisLabels[static_cast<std::size_t>(row)];
     for (std::int16_t col = 0; col < 8; ++col) {
       std::string v = d(f.CalibrationMatrix(row, col));
       line += std::string(v.size() < 11 ? 11 - v.size() : 1, ' ') + v;

@@ -79,9 +79,8 @@ std::string Fixed(double value, int decimals) {
                                  std::clamp(decimals, 0, 12));
   if (ec != std::errc()) return Shortest(value);
   std::string text(buffer, end);
-  if (text == "-0" || text.find_first_not_of("-0.") == std::string::npos) {
-    if (!text.empty() && text[0] == '-') text.erase(0, 1);  // no "-0.000"
-  }
+  // A value that rounds to zero shows no sign: no "-0.000".
+  if (text.front() == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
   return text;
 }
 
