@@ -172,13 +172,7 @@ std::string Port::Read(std::int32_t count) {
 }
 
 std::int32_t Port::ReadByte() {
-  if (!backend_) return -1;
-  if (inputHead_ == input_.size()) {
-    double deadline = clock_->Now() + timeoutMs_ / 1000.0;
-    while (inputHead_ == input_.size() && Fill(deadline)) {
-    }
-  }
-  std::string byte = TakeFront(input_, inputHead_, 1);
+  std::string byte = Read(1);
   return byte.empty() ? -1 : static_cast<unsigned char>(byte[0]);
 }
 
