@@ -1,7 +1,6 @@
 // The calibration information of a tool frame: reading its record from the controller, and the
 // members that answer from it.
 #include <cctype>
-#include <cstdio>
 
 #include "automation/Error.h"
 #include "brellix/Controller.h"
@@ -16,12 +15,6 @@ namespace {
 
 // A character that never comes inside a stream of other output ends the wait here.
 constexpr std::size_t kMaxReadLength = 1 << 16;
-
-std::string Hex(std::uint32_t value) {
-  char buffer[12];
-  std::snprintf(buffer, sizeof buffer, "%X", value);
-  return buffer;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -163,7 +156,7 @@ void Controller::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record) {
 
   // Older controllers: the record's bytes, one address at a time through the memory editor.
   const auto address = static_cast<std::uint32_t>(calInfoBaseAddress + 37 * frame);
-  const std::string line = "ED" + Hex(address) + wire::kCr;
+  const std::string line = "ED" + config::Hex(address) + wire::kCr;
   port->WriteString(line);
   port->Read(static_cast<std::int32_t>(line.size()));  // its echo
   CalInfoRecord read = record;

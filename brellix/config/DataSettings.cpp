@@ -2,7 +2,6 @@
 // the settings read back from it.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 #include "brellix/Controller.h"
 #include "config/ReplyText.h"
@@ -110,9 +109,7 @@ void Controller::EnableAxes(const std::string& axes) {
     // The resultants FR and TR are output but carry no field of their own in a record.
     if (name.find('R') == std::string::npos) ++enabledAxisCount;
   }
-  char hex[8];
-  auto end = std::to_chars(hex, hex + sizeof hex, mask, 16).ptr;
-  SendCommand("CV" + Upper(std::string(hex, end)));
+  SendCommand("CV" + config::Hex(mask));
 }
 
 bool Controller::IsEnabled(const std::string& axisName) const {

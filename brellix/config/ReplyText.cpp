@@ -104,4 +104,12 @@ std::string Decimal(std::int64_t value) {
   return std::string(buffer, end);
 }
 
+std::string Hex(std::uint32_t value) {
+  char buffer[8];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+  std::string digits(buffer, end);
+  for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return digits;
+}
+
 }  // namespace brellix::config

@@ -34,5 +34,8 @@ std::int16_t RoundToInt16(double value);
 // The decimal digits of a value as a command line carries it: a minus sign first when negative,
 // no leading zeros.
 std::string Decimal(std::int64_t value);
+// Upper-case hexadecimal digits without leading zeros, as command lines carry addresses and
+// masks ("DCE8", "3F", "0").
+std::string Hex(std::uint32_t value);
 
 }  // namespace brellix::config
