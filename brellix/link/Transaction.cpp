@@ -27,7 +27,7 @@ constexpr std::size_t kMaxReplyLength = 64 * 1024;
 
 bool EndsWith(const std::string& text, char c) { return !text.empty() && text.back() == c; }
 
-// Position just past the last ACK CR pair, 0 when there is none; positions only grow as the
+// Position of the CR of the last ACK CR pair, 0 when there is none; positions only grow as the
 // reply grows, so this tells a new pair from one already seen.
 std::size_t LastAckCr(const std::string& reply) {
   std::size_t found = reply.rfind(std::string{kAck, kCr});

@@ -19,7 +19,7 @@ bool IsMonitorOnCommand(std::string_view command) {
   }
   if (sm == std::string_view::npos) return false;
   std::size_t one = command.find('1');
-  // A "1" right after "SM" (as in "SM1") counts; one inside the letters does not.
+  // Only the first "1" of the command counts, and it must come after the "M" of "SM".
   return one != std::string_view::npos && one > sm + 1;
 }
 

@@ -11,8 +11,8 @@ namespace brellix::wire {
 
 // True when every character is a space or a tab; true for the empty string.
 bool IsBlankCommand(std::string_view command);
-// True when the command switches sensor monitoring on: "SM" (any case) with a "1" after it,
-// not directly after the "SM".
+// True when the command switches sensor monitoring on: it holds "SM" (any case) and the first
+// "1" of the command comes after that "SM" ("SM1" does, "1SM1" does not).
 bool IsMonitorOnCommand(std::string_view command);
 // The first n characters (2 or 3) read as one big-endian two's-complement number.
 std::int32_t BytesToLong(std::string_view text, int n);

@@ -54,7 +54,7 @@ TEST(Wire, MonitorOnCommands) {
   const Case cases[] = {
       {"SM1", true},   {"sm1", true},     {"Sm 1", true},  {"SM0", false},
       {"SM", false},   {"1SM", false},    {"SF1", false},  {"MS1", false},
-      {"SM01", true},  {"ZC0,\"SM1\"", true},
+      {"SM01", true},  {"ZC0,\"SM1\"", true}, {"1SM1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsMonitorOnCommand(c.command), c.on) << c.command;
 }
