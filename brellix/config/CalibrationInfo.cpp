@@ -173,15 +173,13 @@ void Controller::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record) {
   port->WriteByte('q');  // leave the editor
   ReadUntilChar(wire::kPrompt);
   DataMode(mode);
+  lfEnabled(lineFeeds);
+  SensorMonitoring(monitoring);
   if (!read.ChecksumMatches()) {
-    lfEnabled(lineFeeds);
-    SensorMonitoring(monitoring);
     ActiveFrame();
     throw errors::CalInfoNotFound(frame, FrameName());
   }
   record = read;
-  lfEnabled(lineFeeds);
-  SensorMonitoring(monitoring);
 }
 
 double Controller::CountsPerForce() {
