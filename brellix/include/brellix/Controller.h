@@ -207,7 +207,7 @@ class BRELLIX_API Controller {
   void ForgetConfiguration();
   void HandlePendingInput();
   std::string SendCommandOnce(const std::string& command, double timeOut, int resendsLeft);
-  int16_t ParseErrorCode(const std::string& text) const;
+  std::int16_t ParseErrorCode(const std::string& text) const;
 
   std::unique_ptr<SerialPort> port;
   std::shared_ptr<Clock> clock;
