@@ -78,6 +78,7 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
   select->callback([&cli, selectIndex] {
     cli.action = [selectIndex](Session& session) {
       Controller& c = session.Open();
+      RequireGeneration(c);
       c.ActiveFrame(static_cast<std::int16_t>(*selectIndex));
       Note("tool frame " + std::to_string(*selectIndex) + " selected");
       return 0;

@@ -7,8 +7,7 @@ namespace {
 
 int RunInfo(Session& session) {
   Controller& c = session.Open();
-  // The firmware version comes from the banner: without a reset there is none to tell.
-  const bool known = c.FirmwareVersion() > 0.0;
+  RequireGeneration(c);
   const bool newer = c.FirmwareVersion() >= 6.0;
   const std::int16_t frame = c.ActiveFrame();
   const std::string frameName = c.FrameName();
@@ -24,9 +23,9 @@ int RunInfo(Session& session) {
   if (session.Json()) {
     Json info = Json::MakeObject();
     info.Set("version", c.version());
-    info.Set("firmware_version", known ? Json(c.FirmwareVersion()) : Json());
+    info.Set("firmware_version", c.FirmwareVersion());
     info.Set("controller_version", static_cast<int>(c.ControllerVersion()));
-    info.Set("supports_16_bit_matrix", known ? Json(newer) : Json());
+    info.Set("supports_16_bit_matrix", newer);
     info.Set("active_frame", static_cast<int>(frame));
     info.Set("frame_name", frameName);
     info.Set("serial_number", serial);
@@ -40,14 +39,12 @@ int RunInfo(Session& session) {
     PrintJson(info);
     return 0;
   }
-  std::string generation = !known  ? "unknown (opened without a reset)"
-                           : newer ? "6.0 or later"
-                                   : "before 6.0";
-  std::string sixteen = !known ? "unknown" : newer ? "supported" : "not supported";
+  std::string generation = newer ? "6.0 or later" : "before 6.0";
+  std::string sixteen = newer ? "supported" : "not supported";
   if (c.ControllerVersion() != 0) sixteen += ", in use";
   PrintFields({
       {"Library version", c.version()},
-      {"Firmware version", known ? Shortest(c.FirmwareVersion()) : "unknown"},
+      {"Firmware version", Shortest(c.FirmwareVersion())},
       {"Generation", generation},
       {"16-bit matrix", sixteen},
       {"Active frame", std::to_string(frame) + (frameName.empty() ? "" : " (" + frameName + ")")},

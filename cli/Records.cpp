@@ -45,6 +45,7 @@ Units Units::Counts() {
 }
 
 Units Units::Calibrated(Controller& controller) {
+  RequireGeneration(controller);
   Units units;
   units.kind_ = Kind::kCalibrated;
   units.countsPerForce_ = controller.CountsPerForce();

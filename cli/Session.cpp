@@ -50,4 +50,11 @@ std::uint64_t Session::ReceivedBytes() const {
   return counter_ ? counter_->Received() : 0;
 }
 
+void RequireGeneration(const Controller& controller) {
+  if (controller.FirmwareVersion() > 0.0) return;
+  throw UsageError(
+      "this command reads the calibration information of the tool frame, which needs the "
+      "controller's restart to tell its firmware generation: run it without --no-reset");
+}
+
 }  // namespace brellix::cli

@@ -31,6 +31,11 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Refuses a command that needs the tool frame's calibration information on a controller that was
+// not restarted in this run: the restart's banner tells the firmware generation, and without it
+// the information would be looked for in the wrong place and reported missing.
+void RequireGeneration(const Controller& controller);
+
 // One run of the command: the options, and the controller on the chosen port once a command
 // asks for it. The port is traced when --trace is given, and counted for the stream summary.
 class Session {

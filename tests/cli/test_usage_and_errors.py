@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from conftest import BRELLIX, DATA, NOT_RESPONDING, _environment, run
+from conftest import BRELLIX, DATA, NOT_RESPONDING, _environment, run, sent_lines
 
 COMMANDS = ["ports", "info", "read", "bias", "unbias", "delete-biases", "peaks", "stream",
             "watch", "get", "set", "frame", "memory", "reset", "erase-monitors", "calfile",
@@ -52,6 +52,23 @@ def test_usage_errors_exit_2(args, message):
     assert r.returncode == 2, r
     assert r.stderr.startswith("brellix: ") and message in r.stderr, r
     assert r.stdout == ""
+
+
+@pytest.mark.parametrize("args", [
+    ("info",),
+    ("read", "--units", "cal"),
+    ("stream", "--count", "2", "--units", "cal"),
+    ("frame", "select", "1"),
+])
+def test_calibration_information_without_a_restart_is_refused_clearly(sim, tmp_path, args):
+    # Without the restart the firmware generation is unknown, and the information would be
+    # looked for in the wrong place and reported missing.
+    trace = tmp_path / "trace.txt"
+    r = run("--port", sim.port, "--no-reset", "--trace", str(trace), *args)
+    assert r.returncode == 2, r
+    assert "run it without --no-reset" in r.stderr, r
+    assert r.stdout == ""
+    assert sent_lines(trace) == []
 
 
 def test_a_command_that_needs_a_port_says_so():
