@@ -25,14 +25,57 @@ constexpr int kMaxResends = 3;
 // streaming, say) would otherwise hold the caller for ever.
 constexpr std::size_t kMaxReplyLength = 64 * 1024;
 
-bool EndsWith(const std::string& text, char c) { return !text.empty() && text.back() == c; }
-
-// Position of the CR of the last ACK CR pair, 0 when there is none; positions only grow as the
-// reply grows, so this tells a new pair from one already seen.
-std::size_t LastAckCr(const std::string& reply) {
-  std::size_t found = reply.rfind(std::string{kAck, kCr});
-  return found == std::string::npos ? 0 : found + 1;
+bool EndsWith(const std::string& text, char c) {
+  return !text.empty() && text.back() == c;
 }
+
+bool EndsWith(const std::string& text, std::string_view tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The reply of the acknowledgement phase as it grows one character at a time, with what the
+// phase watches for in it noted as each character arrives, so no character is looked at twice.
+class Reply {
+ public:
+  explicit Reply(std::string text) : text_(std::move(text)) {
+    std::size_t found = text_.rfind(kAckCr);
+    lastAckCr_ = found == std::string::npos ? 0 : found + 1;
+    lostLine_ = text_.find(kNakCr) != std::string::npos;
+    monitorReport_ = text_.find(kMonitorReport) != std::string::npos;
+  }
+
+  void Append(const std::string& c) {
+    if (c.empty()) return;
+    text_ += c;
+    if (EndsWith(text_, kAckCr)) lastAckCr_ = text_.size() - 1;
+    if (EndsWith(text_, kNakCr)) lostLine_ = true;
+    if (EndsWith(text_, kMonitorReport)) monitorReport_ = true;
+  }
+
+  const std::string& Text() const { return text_; }
+  std::size_t Size() const { return text_.size(); }
+  // Position of the CR of the last ACK CR pair, 0 when there is none; positions only grow as
+  // the reply grows, so this tells a new pair from one already seen.
+  std::size_t LastAckCr() const { return lastAckCr_; }
+  // The controller lost the line and says so with NAK CR.
+  bool LostLine() const { return lostLine_; }
+  // A monitor report (">" NAK "E") came inside the reply.
+  bool MonitorReport() const { return monitorReport_; }
+
+ private:
+  static constexpr std::string_view kAckCr{"\x06\r", 2};
+  static constexpr std::string_view kNakCr{"\x15\r", 2};
+  static constexpr std::string_view kMonitorReport{
+      ">\x15"
+      "E",
+      3};
+
+  std::string text_;
+  std::size_t lastAckCr_ = 0;
+  bool lostLine_ = false;
+  bool monitorReport_ = false;
+};
 
 // The decimal number of a piece of a report; anything else is a type mismatch.
 int DecimalCode(std::string_view digits) {
@@ -120,41 +163,42 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
   // ACK phase: the reply is complete at ">" right after an ACK CR (and an optional LF); a
   // query's value comes between the first ACK and a second ACK CR.
   const bool monitorOn = wire::IsMonitorOnCommand(command);
-  const std::string monitorReport{kPrompt, kNak, 'E'};
+  Reply scan(std::move(reply));
   auto readOne = [&] {
     std::string c = port->Read(1);
-    if (c.empty() || reply.size() >= kMaxReplyLength) {
+    if (c.empty() || scan.Size() >= kMaxReplyLength) {
       throw errors::NotResponding(errors::Silence::kReply);
     }
-    reply += c;
+    scan.Append(c);
   };
   std::size_t lastAck = 0;
-  while (!EndsWith(reply, kPrompt)) {
-    std::size_t pos = LastAckCr(reply);
+  while (!EndsWith(scan.Text(), kPrompt)) {
+    std::size_t pos = scan.LastAckCr();
     while (pos == lastAck) {
       readOne();
-      pos = LastAckCr(reply);
-      if (pos == lastAck && reply.find(std::string{kNak, kCr}) != std::string::npos) {
+      pos = scan.LastAckCr();
+      if (pos == lastAck && scan.LostLine()) {
         // The controller lost the line: send it again.
         if (resendsLeft <= 0) throw errors::NotResponding(errors::Silence::kReply);
         return SendCommandOnce(command, timeOut, resendsLeft - 1);
       }
-      if (monitorOn && reply.find(monitorReport) != std::string::npos) {
+      if (monitorOn && scan.MonitorReport()) {
         // Switching monitoring on can release a report straight away; skip to its line end.
         pos = pos + 1;
-        while (!EndsWith(reply, kCr)) readOne();
+        while (!EndsWith(scan.Text(), kCr)) readOne();
       }
     }
     lastAck = pos;
-    reply += port->Read(1);
-    if (EndsWith(reply, kLf)) reply += port->Read(1);
-    if (EndsWith(reply, kNak) && reply.size() >= 2 &&
-        (reply[reply.size() - 2] == kCr || reply[reply.size() - 2] == kLf)) {
-      while (!EndsWith(reply, kPrompt)) readOne();
-      return reply;
+    scan.Append(port->Read(1));
+    if (EndsWith(scan.Text(), kLf)) scan.Append(port->Read(1));
+    const std::string& text = scan.Text();
+    if (EndsWith(text, kNak) && text.size() >= 2 &&
+        (text[text.size() - 2] == kCr || text[text.size() - 2] == kLf)) {
+      while (!EndsWith(scan.Text(), kPrompt)) readOne();
+      return scan.Text();
     }
   }
-  return reply;
+  return scan.Text();
 }
 
 std::int16_t Controller::ParseErrorCode(const std::string& text) const {
