@@ -66,10 +66,7 @@ class Reply {
  private:
   static constexpr std::string_view kAckCr{"\x06\r", 2};
   static constexpr std::string_view kNakCr{"\x15\r", 2};
-  static constexpr std::string_view kMonitorReport{
-      ">\x15"
-      "E",
-      3};
+  static constexpr std::string_view kMonitorReport{">\025E", 3};  // ">", NAK, "E"
 
   std::string text_;
   std::size_t lastAckCr_ = 0;
