@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,21 @@ inline std::string Field(std::int32_t value, int width) {
   for (int i = width - 1; i >= 0; --i)
     bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
   return bytes;
+}
+
+// A decimal ASCII record: status and fields, each field `width` characters after its comma.
+inline std::string Decimal(const std::vector<int>& values, int width) {
+  std::string rec;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    char field[32];
+    if (i == 0) {
+      std::snprintf(field, sizeof field, "%d", values[i]);
+    } else {
+      std::snprintf(field, sizeof field, ",%*d", width, values[i]);
+    }
+    rec += field;
+  }
+  return rec;
 }
 
 // The byte that makes a binary record add up.

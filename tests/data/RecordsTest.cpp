@@ -142,21 +142,6 @@ TEST_F(Records, ShortBinaryRecordIsSilence) {
 
 // ---- ASCII records ----
 
-// A decimal ASCII record: status and fields, each field `width` characters after its comma.
-std::string Decimal(const std::vector<int>& values, int width) {
-  std::string rec;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    char field[32];
-    if (i == 0) {
-      std::snprintf(field, sizeof field, "%d", values[i]);
-    } else {
-      std::snprintf(field, sizeof field, ",%*d", width, values[i]);
-    }
-    rec += field;
-  }
-  return rec;
-}
-
 TEST_F(Records, AsciiRecordOfEveryShapeIsParsed) {
   struct Case {
     std::string name;

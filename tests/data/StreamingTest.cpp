@@ -28,17 +28,7 @@ class Streaming : public DataFixture {
 
   // A decimal line: status and fields of `width` characters, then the terminator.
   static std::string Line(const std::vector<int>& values, int width, const std::string& end) {
-    std::string line;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      char field[32];
-      if (i == 0) {
-        std::snprintf(field, sizeof field, "%d", values[i]);
-      } else {
-        std::snprintf(field, sizeof field, ",%*d", width, values[i]);
-      }
-      line += field;
-    }
-    return line + end;
+    return Decimal(values, width) + end;
   }
 };
 
