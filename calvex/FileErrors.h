@@ -1,14 +1,12 @@
 #pragma once
 
-#include <string>
-
-#include "automation/Error.h"
+#include "automation/FileErrors.h"
 
 namespace calvex {
 
-// The platform's run-time errors for failed file operations, from the system's error code.
-automation::Error OpenFailure(int errorCode, const std::string& path);
-automation::Error ReadFailure(int errorCode);
-automation::Error WriteFailure(int errorCode);
+// The platform's run-time errors for failed file operations (shared with libbrellix).
+using automation::OpenFailure;
+using automation::ReadFailure;
+using automation::WriteFailure;
 
 }  // namespace calvex

@@ -1,32 +1,9 @@
 #include "calibration/CalvexFactory.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
-#include <system_error>
-
 #include "automation/Creation.h"
+#include "link/LibraryFolder.h"
 
 namespace brellix {
-
-namespace {
-
-// An object of libbrellix whose address tells the loader which file it came from.
-const char kAnchor = 0;
-
-// The folder of the file that holds this code: libbrellix, or a program it is built into.
-std::filesystem::path FolderOfThisLibrary() {
-  Dl_info info{};
-  if (dladdr(&kAnchor, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0') {
-    return {};
-  }
-  std::error_code ignored;
-  std::filesystem::path file = std::filesystem::absolute(info.dli_fname, ignored);
-  if (ignored) return {};
-  return file.parent_path();
-}
-
-}  // namespace
 
 std::shared_ptr<calvex::CalvexWriterInterface> CreateCalvexWriter() {
   return automation::CreateObject<calvex::CalvexWriterInterface>("Calvex.CalvexWriter",

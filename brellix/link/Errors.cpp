@@ -18,7 +18,9 @@ Error CommandNotAllowed() {
                "The commands 'QS' and '^T'(ascii 20) are not allowed by this method.");
 }
 
-Error EmptyCommand() { return Error(errc::kEmptyCommand, "You cannot send an empty command"); }
+Error EmptyCommand() {
+  return Error(errc::kEmptyCommand, "You cannot send an empty command");
+}
 
 Error InvalidDataMode(long value) {
   return Error(errc::kInvalidValue, std::to_string(value) + " is not a valid data mode");
@@ -49,13 +51,17 @@ Error NotResponding(Silence where) {
   return Error(errc::kNotResponding, "The Controller is Off or Not Responding");
 }
 
-Error NoPortOpen() { return Error(errc::kNoPortOpen, "No port has been opened successfully."); }
+Error NoPortOpen() {
+  return Error(errc::kNoPortOpen, "No port has been opened successfully.");
+}
 
 Error ChecksumFailed() {
   return Error(errc::kChecksumFailed, "Checksum failed for binary communication");
 }
 
-Error StreamingNotStarted() { return Error(errc::kStreamingNotStarted, "Streaming not started yet"); }
+Error StreamingNotStarted() {
+  return Error(errc::kStreamingNotStarted, "Streaming not started yet");
+}
 
 Error CalInfoNotFound(int frame, const std::string& frameName) {
   return Error(errc::kCalibrationInfo,
@@ -69,7 +75,9 @@ Error CalInfoUnreadable() {
   return Error(errc::kCalibrationInfo, "The calibration info could not be read.");
 }
 
-Error MicrocodeCorrupt() { return Error(errc::kMicrocodeCorrupt, "Microcode is corrupt"); }
+Error MicrocodeCorrupt() {
+  return Error(errc::kMicrocodeCorrupt, "Microcode is corrupt");
+}
 
 Error No16BitDownloads() {
   return Error(errc::kNo16BitDownloads, "This controller does not support 16-bit downloads");
@@ -89,6 +97,37 @@ Error ControllerReport(int code, const std::string& report) {
 
 Error NotAvailable(const std::string& member) {
   return Error(errc::kNotAvailable, member + " is not available in this build of Brellix");
+}
+
+Error ChecksumInFile(const std::string& detail) {
+  return Error(errc::kMicrocodeFileChecksum, "Checksum in file failed. " + detail);
+}
+
+Error NoMicrocodeData(const std::string& detail) {
+  return Error(
+      automation::runtime::kSubscriptOutOfRange,
+      automation::RuntimeDescription(automation::runtime::kSubscriptOutOfRange) + ". " + detail);
+}
+
+Error FwCommandFailed(const std::string& blockCode) {
+  return Error(errc::kFwCommandFailed,
+               "There was a problem writing the fw command for block " + blockCode);
+}
+
+Error BlockOutsideMemory(const std::string& addressHex) {
+  return Error(errc::kFwCommandFailed,
+               "There was a problem writing the fw command for block error: the file holds data "
+               "at 0x" +
+                   addressHex +
+                   ", outside the controller's memory from 0x4000 to 0x3FFFF; nothing was sent");
+}
+
+Error MicrocodeStopped(const std::string& where) {
+  return Error(errc::kMicrocodeSilent, "The microcode update stopped: the controller " + where);
+}
+
+Error UploadLogFailed(const std::string& path, const std::string& why) {
+  return Error(errc::kUploadLogFailed, "The upload log " + path + " " + why);
 }
 
 }  // namespace brellix::errors

@@ -10,11 +10,11 @@
 namespace brellix::errors {
 
 enum class Silence {
-  kController,      // "The Controller is Off or Not Responding"
-  kAcknowledgement, // "The controller is off or not responding"
-  kReply,           // "The controller is off or not responding."
-  kReset,           // "Controller is off or is not responding"
-  kCalInfo,         // "Controller is off or not responding."
+  kController,       // "The Controller is Off or Not Responding"
+  kAcknowledgement,  // "The controller is off or not responding"
+  kReply,            // "The controller is off or not responding."
+  kReset,            // "Controller is off or is not responding"
+  kCalInfo,          // "Controller is off or not responding."
 };
 
 automation::Error OpenFailed(const std::string& portName);
@@ -40,5 +40,17 @@ automation::Error ControllerRefusal(int code, const std::string& report);
 automation::Error ControllerReport(int code, const std::string& report);
 // A member this build cannot carry out yet.
 automation::Error NotAvailable(const std::string& member);
+
+// The microcode update. A file whose records fail their test (which line, and why, after the
+// fixed sentence); a file without data for the controller's memory (error 9, what is missing
+// after the platform's text); the second wrong echo of a block's "FW" line; a block the
+// controller has no code for (a record outside its memory); a controller that stopped
+// answering, and where; an upload log that cannot be created or written, where and why.
+automation::Error ChecksumInFile(const std::string& detail);
+automation::Error NoMicrocodeData(const std::string& detail);
+automation::Error FwCommandFailed(const std::string& blockCode);
+automation::Error BlockOutsideMemory(const std::string& addressHex);
+automation::Error MicrocodeStopped(const std::string& where);
+automation::Error UploadLogFailed(const std::string& path, const std::string& why);
 
 }  // namespace brellix::errors

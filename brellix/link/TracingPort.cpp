@@ -1,30 +1,18 @@
 #include "brellix/TracingPort.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "brellix/UnlockCode.h"
+#include "link/UnlockMask.h"
 
 namespace brellix {
 namespace {
-
-bool SameLetter(char a, char b) {
-  return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-}
-
-bool MatchesAt(std::string_view text, std::size_t at, std::string_view code) {
-  if (at + code.size() > text.size()) return false;
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    if (!SameLetter(text[at + i], code[i])) return false;
-  }
-  return true;
-}
 
 // The length of the longest end of `text` that is a proper beginning of `code`.
 std::size_t OpenPrefix(std::string_view text, std::string_view code) {
   std::size_t longest = std::min(text.size(), code.empty() ? 0 : code.size() - 1);
   for (std::size_t k = longest; k > 0; --k) {
-    if (MatchesAt(text, text.size() - k, code.substr(0, k))) return k;
+    if (UnlockCodeAt(text, text.size() - k, code.substr(0, k))) return k;
   }
   return 0;
 }
@@ -33,19 +21,8 @@ std::size_t OpenPrefix(std::string_view text, std::string_view code) {
 
 std::string TracingPort::Mask::Pass(std::string_view bytes) {
   const std::string code = UnlockCode();
-  std::string text = held_ + std::string(bytes);
+  std::string out = MaskUnlockCode(held_ + std::string(bytes));
   held_.clear();
-  std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (!code.empty() && MatchesAt(text, i, code)) {
-      out += kMaskedUnlockCode;
-      i += code.size();
-    } else {
-      out += text[i];
-      ++i;
-    }
-  }
   // Only what follows the last masked code can begin another one.
   const std::string_view masked = kMaskedUnlockCode;
   std::size_t lastMask = out.rfind(masked);

@@ -171,6 +171,10 @@ const std::vector<ModelCore::Command>& ModelCore::CommandTable() {
       {"DV", &M::ValidAxes, "DV: value = hex mask; DVhex: plain, locked", "download"},
       {"DP", &M::AnalogRange, "dp: value of lines 'i: range'; dpi,range: plain, locked",
        "download"},
+      // Microcode.
+      {"FU", &M::UpdateCommand,
+       "FU: 'Erase the microcode and start the update (Y/N)?'; then the answer line; locked",
+       "UpdateMicrocode (reads to '?', sends Y CR, reads what waits after 0.6 s)"},
   };
   return table;
 }

@@ -247,9 +247,12 @@ void ModelCore::Receive(std::string_view bytes, double now) {
 }
 
 void ModelCore::HandleByte(char c) {
+  if (mode_ == Mode::UpdateQuestion || mode_ == Mode::Update) {
+    HandleUpdateByte(c);
+    return;
+  }
   if (state.bootLoader) {
-    // The boot loader answers a restart by echoing it, and nothing else.
-    if (c == wire::kCtrlW) Emit(std::string_view(&c, 1));
+    HandleBootLoaderByte(c);
     return;
   }
   if (c == wire::kCtrlW) {
@@ -291,6 +294,8 @@ void ModelCore::HandleByte(char c) {
       }
       return;
     case Mode::Command:
+    case Mode::UpdateQuestion:  // the update dialogue took its bytes above
+    case Mode::Update:
       break;
   }
 

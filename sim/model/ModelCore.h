@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FlashMode.h"
 #include "Transducer.h"
 #include "sim/ControllerState.h"
 #include "sim/SimOptions.h"
@@ -96,7 +97,7 @@ class ModelCore {
   static const std::vector<Command>& CommandTable();
 
  private:
-  enum class Mode { Command, NvramWait, Editor, EditorModify, Confirm };
+  enum class Mode { Command, NvramWait, Editor, EditorModify, Confirm, UpdateQuestion, Update };
 
   // Output timing.
   double Emit(std::string_view bytes, double delay = 0.0);
@@ -111,6 +112,10 @@ class ModelCore {
   // Input.
   void HandleByte(char c);
   void HandleEditorByte(char c);
+  // The boot loader and the update dialogue (FlashMode.cpp).
+  void HandleBootLoaderByte(char c);
+  void HandleUpdateByte(char c);
+  void HandleUpdateLine(const std::string& line);
   void HandleLine(const std::string& line);
   Reply ExecuteLine(std::string_view line, bool fromStartUp);
   void Restart();
@@ -173,6 +178,7 @@ class ModelCore {
   Reply PartType(std::string_view args);
   Reply ValidAxes(std::string_view args);
   Reply AnalogRange(std::string_view args);
+  Reply UpdateCommand(std::string_view args);
   Reply OnOffSetting(std::string_view args, bool& setting, std::string_view label);
 
   Transducer transducer_;
@@ -193,6 +199,7 @@ class ModelCore {
   std::uint16_t editAddress_ = 0;
   std::string editDigits_;
   std::map<std::uint16_t, std::uint8_t> otherMemory_;  // editor bytes outside the records
+  FlashDialogue flash_;
 
   double nextRecordAt_ = 0.0;
   double nextFloodAt_ = 0.0;

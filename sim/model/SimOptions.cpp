@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "MonitorConditionText.h"
+#include "ReplyText.h"
 
 namespace brellix::sim {
 
@@ -98,6 +99,9 @@ const std::vector<SimOptionInfo>& SimOptionTable() {
       {"drop-byte", "N", true, "the N-th byte of output (from 1) is lost"},
       {"change-byte", "N", true, "the N-th byte of output (from 1) arrives changed"},
       {"bad-checksum", "N", true, "the N-th binary record with a checksum carries a wrong one"},
+      {"bad-echo", "BLOCK", true,
+       "one wrong echo in the first \"FW\" line of block BLOCK (e.g. 0500); twice: two"},
+      {"bad-readback", "BLOCK", true, "the \"FR\" read-back of block BLOCK differs by a digit"},
   };
   return table;
 }
@@ -157,6 +161,9 @@ SimOptions ParseSimOptions(std::string_view text) {
       options.changeBytes.push_back(ToCount(name, value));
     } else if (name == "bad-checksum") {
       options.badChecksums.push_back(ToCount(name, value));
+    } else if (name == "bad-echo" || name == "bad-readback") {
+      if (value.size() != 4) Bad(name, "expects a block code of four characters, e.g. 0500");
+      (name == "bad-echo" ? options.badEchoes : options.badReadbacks).push_back(Upper(value));
     } else {
       // The plain flags: present means on, "=0" turns one off again.
       bool on = hasValue ? ToSwitch(name, value) : true;

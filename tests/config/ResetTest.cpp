@@ -291,12 +291,21 @@ TEST_F(ResetTest, CorruptMicrocodeAsksForAFileAndQuitsWithoutOne) {
   EXPECT_EQ(port->Written(), CTRL_W);
 }
 
-TEST_F(ResetTest, ChosenMicrocodeGoesToTheFlashMember) {
+TEST_F(ResetTest, ChosenMicrocodeGoesToTheUpdateAndTheResetRunsAgain) {
   port->On(CTRL_W, CTRL_W);
+  port->On(CTRL_W, CTRL_W);  // still only the boot loader: the update was declined
   ui->ChooseNext("/data/new.mot");
   auto e = ErrorOf([&] { controller->Reset(); });
-  EXPECT_EQ(e.Number(), errc::kNotAvailable);
-  EXPECT_NE(e.Description().find("FlashMicrocode"), std::string::npos);
+  EXPECT_EQ(e.Number(), errc::kMicrocodeCorrupt);
+  EXPECT_EQ(port->Written(), CTRL_W + CTRL_W) << "nothing of an update without the user's Yes";
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].title, "Microcode Update");
+  EXPECT_EQ(boxes[1].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(Dialogs().size(), 1u) << "the second reset does not ask for a file again";
+  const auto& writes = port->Writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_GE(writes[1].time - writes[0].time, 0.6 + 0.2 + 0.2) << "0.6 s, then a whole reset";
 }
 
 TEST_F(ResetTest, MicrocodeStillCorruptAfterAnUpdateIsNotAskedForAgain) {

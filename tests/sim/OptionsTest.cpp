@@ -48,6 +48,11 @@ TEST(SimOptionsTest, EveryOptionOfTheTextForm) {
          return o.dropBytes == std::vector<std::uint64_t>{5, 9} && o.changeBytes.size() == 1 &&
                 o.badChecksums == std::vector<std::uint64_t>{2};
        }},
+      {"bad-echo=0500,bad-echo=0b0f,bad-readback=0400",
+       [](const SimOptions& o) {
+         return o.badEchoes == std::vector<std::string>{"0500", "0B0F"} &&
+                o.badReadbacks == std::vector<std::string>{"0400"};
+       }},
       {"FIRMWARE=5.00", [](const SimOptions& o) { return o.firmware == "5.00"; }},
   };
   for (const auto& c : cases) {
@@ -57,10 +62,10 @@ TEST(SimOptionsTest, EveryOptionOfTheTextForm) {
 }
 
 TEST(SimOptionsTest, RefusesWhatItDoesNotKnow) {
-  const char* bad[] = {"frobnicate",     "firmware",           "firmware=abc",
-                       "load=1:2:3",     "load=1:2:3:4:5:6:7", "monitor=fq>3",
-                       "monitor=fx=3",   "lf=maybe",           "seed=-1",
-                       "startup=\"open", "drop-byte=x",        "silence="};
+  const char* bad[] = {
+      "frobnicate",   "firmware",     "firmware=abc", "load=1:2:3",  "load=1:2:3:4:5:6:7",
+      "monitor=fq>3", "monitor=fx=3", "lf=maybe",     "seed=-1",     "startup=\"open",
+      "drop-byte=x",  "silence=",     "bad-echo=500", "bad-readback"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     EXPECT_THROW(ParseSimOptions(text), std::invalid_argument);

@@ -98,9 +98,9 @@ TEST_F(RestartTest, NvramCorruptionWaitsForYThenForgetsTheCalibration) {
   EXPECT_EQ(Restart(), "\r\nForce/Torque Sensor Controller\r\nVersion 6.01\r\n>");
 }
 
-TEST_F(RestartTest, BootLoaderIgnoresCommands) {
+TEST_F(RestartTest, BootLoaderAnswersOnlyACarriageReturnAndARestart) {
   Make("microcode-corrupt");
-  EXPECT_EQ(Exchange("SB\r\x14", 1.0), "");
+  EXPECT_EQ(Exchange("SB\r\x14", 1.0), "\r");
   EXPECT_EQ(Exchange("\x17", 1.0), "\x17");
 }
 

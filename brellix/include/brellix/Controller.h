@@ -7,6 +7,7 @@
 
 #include "brellix/Clock.h"
 #include "brellix/Export.h"
+#include "brellix/FlashResult.h"
 #include "brellix/SerialPort.h"
 #include "brellix/UserInterface.h"
 
@@ -188,7 +189,11 @@ class BRELLIX_API Controller {
   void Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1);
 
   // ---- Microcode (microcode/Flash.cpp) ----
+  // Replaces the controller's microcode with an S-record file, after a warning the user must
+  // answer Yes; writes the upload log (brellix/UploadLogFolder.h). Returns true, also when the
+  // user declined or a block did not read back equal: LastFlashResult tells what happened.
   bool FlashMicrocode(const std::string& fileName);
+  const FlashResult& LastFlashResult() const { return flashResult; }
 
   // The collaborators, for hosts that want to reach them.
   SerialPort& Port() { return *port; }
@@ -236,6 +241,9 @@ class BRELLIX_API Controller {
   std::int32_t supports16BitFlag = 0;
   std::int32_t calInfoBaseAddress = 0;
   bool microcodeCorrupt = false;
+
+  // What the last microcode update did (microcode/Flash.cpp).
+  FlashResult flashResult;
 
   // ---- data fields ----
   // The record readers (data/Records.cpp, data/Streaming.cpp).

@@ -25,8 +25,17 @@ inline constexpr std::uint32_t kCalibrationInfo = Number(2481);
 inline constexpr std::uint32_t kMicrocodeCorrupt = Number(2482);
 inline constexpr std::uint32_t kNo16BitDownloads = Number(2483);
 inline constexpr std::uint32_t kNvramCorrupted = Number(2484);
+// The microcode update: a second wrong echo in one "FW" line (or a block outside the
+// controller's memory), a controller that fell silent, an upload log that cannot be written.
+inline constexpr std::uint32_t kFwCommandFailed = Number(2487);
+inline constexpr std::uint32_t kMicrocodeSilent = Number(2488);
+inline constexpr std::uint32_t kUploadLogFailed = Number(2489);
+// A microcode file that is not a sound S-record file: error 1, outside the object numbers.
+inline constexpr std::uint32_t kMicrocodeFileChecksum = 1;
 // The controller's error code c.
-constexpr std::uint32_t FromController(int code) { return Number(2470 + code); }
+constexpr std::uint32_t FromController(int code) {
+  return Number(2470 + code);
+}
 // A member this build cannot carry out (the platform's "not implemented").
 inline constexpr std::uint32_t kNotAvailable = 0x80004001u;
 }  // namespace errc

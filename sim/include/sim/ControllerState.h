@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ struct ControllerState {
   bool unlocked = false;
   bool streaming = false;
   bool bootLoader = false;  // microcode corrupt: only the boot loader answers
+  // The microcode's flash memory: the 4096-byte blocks "FW" wrote since the last erase, by base
+  // address. Blocks not written read back as FF.
+  std::map<std::uint32_t, std::array<std::uint8_t, 4096>> flash;
   std::vector<std::array<std::int32_t, 6>> biases;  // "SB" pushes, "SU" pops, "SZ" clears
   std::array<std::int32_t, 6> peakMin{}, peakMax{};
   bool peaksValid = false;

@@ -29,6 +29,8 @@ struct SimOptions {
   std::vector<std::uint64_t> dropBytes;     // 1-based indices of output bytes never sent
   std::vector<std::uint64_t> changeBytes;   // 1-based indices of output bytes sent changed
   std::vector<std::uint64_t> badChecksums;  // 1-based indices of binary records with a bad sum
+  std::vector<std::string> badEchoes;       // block codes: one wrong echo in its "FW" line each
+  std::vector<std::string> badReadbacks;    // block codes whose "FR" read-back differs
 
   // The firmware version as a number (5.2 for "5.20").
   double FirmwareNumber() const;

@@ -1,15 +1,17 @@
-#include "FileErrors.h"
+#pragma once
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
-namespace calvex {
+#include "automation/Error.h"
 
-using automation::RuntimeError;
-namespace runtime = automation::runtime;
+// The platform's run-time errors for failed file operations, from the system's error code.
+// Both libraries read and write files, and both report a failure with the same numbers.
+namespace automation {
 
-automation::Error OpenFailure(int errorCode, const std::string& path) {
+inline Error OpenFailure(int errorCode, const std::string& path) {
   switch (errorCode) {
     case ENOENT: {
       // A missing file in a folder that exists, or a folder that is missing.
@@ -31,12 +33,12 @@ automation::Error OpenFailure(int errorCode, const std::string& path) {
   }
 }
 
-automation::Error ReadFailure(int errorCode) {
+inline Error ReadFailure(int errorCode) {
   return RuntimeError(errorCode == EISDIR ? runtime::kPathFileAccessError
                                           : runtime::kDeviceIoError);
 }
 
-automation::Error WriteFailure(int errorCode) {
+inline Error WriteFailure(int errorCode) {
   switch (errorCode) {
     case ENOSPC:
     case EDQUOT:
@@ -49,4 +51,4 @@ automation::Error WriteFailure(int errorCode) {
   }
 }
 
-}  // namespace calvex
+}  // namespace automation

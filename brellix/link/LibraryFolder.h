@@ -1,0 +1,11 @@
+#pragma once
+
+#include <filesystem>
+
+namespace brellix {
+
+// The folder of the file that holds this code: libbrellix, or a program it is built into.
+// Empty when the loader cannot tell.
+std::filesystem::path FolderOfThisLibrary();
+
+}  // namespace brellix
