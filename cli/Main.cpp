@@ -41,11 +41,12 @@ std::string Footer() {
     out += "  " + Column(setting.name, 18) + Column(setting.values, 24) + setting.help + "\n";
   }
   out +=
-      "\nEvery command but ports and calfile opens the port and restarts the controller first\n"
-      "(Reset) unless --no-reset is given. A restart loads the permanent memory and runs the\n"
-      "start-up buffer, and the data format (data-mode, data-type, checksum, axes) goes back to\n"
-      "what the start-up buffer sets: a setting made with set lasts until the next restart. Run\n"
-      "later commands with --no-reset, or keep the setting with memory store.\n"
+      "\nEvery command but ports, calfile and flash --check opens the port and restarts the\n"
+      "controller first (Reset) unless --no-reset is given. A restart loads the permanent\n"
+      "memory and runs the start-up buffer, and the data format (data-mode, data-type,\n"
+      "checksum, axes) goes back to what the start-up buffer sets: a setting made with set\n"
+      "lasts until the next restart. Run later commands with --no-reset, or keep the setting\n"
+      "with memory store.\n"
       "\nQuestions (a corrupted memory to repair, a download method) are asked at the terminal;\n"
       "--yes or --no answers them all, and without a terminal the answer is No. --repair-file\n"
       "names the file a repair asks for.\n"
@@ -126,6 +127,7 @@ int Run(int argc, char** argv) {
   AddFrameCommands(app, cli);
   AddCalFileCommands(app, cli);
   AddConsoleCommands(app, cli);
+  AddFlashCommand(app, cli);
   // Set after the commands were added, so that they do not take the long text over.
   app.footer(Footer());
   SetCommandFooters(app);

@@ -12,7 +12,7 @@ from conftest import BRELLIX, DATA, NOT_RESPONDING, _environment, run, sent_line
 
 COMMANDS = ["ports", "info", "read", "bias", "unbias", "delete-biases", "peaks", "stream",
             "watch", "get", "set", "frame", "memory", "reset", "erase-monitors", "calfile",
-            "send", "terminal"]
+            "send", "terminal", "flash"]
 
 
 def test_help_answers_every_question():

@@ -1,0 +1,134 @@
+// flash: the controller's microcode from a Motorola S-record file, or a check of such a file.
+#include <cstdio>
+#include <memory>
+
+#include "Commands.h"
+#include "Output.h"
+#include "brellix/MicrocodeCheck.h"
+#include "brellix/UploadLogFolder.h"
+
+namespace brellix::cli {
+namespace {
+
+struct FlashOptions {
+  std::string file;
+  bool check = false;
+  std::string logDir;
+};
+
+std::string HexAddress(std::uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", address);
+  return text;
+}
+
+std::string Codes(const std::vector<std::string>& codes) {
+  std::string out;
+  for (const auto& code : codes) out += (out.empty() ? "" : ", ") + code;
+  return out;
+}
+
+Json CodeList(const std::vector<std::string>& codes) {
+  Json list = Json::MakeArray();
+  for (const auto& code : codes) list.Push(code);
+  return list;
+}
+
+int RunCheck(Session& session, const FlashOptions& options) {
+  const MicrocodeCheck check = CheckMicrocode(options.file);
+  if (session.Json()) {
+    Json out = Json::MakeObject();
+    out.Set("file", options.file);
+    out.Set("records", static_cast<long long>(check.records));
+    out.Set("skipped_bytes", static_cast<long long>(check.skippedBytes));
+    Json blocks = Json::MakeArray();
+    for (const auto& block : check.blocks) {
+      Json b = Json::MakeObject();
+      b.Set("code", block.code);
+      b.Set("base", static_cast<long long>(block.base));
+      b.Set("address", HexAddress(block.base));
+      b.Set("file_bytes", static_cast<long long>(block.fileBytes));
+      b.Set("checksum", block.checksum);
+      blocks.Push(std::move(b));
+    }
+    out.Set("blocks", std::move(blocks));
+    PrintJson(out);
+    return 0;
+  }
+  std::string table = "block  address  file bytes  checksum\n";
+  for (const auto& block : check.blocks) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%-5s  %-7s  %10u  %s\n", block.code.c_str(),
+                  HexAddress(block.base).c_str(), block.fileBytes, block.checksum.c_str());
+    table += line;
+  }
+  std::fputs(table.c_str(), stdout);
+  std::fflush(stdout);
+  std::string summary = options.file + ": " + std::to_string(check.records) + " data records, " +
+                        std::to_string(check.blocks.size()) + " blocks in the order written";
+  if (check.skippedBytes > 0) {
+    summary += "; " + std::to_string(check.skippedBytes) + " bytes below 0x4000 are not written";
+  }
+  Note(summary);
+  return 0;
+}
+
+int RunFlash(Session& session, const FlashOptions& options) {
+  if (!options.logDir.empty()) SetUploadLogFolder(options.logDir);
+  Controller& c = session.Open();
+  c.FlashMicrocode(options.file);
+  const FlashResult& result = c.LastFlashResult();
+  if (session.Json()) {
+    Json out = Json::MakeObject();
+    out.Set("confirmed", result.confirmed);
+    out.Set("completed", result.completed);
+    out.Set("succeeded", result.Succeeded());
+    out.Set("blocks_written", CodeList(result.blocksWritten));
+    out.Set("echo_mismatches", CodeList(result.echoMismatches));
+    out.Set("read_back_differed", CodeList(result.readBackDiffered));
+    out.Set("upload_log", result.uploadLog.empty() ? Json() : Json(result.uploadLog));
+    PrintJson(out);
+  }
+  if (!result.confirmed) {
+    Note("microcode update declined; nothing was sent (--yes answers the warning)");
+    return 1;
+  }
+  if (!result.Succeeded()) {
+    Note("microcode written, but block(s) " + Codes(result.readBackDiffered) +
+         " did not read back equal; the controller may not start. Upload log: " +
+         result.uploadLog);
+    return 1;
+  }
+  Note("microcode written: " + std::to_string(result.blocksWritten.size()) +
+       " blocks, each read back equal; a restart runs it. Upload log: " + result.uploadLog);
+  return 0;
+}
+
+}  // namespace
+
+void AddFlashCommand(CLI::App& app, Cli& cli) {
+  auto options = std::make_shared<FlashOptions>();
+  CLI::App* flash = app.add_subcommand(
+      "flash",
+      "Write the controller's microcode from a Motorola S-record file (.mot), block by block "
+      "with echo checks and a read-back of each, after a warning to confirm (--yes); exit "
+      "status 0 only when every block read back equal. --check only reads the file and lists "
+      "the blocks, without a port. A controller whose microcode is corrupt is updated by the "
+      "restart's repair instead: brellix --repair-file FILE --yes reset");
+  flash->add_option("FILE", options->file, "The S-record file")
+      ->required()
+      ->check(CLI::ExistingFile);
+  flash->add_flag("--check", options->check,
+                  "Read and check the file and list the blocks an update would write (code, "
+                  "address, bytes from the file, checksum of its FW line); no port is opened");
+  flash->add_option("--log-dir", options->logDir,
+                    "The folder of the upload log uploadLog.txt (default: beside libbrellix)")
+      ->check(CLI::ExistingDirectory);
+  flash->callback([&cli, options] {
+    cli.action = [options](Session& session) {
+      return options->check ? RunCheck(session, *options) : RunFlash(session, *options);
+    };
+  });
+}
+
+}  // namespace brellix::cli
