@@ -17,6 +17,8 @@ void BindError(py::module_& m);
 void BindController(py::module_& m);
 // Port(), TheClock() and Ui() of the Controller, and the classes they return.
 void BindCollaborators(py::module_& m, ControllerClass& controller);
+// Controller.LastFlashResult, CheckMicrocode and the upload log's folder.
+void BindMicrocode(py::module_& m, ControllerClass& controller);
 void BindCalvexWriter(py::module_& m);
 void BindPortList(py::module_& m);
 void BindSim(py::module_& m);

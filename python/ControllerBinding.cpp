@@ -324,9 +324,14 @@ void BindController(py::module_& m) {
       [](ControllerSession& s, const std::filesystem::path& fileName) {
         return Run<bool>(s, [&](Controller& c) { return c.FlashMicrocode(fileName.string()); });
       },
-      py::arg("fileName"), "Writes the microcode of a Motorola S-record file to the controller.");
+      py::arg("fileName"),
+      "Writes the microcode of a Motorola S-record file to the controller, after a warning "
+      "that must be answered Yes (answer_yes), and logs it in uploadLog.txt. Returns True also "
+      "when the warning was declined or a block did not read back equal: LastFlashResult() "
+      "tells.");
 
   BindCollaborators(m, cls);
+  BindMicrocode(m, cls);
 }
 
 }  // namespace brellix::python

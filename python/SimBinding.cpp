@@ -36,6 +36,17 @@ void BindSim(py::module_& m) {
       "tool frame applied).");
   model.def("SetLoad", &sim::ControllerModel::SetLoad, py::arg("load"),
             "Puts a load on the sensor: FX, FY, FZ in force units, TX, TY, TZ in torque units.");
+  model.def(
+      "FlashBlock",
+      [](const sim::ControllerModel& c, std::uint32_t base) -> py::object {
+        const auto& flash = c.State().flash;
+        auto it = flash.find(base);
+        if (it == flash.end()) return py::none();
+        return py::bytes(reinterpret_cast<const char*>(it->second.data()), it->second.size());
+      },
+      py::arg("base"),
+      "The 4096 bytes a microcode update wrote to the block at base since the flash was "
+      "erased, or None.");
   sim.def("LastSimModel", &sim::LastSimModel,
           "The simulated controller behind the last \"sim:\" port opened, or None.");
 }
