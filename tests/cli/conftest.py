@@ -69,6 +69,26 @@ def sent_lines(trace):
     return lines
 
 
+def recording(text):
+    """A stream's CSV text as (what its # lines say, the column names, the rows)."""
+    header, lines = {}, []
+    for line in text.splitlines():
+        if line.startswith("# "):
+            key, _, value = line[2:].partition(": ")
+            header[key] = value
+        else:
+            lines.append(line.split(","))
+    return header, lines[0], lines[1:]
+
+
+def chain(*commands):
+    """The arguments of several commands joined by +, for one run of brellix."""
+    args = []
+    for command in commands:
+        args += (["+"] if args else []) + list(command)
+    return args
+
+
 class Simulator:
     """brellix-sim serving on a new pseudo-terminal (or on TCP), stopped with the test."""
 

@@ -32,7 +32,8 @@ def test_info_reports_generation_and_calibration(sim):
     "options, version, generation, sixteen",
     [
         ((), "6.01", "6.0 or later", "supported"),
-        (("--firmware", "5.20"), "5.2", "before 6.0", "not supported"),
+        # As the banner wrote it, the trailing zero kept.
+        (("--firmware", "5.20"), "5.20", "before 6.0", "not supported"),
         (("--loaded",), "6.01", "6.0 or later", "supported, in use"),
     ],
 )

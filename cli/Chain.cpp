@@ -1,0 +1,28 @@
+#include "Chain.h"
+
+namespace brellix::cli {
+
+std::vector<std::vector<std::string>> SplitChain(const std::vector<std::string>& args) {
+  std::vector<std::vector<std::string>> commands(1);
+  bool literal = false;
+  for (const std::string& arg : args) {
+    if (!literal && arg == kChainSeparator) {
+      commands.emplace_back();
+      continue;
+    }
+    if (arg == "--") literal = true;
+    commands.back().push_back(arg);
+  }
+  return commands;
+}
+
+std::string CommandText(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& arg : args) {
+    if (!text.empty()) text += ' ';
+    text += arg.find_first_of(" \t") == std::string::npos && !arg.empty() ? arg : "'" + arg + "'";
+  }
+  return text;
+}
+
+}  // namespace brellix::cli
