@@ -1,5 +1,7 @@
 #include "Chain.h"
 
+#include <algorithm>
+
 namespace brellix::cli {
 
 std::vector<std::vector<std::string>> SplitChain(const std::vector<std::string>& args) {
@@ -16,9 +18,11 @@ std::vector<std::vector<std::string>> SplitChain(const std::vector<std::string>&
   return commands;
 }
 
-std::string CommandText(const std::vector<std::string>& args) {
+std::string CommandText(const std::vector<std::string>& args, const std::string& name) {
+  auto from = std::find(args.begin(), args.end(), name);
+  if (from == args.end()) from = args.begin();
   std::string text;
-  for (const std::string& arg : args) {
+  for (const std::string& arg : std::vector<std::string>(from, args.end())) {
     if (!text.empty()) text += ' ';
     text += arg.find_first_of(" \t") == std::string::npos && !arg.empty() ? arg : "'" + arg + "'";
   }

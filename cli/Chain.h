@@ -13,7 +13,8 @@ inline constexpr const char* kChainSeparator = "+";
 // `send -- +` sends a plus sign.
 std::vector<std::vector<std::string>> SplitChain(const std::vector<std::string>& args);
 
-// The arguments of one command as one line of text, for messages about it.
-std::string CommandText(const std::vector<std::string>& args);
+// The arguments of one command as one line of text from the command's name on (the global
+// options before it left out), for messages about it.
+std::string CommandText(const std::vector<std::string>& args, const std::string& name);
 
 }  // namespace brellix::cli

@@ -160,6 +160,7 @@ std::unique_ptr<CLI::App> MakeApp(Cli& cli, Globals& globals) {
 // One command of the chain, parsed.
 struct Link {
   std::vector<std::string> args;
+  std::string name;  // the command's, as the messages show it
   Cli cli;
   std::unique_ptr<CLI::App> app;
 };
@@ -203,7 +204,7 @@ int RunChain(Session& session, const std::vector<std::unique_ptr<Link>>& chain) 
     if (status == 0) continue;
     if (chain.size() > 1) {
       Note("stopped at command " + std::to_string(i + 1) + " of " + std::to_string(chain.size()) +
-           " (" + CommandText(chain[i]->args) + ")" +
+           " (" + CommandText(chain[i]->args, chain[i]->name) + ")" +
            (i + 1 < chain.size() ? "; the commands after it did not run" : ""));
     }
     return status;
@@ -247,6 +248,7 @@ int Run(int argc, char** argv) {
                                   : "no command given",
                           true);
     }
+    for (const CLI::App* sub : link->app->get_subcommands()) link->name = sub->get_name();
     chain.push_back(std::move(link));
   }
   if (given.count("--yes") > 0 && given.count("--no") > 0) {

@@ -126,7 +126,7 @@ Json Units::RecordJson(const Sample& sample, std::optional<double> time) const {
 
 std::string Units::Heading(bool withTime) const {
   std::string line = withTime ? PadLeft("time", kColumn) : "";
-  line += PadLeft("status", withTime ? 8 : 6);
+  line += PadLeft("status", withTime ? 8 : 7);
   for (int i = 0; i < 6; ++i) {
     std::string label = kAxisLabels[static_cast<std::size_t>(i)];
     if (kind_ == Kind::kCalibrated) label += " (" + Unit(i) + ")";
@@ -137,7 +137,7 @@ std::string Units::Heading(bool withTime) const {
 
 std::string Units::Row(const Sample& sample, const std::string* time) const {
   std::string line = time ? PadLeft(*time, kColumn) : "";
-  line += PadLeft(std::to_string(sample.status), time ? 8 : 6);
+  line += PadLeft(std::to_string(sample.status), time ? 8 : 7);
   for (int i = 0; i < 6; ++i) line += PadLeft(Text(sample, i), kColumn);
   return line;
 }

@@ -37,19 +37,20 @@ class Result:
     def __init__(self, completed):
         self.returncode = completed.returncode
         # The line carries bytes, not text: Latin-1 keeps every one of them.
-        self.stdout = completed.stdout.decode("latin-1")
+        self.stdout = (completed.stdout or b"").decode("latin-1")
         self.stderr = completed.stderr.decode("latin-1")
 
     def __repr__(self):
         return f"<exit {self.returncode}\nstdout:\n{self.stdout}\nstderr:\n{self.stderr}>"
 
 
-def run(*args, input=None, timeout=30, env=None):
-    """brellix ARGS, without a terminal; returns its exit status, stdout and stderr."""
+def run(*args, input=None, timeout=30, env=None, stdout=subprocess.PIPE):
+    """brellix ARGS, without a terminal; returns its exit status, stdout and stderr. `stdout` may
+    be an open file instead, which the result's stdout then does not hold."""
     completed = subprocess.run(
         [BRELLIX, *args],
         input=input.encode("latin-1") if isinstance(input, str) else input,
-        stdout=subprocess.PIPE,
+        stdout=stdout,
         stderr=subprocess.PIPE,
         stdin=None if input is not None else subprocess.DEVNULL,
         timeout=timeout,

@@ -98,6 +98,10 @@ def test_stream_stops_at_interrupt_and_leaves_the_controller_idle(sim):
     out, err = process.communicate(timeout=10)
     assert process.returncode == 0, err
     assert "stopped by interrupt" in err.decode()
+    # JSON lines: every record read is on its own line, whole, up to the last one.
+    lines += out.splitlines(keepends=True)
+    assert all(line.endswith(b"\n") and json.loads(line)["fz"] == 400 for line in lines)
+    assert len(lines) == int(summary(err.decode()).group(1))
     # The stream was stopped: the next command talks to an idle controller.
     r = run("--port", sim.port, "--no-reset", "send", "SF")
     assert r.returncode == 0 and "<ACK>100" in r.stdout, r
@@ -148,6 +152,22 @@ def test_watch_draws_in_place_until_interrupted(sim, terminal):
     t.interrupt()
     assert t.wait() == 0
     assert t.output.decode("latin-1").endswith("\x1b[?25h") or "\x1b[?25h" in t.output.decode("latin-1")
+
+
+@pytest.mark.parametrize("args, full, bar", [
+    # The largest value seen: 10 N of FZ fills its half of the bar on a 580 N sensor.
+    ((), "full bar 10.00 N, 0.125 N-m (the largest seen)", 1.0),
+    (("--scale", "20"), "full bar 20.00 N, 20.000 N-m (--scale)", 0.5),
+], ids=["largest", "scale"])
+def test_watch_scales_its_bars(sim, terminal, args, full, bar):
+    t = terminal("--port", sim.port, "watch", "--duration", "0.3", *args)
+    assert t.wait() == 0
+    screen = t.output.decode("latin-1")
+    assert full in screen, screen
+    fz = re.findall(r"FZ\s+10\.00 N\s+\[ *\|(#*) *\]", screen)
+    assert fz, screen
+    half = (len(re.search(r"\[( *)\|", screen.split("FZ", 1)[1]).group(1)))
+    assert len(fz[-1]) == int(bar * half + 0.5)
 
 
 def test_watch_duration_ends_by_itself(sim, terminal):
