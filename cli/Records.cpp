@@ -139,6 +139,8 @@ std::string Units::Row(const Sample& sample, const std::string* time) const {
   std::string line = time ? PadLeft(*time, kColumn) : "";
   line += PadLeft(std::to_string(sample.status), time ? 8 : 7);
   for (int i = 0; i < 6; ++i) line += PadLeft(Text(sample, i), kColumn);
+  // Axes that are off at the end leave only blanks there.
+  line.erase(line.find_last_not_of(' ') + 1);
   return line;
 }
 

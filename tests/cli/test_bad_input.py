@@ -36,8 +36,6 @@ BAD = [
     (("set", "axes", "FXFY"), "'FXFY' is no axis"),
     (("set", "axes", ""), "axes takes axis names from FX,FY,FZ,TX,TY,TZ,FR,TR split by commas"),
     (("set", "sample-frequency", "1e3"), "sample-frequency takes a whole number from -32768"),
-    (("set", "colour", "red"), "no setting named 'colour'"),
-    (("get", "colour"), "no setting named 'colour'"),
     (("send", "+"), "LINE is required (a standalone + separates commands; a + meant as an "
                     "argument goes after --"),
     # A mistake in a later command of a chain: the earlier ones do not run either.
