@@ -40,7 +40,7 @@ CLI::Validator WholeNumber(std::int64_t min, std::int64_t max) {
         if (ReadWhole(text, value) && value >= min && value <= max) return std::string();
         return Quoted(text) + " is not " + range;
       },
-      "INT " + std::to_string(min) + ".." + std::to_string(max));
+      std::to_string(min) + ".." + std::to_string(max));
 }
 
 CLI::Validator Seconds(double min, double max) {
@@ -53,7 +53,7 @@ CLI::Validator Seconds(double min, double max) {
         }
         return Quoted(text) + " is not " + range;
       },
-      "SECONDS " + Shortest(min) + ".." + Shortest(max));
+      Shortest(min) + ".." + Shortest(max));
 }
 
 CLI::Validator PositiveNumber(const std::string& what) {

@@ -162,8 +162,8 @@ void AddWatchCommand(CLI::App& app, Cli& cli) {
       ->check(PositiveNumber("a number of seconds above 0"));
   watch
       ->add_option("--scale", args->scale,
-                   "A full bar at N units either side of zero (N for forces, N-m for torques, "
-                   "or whatever the calibration's units are), instead of the largest seen")
+                   "A full bar at this value either side of zero, in the calibration's units, "
+                   "for forces and torques alike (default: the largest seen)")
       ->check(PositiveNumber("a number above 0"));
   watch->callback(
       [&cli, args] { cli.action = [args](Session& session) { return RunWatch(session, *args); }; });
