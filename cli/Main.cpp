@@ -185,21 +185,29 @@ void NoteGlobals(const CLI::App& app, std::map<std::string, std::vector<std::str
   }
 }
 
+// Called while a failure is being handled: shows it and returns its exit status.
+int ShowFailure() {
+  try {
+    throw;
+  } catch (const UsageError& e) {
+    return UsageFailure(e.what(), false);
+  } catch (const automation::Error& e) {
+    std::fprintf(stderr, "brellix: %s\n", ErrorText(e).c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "brellix: error: %s\n", e.what());
+    return 1;
+  }
+}
+
 // Runs the commands in order on the one session; the first that fails ends the run.
 int RunChain(Session& session, const std::vector<std::unique_ptr<Link>>& chain) {
   for (std::size_t i = 0; i < chain.size(); ++i) {
     int status = 0;
     try {
       status = chain[i]->cli.action(session);
-    } catch (const UsageError& e) {
-      std::fprintf(stderr, "brellix: %s\n", e.what());
-      status = 2;
-    } catch (const automation::Error& e) {
-      std::fprintf(stderr, "brellix: %s\n", ErrorText(e).c_str());
-      status = 1;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "brellix: error: %s\n", e.what());
-      status = 1;
+    } catch (...) {
+      status = ShowFailure();
     }
     if (status == 0) continue;
     if (chain.size() > 1) {
@@ -271,14 +279,8 @@ int Run(int argc, char** argv) {
     sim::RegisterSimBackend();
     Session session(options);
     return RunChain(session, chain);
-  } catch (const UsageError& e) {
-    return UsageFailure(e.what(), false);
-  } catch (const automation::Error& e) {
-    std::fprintf(stderr, "brellix: %s\n", ErrorText(e).c_str());
-    return 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "brellix: error: %s\n", e.what());
-    return 1;
+  } catch (...) {
+    return ShowFailure();
   }
 }
 
