@@ -4,8 +4,6 @@ first failure; and what the recordings made in such a run say about themselves."
 import datetime
 import json
 
-import pytest
-
 from conftest import chain, recording, run, sent_lines
 
 # The --loaded simulator's load in counts: 640 counts per N, 16000 per N-m.
