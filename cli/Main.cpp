@@ -133,29 +133,30 @@ void AddGlobalOptions(CLI::App& app, Globals& g) {
 // The parser of one command of the chain. Each command has its own, so that its arguments and
 // its action stay its own; the global options of all of them write to the one `globals`.
 std::unique_ptr<CLI::App> MakeApp(Cli& cli, Globals& globals) {
-  auto app = std::make_unique<CLI::App>(
+  auto made = std::make_unique<CLI::App>(
       "brellix: drive a six-axis force/torque sensor controller from a shell.", "brellix");
-  app->set_version_flag("--version", BRELLIX_CLI_VERSION);
+  CLI::App& app = *made;
+  app.set_version_flag("--version", BRELLIX_CLI_VERSION);
   // At most one command. A missing one is reported below, so that an unknown word is named as
   // unexpected instead of being taken for a missing command.
-  app->require_subcommand(0, 1);
-  app->fallthrough();
-  app->get_formatter()->column_width(30);
+  app.require_subcommand(0, 1);
+  app.fallthrough();
+  app.get_formatter()->column_width(30);
 
-  AddGlobalOptions(*app, globals);
-  AddPortsCommand(*app, cli);
-  AddInfoCommand(*app, cli);
-  AddRecordCommands(*app, cli);
-  AddStreamCommand(*app, cli);
-  AddWatchCommand(*app, cli);
-  AddSettingsCommands(*app, cli);
-  AddFrameCommands(*app, cli);
-  AddCalFileCommands(*app, cli);
-  AddConsoleCommands(*app, cli);
+  AddGlobalOptions(app, globals);
+  AddPortsCommand(app, cli);
+  AddInfoCommand(app, cli);
+  AddRecordCommands(app, cli);
+  AddStreamCommand(app, cli);
+  AddWatchCommand(app, cli);
+  AddSettingsCommands(app, cli);
+  AddFrameCommands(app, cli);
+  AddCalFileCommands(app, cli);
+  AddConsoleCommands(app, cli);
   // Set after the commands were added, so that they do not take the long text over.
-  app->footer(Footer());
-  SetCommandFooters(*app);
-  return app;
+  app.footer(Footer());
+  SetCommandFooters(app);
+  return made;
 }
 
 // One command of the chain, parsed.
