@@ -4,17 +4,24 @@
 
 namespace brellix::cli {
 
-void AddControllerAction(CLI::App& parent, Cli& cli, const std::string& name,
-                         const std::string& help, std::function<void(Controller&)> act,
-                         const std::string& done) {
+void AddSessionAction(CLI::App& parent, Cli& cli, const std::string& name, const std::string& help,
+                      std::function<void(Session&)> act, const std::string& done) {
   CLI::App* sub = parent.add_subcommand(name, help);
   sub->callback([&cli, act = std::move(act), done] {
     cli.action = [act, done](Session& session) {
-      act(session.Open());
+      act(session);
       Note(done);
       return 0;
     };
   });
+}
+
+void AddControllerAction(CLI::App& parent, Cli& cli, const std::string& name,
+                         const std::string& help, std::function<void(Controller&)> act,
+                         const std::string& done) {
+  AddSessionAction(
+      parent, cli, name, help, [act = std::move(act)](Session& session) { act(session.Open()); },
+      done);
 }
 
 }  // namespace brellix::cli

@@ -10,12 +10,15 @@ namespace brellix::cli {
 
 // What the chosen command does once the whole command line has parsed; returns the exit
 // status. Each command group adds its commands to the application and, when one of them is
-// chosen, sets the action.
+// chosen, sets the action. Commands joined by "+" each have their own application and Cli, and
+// their actions run in order on one Session.
 struct Cli {
-  GlobalOptions options;
   std::function<int(Session&)> action;
 };
 
+// A command `name` under `parent` that runs `act` on the session and notes `done`.
+void AddSessionAction(CLI::App& parent, Cli& cli, const std::string& name, const std::string& help,
+                      std::function<void(Session&)> act, const std::string& done);
 // A command `name` under `parent` that opens the controller, runs `act` on it and notes `done`.
 void AddControllerAction(CLI::App& parent, Cli& cli, const std::string& name,
                          const std::string& help, std::function<void(Controller&)> act,

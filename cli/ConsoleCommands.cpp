@@ -63,13 +63,17 @@ int RunTerminal(Session& session) {
       continue;
     }
     if (line.empty()) continue;
+    std::string reply;
     try {
-      ShowReply(session, line, c.SendCommand(line));
+      reply = c.SendCommand(line);
     } catch (const automation::Error& e) {
       // A refused or unanswered command is part of a session at the console, not its end.
       ++failures;
       std::fprintf(stderr, "brellix: %s\n", ErrorText(e).c_str());
+      continue;
     }
+    // A reply that cannot be written ends the console (OutputOpen, or the failure's error).
+    ShowReply(session, line, reply);
     if (!OutputOpen()) break;
   }
   if (person) std::fputs("\n", stderr);

@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "ControlNames.h"
+#include "NumberChecks.h"
 #include "Output.h"
 
 namespace brellix::cli {
@@ -43,9 +44,9 @@ std::string BannerText(const std::string& raw) {
 }
 
 int RunReset(Session& session) {
-  // Opened without the reset of OpenPort: this command is the reset, and runs it once.
+  // Opened without the restart on opening: this command is the restart, and runs it once.
   Controller& c = session.Open(false);
-  std::string banner = c.Reset();
+  std::string banner = session.Reset();
   if (session.Json()) {
     Json out = Json::MakeObject();
     out.Set("banner", banner);
@@ -55,8 +56,7 @@ int RunReset(Session& session) {
   } else {
     std::string text = BannerText(banner);
     if (!text.empty() && text.back() != '\n') text += '\n';
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
+    PrintText(text);
   }
   return 0;
 }
@@ -74,7 +74,7 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
       "select", "Make frame N the active tool frame and read its calibration information (TF)");
   select->add_option("N", *selectIndex, "Frame number")
       ->required()
-      ->check(CLI::Range(-32768, 32767));
+      ->check(WholeNumber(-32768, 32767));
   select->callback([&cli, selectIndex] {
     cli.action = [selectIndex](Session& session) {
       Controller& c = session.Open();
@@ -89,7 +89,7 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
   CLI::App* remove = frame->add_subcommand("delete", "Delete tool frame N (TD)");
   remove->add_option("N", *deleteIndex, "Frame number")
       ->required()
-      ->check(CLI::Range(-32768, 32767));
+      ->check(WholeNumber(-32768, 32767));
   remove->callback([&cli, deleteIndex] {
     cli.action = [deleteIndex](Session& session) {
       session.Open().DeleteToolFrame(static_cast<std::int16_t>(*deleteIndex));

@@ -19,11 +19,15 @@ int RunInfo(Session& session) {
   const double countsPerTorque = c.CountsPerTorque();
   const std::int16_t maxForce = c.MaxForce();
   const std::int16_t maxTorque = c.MaxTorque();
+  // As the banner wrote it: the number alone drops a trailing zero ("5.20" is not "5.2").
+  const std::string firmware =
+      session.FirmwareText().empty() ? Shortest(c.FirmwareVersion()) : session.FirmwareText();
 
   if (session.Json()) {
     Json info = Json::MakeObject();
     info.Set("version", c.version());
     info.Set("firmware_version", c.FirmwareVersion());
+    info.Set("firmware_version_text", firmware);
     info.Set("controller_version", static_cast<int>(c.ControllerVersion()));
     info.Set("supports_16_bit_matrix", newer);
     info.Set("active_frame", static_cast<int>(frame));
@@ -44,7 +48,7 @@ int RunInfo(Session& session) {
   if (c.ControllerVersion() != 0) sixteen += ", in use";
   PrintFields({
       {"Library version", c.version()},
-      {"Firmware version", Shortest(c.FirmwareVersion())},
+      {"Firmware version", firmware},
       {"Generation", generation},
       {"16-bit matrix", sixteen},
       {"Active frame", std::to_string(frame) + (frameName.empty() ? "" : " (" + frameName + ")")},

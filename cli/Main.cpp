@@ -1,11 +1,18 @@
 // brellix: every capability of the library from a shell. Data goes to standard output,
 // messages and progress to standard error; the exit status is 0 when the command did what it
 // was asked, 1 when the controller, the port or a file failed, 2 when the command line is wrong.
+// Commands joined by a standalone "+" run in order on one open port.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "Chain.h"
 #include "Commands.h"
+#include "NumberChecks.h"
 #include "Output.h"
 #include "Settings.h"
 #include "brellix/UnlockCode.h"
@@ -41,29 +48,36 @@ std::string Footer() {
     out += "  " + Column(setting.name, 18) + Column(setting.values, 24) + setting.help + "\n";
   }
   out +=
-      "\nEvery command but ports, calfile and flash --check opens the port and restarts the\n"
-      "controller first (Reset) unless --no-reset is given. A restart loads the permanent\n"
-      "memory and runs the start-up buffer, and the data format (data-mode, data-type,\n"
-      "checksum, axes) goes back to what the start-up buffer sets: a setting made with set\n"
-      "lasts until the next restart. Run later commands with --no-reset, or keep the setting\n"
-      "with memory store.\n"
+      "\nSeveral commands in one run: join them with a standalone +, e.g.\n"
+      "  brellix --port P bias + set sample-frequency 500 + stream --count 1000 --csv run.csv\n"
+      "They run in order on one open port and one restart; the first that fails ends the run\n"
+      "with its exit status, and the commands after it do not run. Global options hold for the\n"
+      "whole chain. A + meant as an argument goes after --: send -- + sends a plus sign.\n"
+      "\nEvery command but ports, calfile and flash --check needs the port: the first one opens\n"
+      "it and restarts the controller (Reset) unless --no-reset is given. A restart loads the\n"
+      "permanent memory and runs the start-up buffer, and the data format (data-mode,\n"
+      "data-type, checksum, axes) goes back to what the start-up buffer sets: a setting made\n"
+      "with set, or a bias, lasts until the next restart. Chain the commands that build on it\n"
+      "(bias + read), or keep a setting with memory store.\n"
       "\nQuestions (a corrupted memory to repair, a download method) are asked at the terminal;\n"
       "--yes or --no answers them all, and without a terminal the answer is No. --repair-file\n"
       "names the file a repair asks for.\n"
       "\nOutput: data on standard output (JSON with --json, keys named after the library's\n"
-      "members: firmware_version, active_frame, records with status and fx..tz), messages and\n"
-      "progress on standard error.\n"
+      "members: firmware_version, active_frame, records with status and fx..tz; get uses the\n"
+      "setting names and the values set takes), messages and progress on standard error.\n"
+      "stream --csv starts the file with # lines that say when, where and how it was recorded.\n"
       "Exit status: 0 done; 1 the controller, the port or a file failed, shown as\n"
       "  brellix: error 0x800409AD: The Controller is Off or Not Responding\n"
-      "2 the command line is wrong.\n"
+      "2 the command line is wrong; 130 read was cut short by Ctrl-C (after showing what it\n"
+      "read).\n"
       "\nExamples:\n"
       "  brellix ports\n"
       "  brellix --port /dev/ttyUSB0 info\n"
       "  brellix --port sim: read -n 5 --units cal\n"
       "  brellix --port /dev/ttyUSB0 stream --duration 10 --csv run.csv\n"
       "  brellix --port /dev/ttyUSB0 --json stream --count 100 | jq .fz\n"
-      "  brellix --port /dev/ttyUSB0 set sample-frequency 500 &&\n"
-      "    brellix --port /dev/ttyUSB0 --no-reset memory store\n"
+      "  brellix --port /dev/ttyUSB0 bias + stream --count 1000 --csv run.csv\n"
+      "  brellix --port /dev/ttyUSB0 set sample-frequency 500 + memory store\n"
       "  brellix --port /dev/ttyUSB0 --trace line.log send QC\n"
       "  brellix calfile show FT1234.dat --json\n";
   return out;
@@ -80,15 +94,25 @@ void SetCommandFooters(CLI::App& app) {
   }
 }
 
+// What the global options hold once every command of the chain has parsed.
+struct Globals {
+  GlobalOptions options;
+  double timeout = 0.0;
+  std::string unlockCode;
+};
+
 // Options that come before (or after) the command.
-void AddGlobalOptions(CLI::App& app, GlobalOptions& o, double& timeout, std::string& unlockCode) {
+void AddGlobalOptions(CLI::App& app, Globals& g) {
+  GlobalOptions& o = g.options;
   app.add_option("-p,--port", o.port,
-                 "The controller's port: a device, tcp://host:port, or sim:[OPTIONS]")
-      ->envname("BRELLIX_PORT");
+                 "The controller's port: a device, tcp://host:port, or sim:[OPTIONS]; "
+                 "BRELLIX_PORT when not given")
+      ->check(NotEmpty("a port name"));
   app.add_option("--options", o.options, "Line settings of a serial device, e.g. 9600,n,8,1");
   app.add_flag("--no-reset", o.noReset, "Open the port without restarting the controller");
-  app.add_option("--timeout", timeout, "Read time-out of the port in seconds (default 0.35)")
-      ->check(CLI::PositiveNumber);
+  // A time-out under a millisecond would round to 0 ms, which the port takes as its default.
+  app.add_option("--timeout", g.timeout, "Read time-out of the port in seconds (default 0.35)")
+      ->check(Seconds(0.001, 3600));
   CLI::Option* yes = app.add_flag("-y,--yes", o.yes, "Answer Yes to every question");
   CLI::Option* no = app.add_flag("--no", o.no, "Answer No to every question");
   yes->excludes(no);
@@ -96,17 +120,22 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& o, double& timeout, std::str
                  "The file a repair asks for: a calibration file (.dat) for corrupted memory, a "
                  "microcode file (.mot) for corrupted microcode")
       ->check(CLI::ExistingFile);
-  app.add_option("--unlock-code", unlockCode,
+  app.add_option("--unlock-code", g.unlockCode,
                  "The code that unlocks protected commands (ten characters)");
   app.add_option("--trace", o.trace,
                  "Write every byte sent and received to FILE (- for standard error), "
-                 "timestamped, control characters by name, the unlock code masked");
+                 "timestamped, control characters by name, the unlock code masked")
+      ->check(NotEmpty("a file name, or - for standard error"));
   app.add_flag("--json", o.json,
                "Machine-readable output (JSON) for every command that prints data");
 }
 
-int Run(int argc, char** argv) {
-  CLI::App app{"brellix: drive a six-axis force/torque sensor controller from a shell.", "brellix"};
+// The parser of one command of the chain. Each command has its own, so that its arguments and
+// its action stay its own; the global options of all of them write to the one `globals`.
+std::unique_ptr<CLI::App> MakeApp(Cli& cli, Globals& globals) {
+  auto made = std::make_unique<CLI::App>(
+      "brellix: drive a six-axis force/torque sensor controller from a shell.", "brellix");
+  CLI::App& app = *made;
   app.set_version_flag("--version", BRELLIX_CLI_VERSION);
   // At most one command. A missing one is reported below, so that an unknown word is named as
   // unexpected instead of being taken for a missing command.
@@ -114,10 +143,7 @@ int Run(int argc, char** argv) {
   app.fallthrough();
   app.get_formatter()->column_width(30);
 
-  Cli cli;
-  double timeout = 0.0;
-  std::string unlockCode;
-  AddGlobalOptions(app, cli.options, timeout, unlockCode);
+  AddGlobalOptions(app, globals);
   AddPortsCommand(app, cli);
   AddInfoCommand(app, cli);
   AddRecordCommands(app, cli);
@@ -131,42 +157,133 @@ int Run(int argc, char** argv) {
   // Set after the commands were added, so that they do not take the long text over.
   app.footer(Footer());
   SetCommandFooters(app);
+  return made;
+}
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    std::fprintf(stderr, "brellix: %s\nRun 'brellix --help' for the commands and options.\n",
-                 e.what());
-    return 2;
-  }
-  if (app.get_option("--timeout")->count() > 0) cli.options.timeout = timeout;
-  if (!cli.action) {
-    std::fprintf(stderr,
-                 "brellix: no command given\nRun 'brellix --help' for the commands and options.\n");
-    return 2;
-  }
+// One command of the chain, parsed.
+struct Link {
+  std::vector<std::string> args;
+  std::string name;  // the command's, as the messages show it
+  Cli cli;
+  std::unique_ptr<CLI::App> app;
+};
 
-  try {
-    if (app.get_option("--unlock-code")->count() > 0) {
-      try {
-        SetUnlockCode(unlockCode);
-      } catch (const automation::Error& e) {
-        throw UsageError("--unlock-code: " + e.Description());
-      }
+int UsageFailure(const std::string& text, bool pointAtHelp) {
+  std::fprintf(stderr, "brellix: %s\n%s", text.c_str(),
+               pointAtHelp ? "Run 'brellix --help' for the commands and options.\n" : "");
+  return 2;
+}
+
+// Global options hold for the whole chain: one may be given with any of its commands, and more
+// than once only with the same value.
+void NoteGlobals(const CLI::App& app, std::map<std::string, std::vector<std::string>>& given) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->count() == 0) continue;
+    auto [known, fresh] = given.emplace(option->get_name(), option->results());
+    if (!fresh && known->second != option->results()) {
+      throw UsageError(option->get_name() +
+                       " is given twice with different values; global options hold for every "
+                       "command of the chain");
     }
-    sim::RegisterSimBackend();
-    Session session(cli.options);
-    return cli.action(session);
+  }
+}
+
+// Called while a failure is being handled: shows it and returns its exit status.
+int ShowFailure() {
+  try {
+    throw;
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "brellix: %s\n", e.what());
-    return 2;
+    return UsageFailure(e.what(), false);
   } catch (const automation::Error& e) {
     std::fprintf(stderr, "brellix: %s\n", ErrorText(e).c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brellix: error: %s\n", e.what());
     return 1;
+  }
+}
+
+// Runs the commands in order on the one session; the first that fails ends the run.
+int RunChain(Session& session, const std::vector<std::unique_ptr<Link>>& chain) {
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    int status = 0;
+    try {
+      status = chain[i]->cli.action(session);
+    } catch (...) {
+      status = ShowFailure();
+    }
+    if (status == 0) continue;
+    if (chain.size() > 1) {
+      Note("stopped at command " + std::to_string(i + 1) + " of " + std::to_string(chain.size()) +
+           " (" + CommandText(chain[i]->args, chain[i]->name) + ")" +
+           (i + 1 < chain.size() ? "; the commands after it did not run" : ""));
+    }
+    return status;
+  }
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  const std::vector<std::vector<std::string>> commands =
+      SplitChain(std::vector<std::string>(argv + 1, argv + argc));
+  const bool chained = commands.size() > 1;
+  Globals globals;
+  std::map<std::string, std::vector<std::string>> given;
+  std::vector<std::unique_ptr<Link>> chain;
+
+  // Every command parses before the first runs: a mistake anywhere sends nothing.
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    auto link = std::make_unique<Link>();
+    link->args = commands[i];
+    link->app = MakeApp(link->cli, globals);
+    try {
+      // CLI11 takes the arguments last first.
+      std::vector<std::string> reversed(link->args.rbegin(), link->args.rend());
+      link->app->parse(reversed);
+      NoteGlobals(*link->app, given);
+    } catch (const CLI::ParseError& e) {
+      if (e.get_exit_code() == 0) return link->app->exit(e);  // --help, --version
+      std::string text = AsTyped(e.what(), *link->app, link->args);
+      if (chained && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+        text +=
+            " (a standalone + separates commands; a + meant as an argument goes after --, "
+            "as in send -- +)";
+      }
+      return UsageFailure(text, true);
+    } catch (const UsageError& e) {
+      return UsageFailure(e.what(), false);
+    }
+    if (!link->cli.action) {
+      return UsageFailure(chained ? "no command given in part " + std::to_string(i + 1) +
+                                        " of the chain: a + stands between two commands"
+                                  : "no command given",
+                          true);
+    }
+    for (const CLI::App* sub : link->app->get_subcommands()) link->name = sub->get_name();
+    chain.push_back(std::move(link));
+  }
+  if (given.count("--yes") > 0 && given.count("--no") > 0) {
+    return UsageFailure("--yes excludes --no", true);
+  }
+  GlobalOptions& options = globals.options;
+  if (given.count("--timeout") > 0) options.timeout = globals.timeout;
+  if (options.port.empty()) {
+    if (const char* port = std::getenv("BRELLIX_PORT")) options.port = port;
+  }
+
+  try {
+    if (given.count("--unlock-code") > 0) {
+      try {
+        SetUnlockCode(globals.unlockCode);
+      } catch (const automation::Error& e) {
+        throw UsageError("--unlock-code: " + e.Description());
+      }
+    }
+    sim::RegisterSimBackend();
+    Session session(options);
+    return RunChain(session, chain);
+  } catch (...) {
+    return ShowFailure();
   }
 }
 

@@ -1,11 +1,14 @@
 #include "Output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "ControlNames.h"
+#include "brellix/ErrorNumbers.h"
 
 namespace brellix::cli {
 namespace {
@@ -14,9 +17,18 @@ bool outputOpen = true;
 
 void Write(std::FILE* file, const std::string& text) {
   if (file == stdout && !outputOpen) return;
-  if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) {
-    if (file == stdout) outputOpen = false;
+  if (std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0) {
+    return;
   }
+  // Messages on standard error have nowhere else to go.
+  if (file != stdout) return;
+  int error = errno;
+  outputOpen = false;
+  // A reader that closed its end of the pipe (head -1) wanted no more: the command ends there.
+  if (error == EPIPE) return;
+  // Anything else (a full disk) lost data the command was asked to write.
+  throw automation::Error(automation::runtime::kDeviceIoError,
+                          std::string("Writing standard output failed: ") + std::strerror(error));
 }
 
 }  // namespace
@@ -31,6 +43,10 @@ void PrintJsonLine(const Json& value) {
 
 void PrintLine(const std::string& text) {
   Write(stdout, text + "\n");
+}
+
+void PrintText(const std::string& text) {
+  Write(stdout, text);
 }
 
 void PrintFields(const std::vector<std::pair<std::string, std::string>>& fields) {
@@ -70,6 +86,12 @@ std::string ErrorText(const automation::Error& error) {
     }
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
+  // The controller ends its report with its prompt, which is no part of the message.
+  if (error.Number() >= errc::FromController(0) && error.Number() <= errc::FromController(255) &&
+      text.ends_with('>')) {
+    text.pop_back();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+  }
   return std::string("error ") + number + ": " + text;
 }
 

@@ -9,7 +9,9 @@
 
 namespace brellix::cli {
 
-// Data goes to standard output, everything about the run to standard error.
+// Data goes to standard output, everything about the run to standard error. Output that cannot
+// be written ends the command with error 57 and the system's reason, except for a reader that
+// closed its pipe: then the command ends quietly (see OutputOpen).
 
 // A value as indented JSON on standard output.
 void PrintJson(const Json& value);
@@ -17,13 +19,16 @@ void PrintJson(const Json& value);
 void PrintJsonLine(const Json& value);
 // One line of text on standard output.
 void PrintLine(const std::string& text);
+// Text on standard output as it is.
+void PrintText(const std::string& text);
 // "label  value" lines, the values lined up.
 void PrintFields(const std::vector<std::pair<std::string, std::string>>& fields);
 // A message about the run on standard error, "brellix: " first.
 void Note(const std::string& text);
 
 // "error 0x800409AD: The Controller is Off or Not Responding"; the platform's run-time
-// errors keep their small decimal numbers ("error 53: File not found").
+// errors keep their small decimal numbers ("error 53: File not found"). A controller's report
+// is shown on one line, without its prompt.
 std::string ErrorText(const automation::Error& error);
 
 // False once standard output is gone (a reader that closed its end of a pipe).

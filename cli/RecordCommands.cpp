@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "Commands.h"
+#include "Interrupt.h"
+#include "NumberChecks.h"
 #include "Output.h"
 #include "Records.h"
 
@@ -18,15 +20,18 @@ int RunRead(Session& session, const ReadArgs& args) {
   Units::Kind kind = Units::Parse(args.units);
   Controller& c = session.Open();
   Units units = Units::Of(kind, c);
+  // Ctrl-C ends the reading, and what was read is still shown.
+  InterruptScope interrupts;
   Json records = Json::MakeArray();
-  for (int i = 0; i < args.count; ++i) {
+  int done = 0;
+  for (; done < args.count && !InterruptScope::Requested(); ++done) {
     c.QuickData();
     Sample sample = LastSample(c);
     if (session.Json()) {
       records.Push(units.RecordJson(sample));
     } else {
       // The heading comes with the first record, so a failed read prints no table at all.
-      if (i == 0) PrintLine(units.Heading(false));
+      if (done == 0) PrintLine(units.Heading(false));
       PrintLine(units.Row(sample, nullptr));
     }
   }
@@ -36,11 +41,34 @@ int RunRead(Session& session, const ReadArgs& args) {
     out.Set("records", std::move(records));
     PrintJson(out);
   }
+  if (done < args.count) {
+    Note("read: interrupted after " + std::to_string(done) + " of " + std::to_string(args.count) +
+         " records");
+    return 130;  // as a shell reports a command that Ctrl-C ended
+  }
+  return 0;
+}
+
+// Without collection the controller's peaks are no peaks of the load: nothing is shown as one.
+int ShowPeaksOff(Session& session, Controller& c, bool clear) {
+  if (clear) c.ClearPeaks();
+  if (session.Json()) {
+    Json out = Json::MakeObject();
+    out.Set("collect_peaks", false);
+    for (const char* key : kAxisKeys) out.Set(std::string("min_") + key, Json());
+    for (const char* key : kAxisKeys) out.Set(std::string("max_") + key, Json());
+    out.Set("cleared", clear);
+    PrintJson(out);
+  }
+  Note(std::string("peak collection is off, so there are no peaks to show; turn it on with set "
+                   "collect-peaks on") +
+       (clear ? " (peaks cleared)" : ""));
   return 0;
 }
 
 int RunPeaks(Session& session, bool clear) {
   Controller& c = session.Open();
+  if (!c.CollectPeaks()) return ShowPeaksOff(session, c, clear);
   c.ReadPeakData();
   // One query fills all twelve; the rest are read from what it brought.
   const std::int32_t minima[6] = {c.MinFx(), c.MinFy(), c.MinFz(), c.MinTx(), c.MinTy(), c.MinTz()};
@@ -48,6 +76,7 @@ int RunPeaks(Session& session, bool clear) {
   if (clear) c.ClearPeaks();
   if (session.Json()) {
     Json out = Json::MakeObject();
+    out.Set("collect_peaks", true);
     for (std::size_t i = 0; i < 6; ++i) out.Set(std::string("min_") + kAxisKeys[i], minima[i]);
     for (std::size_t i = 0; i < 6; ++i) out.Set(std::string("max_") + kAxisKeys[i], maxima[i]);
     out.Set("cleared", clear);
@@ -81,7 +110,7 @@ void AddRecordCommands(CLI::App& app, Cli& cli) {
       "Read N single records (Ctrl-T): the status code and FX..TZ, in counts or in "
       "calibrated units");
   read->add_option("-n,--count", readArgs->count, "How many records (default 1)")
-      ->check(CLI::Range(1, 1000000));
+      ->check(WholeNumber(1, 1000000));
   read->add_option("--units", readArgs->units,
                    "counts (default), or cal: forces and torques divided by the counts per "
                    "unit of the active tool frame, with the unit names")
@@ -90,18 +119,28 @@ void AddRecordCommands(CLI::App& app, Cli& cli) {
     cli.action = [readArgs](Session& session) { return RunRead(session, *readArgs); };
   });
 
-  AddControllerAction(app, cli, "bias", "Bias the sensor: the present load becomes zero (SB)",
-                      &Controller::Bias, "biased");
-  AddControllerAction(app, cli, "unbias", "Remove the last bias (SU)", &Controller::UnBias,
-                      "unbiased");
-  AddControllerAction(app, cli, "delete-biases", "Delete every bias the controller holds (SZ)",
-                      &Controller::DeleteAllBiases, "all biases deleted");
+  // The session notes each bias command, for the recordings that follow it in the chain.
+  auto addBias = [&app, &cli](const std::string& name, const std::string& help,
+                              void (Controller::*member)(), const std::string& done) {
+    AddSessionAction(
+        app, cli, name, help,
+        [name, member](Session& session) {
+          (session.Open().*member)();
+          session.NoteBias(name);
+        },
+        done);
+  };
+  addBias("bias", "Bias the sensor: the present load becomes zero (SB)", &Controller::Bias,
+          "biased");
+  addBias("unbias", "Remove the last bias (SU)", &Controller::UnBias, "unbiased");
+  addBias("delete-biases", "Delete every bias the controller holds (SZ)",
+          &Controller::DeleteAllBiases, "all biases deleted");
 
   auto clear = std::make_shared<bool>(false);
   CLI::App* peaks = app.add_subcommand(
       "peaks",
-      "Show the minimum and maximum of each axis since the peaks were last cleared "
-      "(peak collection is the collect-peaks setting)");
+      "Show the minimum and maximum of each axis since the peaks were last cleared; with the "
+      "collect-peaks setting off, say so instead");
   peaks->add_flag("--clear", *clear, "Clear the peaks after reading them (SC)");
   peaks->callback([&cli, clear] {
     cli.action = [clear](Session& session) { return RunPeaks(session, *clear); };

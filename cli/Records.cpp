@@ -1,6 +1,7 @@
 #include "Records.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Output.h"
 #include "Session.h"
@@ -19,9 +20,9 @@ std::string PadLeft(const std::string& text, std::size_t width) {
 Sample LastSample(Controller& controller) {
   Sample sample;
   sample.status = controller.SensorDataRecord(0);
-  for (int i = 0; i < 6; ++i) {
-    sample.counts[static_cast<std::size_t>(i)] =
-        controller.SensorDataRecord(static_cast<std::int16_t>(i + 1));
+  for (std::size_t i = 0; i < 6; ++i) {
+    sample.counts[i] = controller.SensorDataRecord(static_cast<std::int16_t>(i + 1));
+    sample.enabled[i] = controller.IsEnabled(kAxisLabels[i]);
   }
   return sample;
 }
@@ -72,6 +73,9 @@ Units::Kind Units::Parse(const std::string& name) {
 }
 
 double Units::Value(const Sample& sample, int axis) const {
+  if (!sample.enabled[static_cast<std::size_t>(axis)]) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
   double counts = sample.counts[static_cast<std::size_t>(axis)];
   if (kind_ == Kind::kCounts) return counts;
   return counts / (axis < 3 ? countsPerForce_ : countsPerTorque_);
@@ -88,6 +92,7 @@ int Units::Decimals(int axis) const {
 }
 
 std::string Units::Text(const Sample& sample, int axis) const {
+  if (!sample.enabled[static_cast<std::size_t>(axis)]) return "";
   if (kind_ == Kind::kCounts) return std::to_string(sample.counts[static_cast<std::size_t>(axis)]);
   return Fixed(Value(sample, axis), Decimals(axis));
 }
@@ -107,11 +112,13 @@ Json Units::RecordJson(const Sample& sample, std::optional<double> time) const {
   if (time) record.Set("time", *time);
   record.Set("status", sample.status);
   for (int i = 0; i < 6; ++i) {
-    if (kind_ == Kind::kCounts) {
-      record.Set(kAxisKeys[static_cast<std::size_t>(i)],
-                 sample.counts[static_cast<std::size_t>(i)]);
+    auto axis = static_cast<std::size_t>(i);
+    if (!sample.enabled[axis]) {
+      record.Set(kAxisKeys[axis], Json());
+    } else if (kind_ == Kind::kCounts) {
+      record.Set(kAxisKeys[axis], sample.counts[axis]);
     } else {
-      record.Set(kAxisKeys[static_cast<std::size_t>(i)], Value(sample, i));
+      record.Set(kAxisKeys[axis], Value(sample, i));
     }
   }
   return record;
@@ -119,7 +126,7 @@ Json Units::RecordJson(const Sample& sample, std::optional<double> time) const {
 
 std::string Units::Heading(bool withTime) const {
   std::string line = withTime ? PadLeft("time", kColumn) : "";
-  line += PadLeft("status", withTime ? 8 : 6);
+  line += PadLeft("status", withTime ? 8 : 7);
   for (int i = 0; i < 6; ++i) {
     std::string label = kAxisLabels[static_cast<std::size_t>(i)];
     if (kind_ == Kind::kCalibrated) label += " (" + Unit(i) + ")";
@@ -130,8 +137,10 @@ std::string Units::Heading(bool withTime) const {
 
 std::string Units::Row(const Sample& sample, const std::string* time) const {
   std::string line = time ? PadLeft(*time, kColumn) : "";
-  line += PadLeft(std::to_string(sample.status), time ? 8 : 6);
+  line += PadLeft(std::to_string(sample.status), time ? 8 : 7);
   for (int i = 0; i < 6; ++i) line += PadLeft(Text(sample, i), kColumn);
+  // Axes that are off at the end leave only blanks there.
+  line.erase(line.find_last_not_of(' ') + 1);
   return line;
 }
 
@@ -149,6 +158,7 @@ std::string Units::CsvRow(const Sample& sample, const std::string& time) const {
   std::string line = time + "," + std::to_string(sample.status);
   for (int i = 0; i < 6; ++i) {
     line += ",";
+    if (!sample.enabled[static_cast<std::size_t>(i)]) continue;
     line += kind_ == Kind::kCounts ? Text(sample, i) : Shortest(Value(sample, i));
   }
   return line;

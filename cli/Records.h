@@ -14,10 +14,12 @@ namespace brellix::cli {
 inline constexpr std::array<const char*, 6> kAxisKeys = {"fx", "fy", "fz", "tx", "ty", "tz"};
 inline constexpr std::array<const char*, 6> kAxisLabels = {"FX", "FY", "FZ", "TX", "TY", "TZ"};
 
-// The record the controller last delivered: status code, then FX..TZ in counts.
+// The record the controller last delivered: status code, then FX..TZ in counts. An axis the
+// controller does not output is no reading: it shows as empty (text, CSV) or null (JSON).
 struct Sample {
   std::int32_t status = 0;
   std::array<std::int32_t, 6> counts{};
+  std::array<bool, 6> enabled{true, true, true, true, true, true};
 };
 
 Sample LastSample(Controller& controller);
@@ -40,9 +42,11 @@ class Units {
   static Kind Parse(const std::string& name);
 
   bool IsCalibrated() const { return kind_ == Kind::kCalibrated; }
+  // The axis in counts or units; not a number for an axis that is off.
   double Value(const Sample& sample, int axis) const;
   std::string Unit(int axis) const;  // "N", "N-m"; empty for counts
   int Decimals(int axis) const;
+  // The axis as the table shows it; empty for an axis that is off.
   std::string Text(const Sample& sample, int axis) const;
 
   // {"units": "cal", "force_units": "N", "torque_units": "N-m"}, or {"units": "counts"}.

@@ -7,6 +7,20 @@
 #include "brellix/TracingPort.h"
 
 namespace brellix::cli {
+namespace {
+
+// The text after "Version " in the banner up to the end of its word: the library keeps the
+// version as a number, which drops what the controller wrote after it ("5.20" becomes 5.2).
+std::string VersionText(const std::string& banner) {
+  std::size_t at = banner.find("Version ");
+  if (at == std::string::npos) return "";
+  at = banner.find_first_not_of(' ', at + 8);
+  if (at == std::string::npos) return "";
+  std::size_t end = banner.find_first_of(" \t\r\n>", at);
+  return banner.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+}  // namespace
 
 Session::Session(GlobalOptions options) : options_(std::move(options)) {}
 
@@ -40,10 +54,19 @@ Controller& Session::Open(bool reset) {
   auto ui = std::make_shared<TerminalUserInterface>(policy, ask);
 
   controller_ = std::make_unique<Controller>(std::move(counting), clock, ui);
-  controller_->ResetOnOpen(reset);
+  // The restart follows the open as OpenPort's own would, but here, so that its banner is kept.
+  controller_->ResetOnOpen(false);
   if (options_.timeout) controller_->TimeOut(*options_.timeout);
   controller_->OpenPort(options_.port, options_.options);
+  if (reset) Reset();
   return *controller_;
+}
+
+std::string Session::Reset() {
+  firmwareText_.clear();
+  std::string banner = Open(false).Reset();
+  firmwareText_ = VersionText(banner);
+  return banner;
 }
 
 std::uint64_t Session::ReceivedBytes() const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "brellix/Controller.h"
 
@@ -36,8 +37,10 @@ class UsageError : public std::runtime_error {
 // the information would be looked for in the wrong place and reported missing.
 void RequireGeneration(const Controller& controller);
 
-// One run of the command: the options, and the controller on the chosen port once a command
-// asks for it. The port is traced when --trace is given, and counted for the stream summary.
+// One run of the command, every command of a chain in it: the options, and the controller on
+// the chosen port once a command asks for it. The port is traced when --trace is given, and
+// counted for the stream summary. What a recording must tell about the run (the banner, the
+// biases) is kept here, since an earlier command of the chain may have done it.
 class Session {
  public:
   explicit Session(GlobalOptions options);
@@ -49,8 +52,19 @@ class Session {
   bool Json() const { return options_.json; }
 
   // The controller, its port opened; restarted on opening unless --no-reset (or `reset` false).
+  // Later calls return the same controller as it is.
   Controller& Open();
   Controller& Open(bool reset);
+
+  // Restarts the open controller (Reset) and keeps its banner.
+  std::string Reset();
+  // The firmware version as the last restart's banner wrote it ("5.20"); empty without one.
+  const std::string& FirmwareText() const { return firmwareText_; }
+
+  // Notes a bias command run on the controller ("bias", "unbias", "delete-biases").
+  void NoteBias(const std::string& command) { biasCommands_.push_back(command); }
+  // The bias commands of this run, in order.
+  const std::vector<std::string>& BiasCommands() const { return biasCommands_; }
 
   // Bytes the controller has taken from the line so far.
   std::uint64_t ReceivedBytes() const;
@@ -59,6 +73,8 @@ class Session {
   GlobalOptions options_;
   std::unique_ptr<Controller> controller_;
   CountingPort* counter_ = nullptr;
+  std::string firmwareText_;
+  std::vector<std::string> biasCommands_;
 };
 
 }  // namespace brellix::cli

@@ -9,7 +9,9 @@
 
 namespace brellix::cli {
 
-// A setting's value as `get` prints it: readable text, and the JSON value of the member.
+// A setting's value as `get` prints it: the text `set` takes, and the same as a JSON value (a
+// number for the numeric settings, the text for the rest), so that get's output can be fed back
+// to set.
 struct SettingValue {
   std::string text;
   Json json;
@@ -21,8 +23,7 @@ using SettingAction = std::function<void(Controller&)>;
 
 // One controller setting by its readable name, with the Controller member behind it.
 struct Setting {
-  std::string name;    // "sample-frequency": what get and set take
-  std::string key;     // "sample_frequency": the member's name in snake case, the JSON key
+  std::string name;    // "sample-frequency": what get and set take, the JSON key of get
   std::string values;  // what set accepts, for the help
   std::string help;
   std::function<SettingValue(Controller&)> get;

@@ -8,33 +8,22 @@
 namespace brellix::cli {
 namespace {
 
-int RunGet(Session& session, const std::vector<std::string>& names) {
-  std::vector<const Setting*> chosen;
-  for (const std::string& name : names) chosen.push_back(&FindSetting(name));
-  if (chosen.empty()) {
-    for (const Setting& setting : Settings()) chosen.push_back(&setting);
-  }
+int RunGet(Session& session, const std::vector<const Setting*>& chosen, bool bare) {
   Controller& c = session.Open();
   Json out = Json::MakeObject();
   std::vector<std::pair<std::string, std::string>> fields;
   for (const Setting* setting : chosen) {
     SettingValue value = setting->get(c);
-    out.Set(setting->key, value.json);
+    out.Set(setting->name, value.json);
     fields.emplace_back(setting->name, value.text);
   }
   if (session.Json()) {
     PrintJson(out);
-  } else if (names.size() == 1) {
+  } else if (bare) {
     PrintLine(fields.front().second);  // one setting asked for: its bare value, for scripts
   } else {
     PrintFields(fields);
   }
-  return 0;
-}
-
-int RunSet(Session& session, const std::string& name, const std::string& value) {
-  SettingAction send = FindSetting(name).prepare(value);
-  send(session.Open());
   return 0;
 }
 
@@ -43,10 +32,20 @@ int RunSet(Session& session, const std::string& name, const std::string& value) 
 void AddSettingsCommands(CLI::App& app, Cli& cli) {
   auto names = std::make_shared<std::vector<std::string>>();
   CLI::App* get = app.add_subcommand(
-      "get", "Show settings by name (all of them without a name); one name prints its bare value");
+      "get",
+      "Show settings by name (all of them without a name); one name prints its bare value, and "
+      "--json the names and values that set takes");
   get->add_option("NAME", *names, "Setting names (see the list below)");
+  // The names are looked up, and the values below understood, while the command line parses:
+  // a wrong one is a usage error before any port opens.
   get->callback([&cli, names] {
-    cli.action = [names](Session& session) { return RunGet(session, *names); };
+    std::vector<const Setting*> chosen;
+    for (const std::string& name : *names) chosen.push_back(&FindSetting(name));
+    if (chosen.empty()) {
+      for (const Setting& setting : Settings()) chosen.push_back(&setting);
+    }
+    bool bare = names->size() == 1;
+    cli.action = [chosen, bare](Session& session) { return RunGet(session, chosen, bare); };
   });
 
   auto args = std::make_shared<std::pair<std::string, std::string>>();
@@ -55,7 +54,11 @@ void AddSettingsCommands(CLI::App& app, Cli& cli) {
   set->add_option("NAME", args->first, "Setting name")->required();
   set->add_option("VALUE", args->second, "Its new value")->required();
   set->callback([&cli, args] {
-    cli.action = [args](Session& session) { return RunSet(session, args->first, args->second); };
+    SettingAction send = FindSetting(args->first).prepare(args->second);
+    cli.action = [send](Session& session) {
+      send(session.Open());
+      return 0;
+    };
   });
 }
 

@@ -1,15 +1,15 @@
 // stream: records as the controller sends them, each with the host's time of arrival.
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <optional>
 
 #include "Commands.h"
+#include "CsvFile.h"
 #include "Interrupt.h"
+#include "NumberChecks.h"
 #include "Output.h"
+#include "RecordingHeader.h"
 #include "Records.h"
 
 namespace brellix::cli {
@@ -22,71 +22,22 @@ struct StreamArgs {
   std::string units = "counts";
 };
 
-// The CSV file, closed on every way out; "-" is standard output.
-class CsvFile {
- public:
-  explicit CsvFile(const std::string& path) {
-    if (path.empty()) return;
-    if (path == "-") {
-      toStdout_ = true;
-      return;
-    }
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) {
-      throw automation::Error(automation::runtime::kPathFileAccessError,
-                              "Cannot write " + path + ": " + std::strerror(errno));
-    }
-    owned_ = true;
-    path_ = path;
-  }
-  ~CsvFile() {
-    if (owned_) std::fclose(file_);
-  }
-  CsvFile(const CsvFile&) = delete;
-  CsvFile& operator=(const CsvFile&) = delete;
-
-  bool Active() const { return file_ != nullptr || toStdout_; }
-  bool ToStdout() const { return toStdout_; }
-  void Line(const std::string& text) {
-    if (toStdout_) {
-      PrintLine(text);  // a reader that goes away ends the stream, as for the other forms
-      return;
-    }
-    if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) < 0) Failed();
-  }
-  void Close() {
-    if (owned_ && std::fclose(file_) != 0) {
-      owned_ = false;
-      Failed();
-    }
-    owned_ = false;
-  }
-
- private:
-  [[noreturn]] void Failed() {
-    throw automation::Error(automation::runtime::kDeviceIoError,
-                            "Writing " + (path_.empty() ? std::string("the CSV output") : path_) +
-                                " failed: " + std::strerror(errno));
-  }
-
-  std::FILE* file_ = nullptr;
-  bool owned_ = false;
-  bool toStdout_ = false;
-  std::string path_;
-};
-
 int RunStream(Session& session, const StreamArgs& args) {
   Units::Kind kind = Units::Parse(args.units);
   Controller& c = session.Open();
   Units units = Units::Of(kind, c);
   CsvFile csv(args.csv);
+  std::vector<std::string> header;
+  if (csv.Active()) header = RecordingHeader(session, c, units);
   InterruptScope interrupts;
 
   using Steady = std::chrono::steady_clock;
+  const std::string startLine = StartLine();
   const auto start = Steady::now();
   auto elapsed = [&] { return std::chrono::duration<double>(Steady::now() - start).count(); };
 
   long records = 0;
+  long written = 0;  // records that reached their output
   long resyncs = 0;
   std::uint64_t skipped = 0;
   std::size_t recordSize = 0;
@@ -101,9 +52,6 @@ int RunStream(Session& session, const StreamArgs& args) {
         interrupted = true;
         break;
       }
-      // The reader has gone: nothing more to do.
-      if ((!csv.Active() || csv.ToStdout()) && !OutputOpen()) break;
-
       std::uint64_t before = session.ReceivedBytes();
       std::string raw = c.ReadStreaming();
       double time = elapsed();
@@ -128,11 +76,15 @@ int RunStream(Session& session, const StreamArgs& args) {
       if (records == 1) {
         // Headings come with the first record: a stream that never starts prints nothing.
         if (csv.Active()) {
+          csv.Line(header.front());
+          csv.Line(startLine);
+          for (std::size_t i = 1; i < header.size(); ++i) csv.Line(header[i]);
           csv.Line(units.CsvHeading());
         } else if (!session.Json()) {
           PrintLine(units.Heading(true));
         }
       }
+      // One JSON object per line: whatever ends the run, the lines written are whole records.
       if (csv.Active()) {
         csv.Line(units.CsvRow(sample, stamp));
       } else if (session.Json()) {
@@ -140,6 +92,9 @@ int RunStream(Session& session, const StreamArgs& args) {
       } else {
         PrintLine(units.Row(sample, &stamp));
       }
+      // The reader has gone: nothing more to do.
+      if ((!csv.Active() || csv.ToStdout()) && !OutputOpen()) break;
+      ++written;
     }
   });
   csv.Close();
@@ -159,6 +114,10 @@ int RunStream(Session& session, const StreamArgs& args) {
                " skipped (about " + std::to_string(lost) + " record" + (lost == 1 ? "" : "s") +
                " dropped)";
   }
+  if (written < records) {
+    summary += "; the reader closed the output after " + std::to_string(written) + " record" +
+               (written == 1 ? "" : "s");
+  }
   if (interrupted) summary += "; stopped by interrupt";
   std::fprintf(stderr, "%s\n", summary.c_str());
   return 0;
@@ -174,13 +133,17 @@ void AddStreamCommand(CLI::App& app, Cli& cli) {
       "began, until --count, --duration or Ctrl-C; then stop the stream (QR) and report the "
       "number of records, the rate and any records dropped or resynchronised on standard error");
   CLI::Option* count = stream->add_option("--count", args->count, "Stop after N records")
-                           ->check(CLI::PositiveNumber);
+                           ->check(WholeNumber(1, 1000000000));
   CLI::Option* duration = stream->add_option("--duration", args->duration, "Stop after S seconds")
-                              ->check(CLI::PositiveNumber);
+                              ->check(PositiveNumber("a number of seconds above 0"));
   count->excludes(duration);
-  stream->add_option("--csv", args->csv,
-                     "Write the records to FILE as CSV (time,status,fx..tz) instead of standard "
-                     "output; - for standard output");
+  stream
+      ->add_option("--csv", args->csv,
+                   "Write the records to FILE as CSV (time,status,fx..tz) instead of standard "
+                   "output, after # lines that say when, where and how they were recorded "
+                   "(start time, port, firmware, serial number, units, sample frequency, data "
+                   "format, bias); - for standard output")
+      ->check(NotEmpty("a file name, or - for standard output"));
   stream->add_option("--units", args->units, "counts (default) or cal, as for read")
       ->check(CLI::IsMember({"counts", "cal"}));
   stream->callback([&cli, args] {

@@ -19,29 +19,53 @@ TraceFile::TraceFile(const std::string& path) {
                               "Cannot write the trace file " + path + ": " + std::strerror(errno));
     }
     ownsFile_ = true;
+    path_ = path;
   }
   std::time_t now = std::time(nullptr);
   char stamp[32] = "";
   std::tm utc{};
   if (gmtime_r(&now, &utc) != nullptr)
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  std::fprintf(file_, "# brellix trace, started %s; seconds since the first line\n", stamp);
-  std::fflush(file_);
+  bool written = std::fprintf(file_, "# brellix trace, started %s; seconds since the first line\n",
+                              stamp) > 0 &&
+                 std::fflush(file_) == 0;
+  if (!written) {
+    int error = errno;
+    if (ownsFile_) std::fclose(file_);
+    throw WriteFailed(error);
+  }
 }
 
 TraceFile::~TraceFile() {
-  Flush();
+  try {
+    Flush();
+  } catch (...) {
+    // The failure was reported when it happened, or the run is ending for another reason.
+  }
   if (ownsFile_) std::fclose(file_);
 }
 
+automation::Error TraceFile::WriteFailed(int error) const {
+  return automation::Error(automation::runtime::kDeviceIoError,
+                           "Writing the trace " +
+                               (path_.empty() ? std::string("to standard error") : path_) +
+                               " failed: " + std::strerror(error));
+}
+
 void TraceFile::Line(double time, const char* direction, const std::string& text) {
+  if (failed_) return;
   if (!started_) {
     start_ = time;
     started_ = true;
   }
-  std::fprintf(file_, "%12.6f %s %s\n", time - start_, direction, text.c_str());
   // Flushed line by line: a trace is most wanted when the program does not end well.
-  std::fflush(file_);
+  if (std::fprintf(file_, "%12.6f %s %s\n", time - start_, direction, text.c_str()) > 0 &&
+      std::fflush(file_) == 0) {
+    return;
+  }
+  // The command ends with the reason, once; its tidying up runs untraced.
+  failed_ = true;
+  throw WriteFailed(errno);
 }
 
 void TraceFile::Flush() {

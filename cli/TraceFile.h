@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "automation/Error.h"
 #include "brellix/TraceSink.h"
 
 namespace brellix::cli {
@@ -15,6 +16,9 @@ namespace brellix::cli {
 // conversation, so bytes going the same way are gathered into one line until the direction
 // changes, a line feed or the prompt ends a line, or the line pauses for more than 5 ms. Each
 // line carries the time of its first byte.
+//
+// A trace that cannot be written (a full disk) fails the port operation that wrote it with
+// error 57 and the system's reason; after that, the trace is left as it is.
 class TraceFile : public TraceSink {
  public:
   explicit TraceFile(const std::string& path);
@@ -30,9 +34,12 @@ class TraceFile : public TraceSink {
  private:
   void Line(double time, const char* direction, const std::string& text);
   void Flush();
+  automation::Error WriteFailed(int error) const;
 
   std::FILE* file_ = nullptr;
   bool ownsFile_ = false;
+  std::string path_;  // empty for standard error
+  bool failed_ = false;
   bool started_ = false;
   double start_ = 0.0;
 

@@ -12,6 +12,7 @@
 
 #include "Commands.h"
 #include "Interrupt.h"
+#include "NumberChecks.h"
 #include "Output.h"
 #include "Records.h"
 
@@ -25,6 +26,11 @@ int TerminalWidth() {
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return 80;
 }
+
+struct WatchArgs {
+  double duration = 0.0;  // 0: until Ctrl-C
+  double scale = 0.0;     // 0: the largest value seen
+};
 
 // A bar with zero in the middle: the value's share of `full` fills towards its side.
 std::string Bar(double value, double full, int width) {
@@ -57,14 +63,17 @@ class CursorScope {
   CursorScope& operator=(const CursorScope&) = delete;
 };
 
-int RunWatch(Session& session, double duration) {
+int RunWatch(Session& session, const WatchArgs& args) {
   if (!::isatty(STDOUT_FILENO)) {
     throw UsageError("watch draws on a terminal; for records to a file or a pipe use stream");
   }
+  const double duration = args.duration;
   Controller& c = session.Open();
   Units units = Units::Calibrated(c);
-  const double ratedForce = c.MaxForce();
-  const double ratedTorque = c.MaxTorque();
+  // A full bar is --scale, or the largest force and the largest torque seen so far: a load far
+  // below the rated one still shows.
+  double fullForce = args.scale;
+  double fullTorque = args.scale;
   const std::string title = "brellix watch  " + session.Options().port + "  frame " +
                             std::to_string(c.ActiveFrame()) + " " + c.FrameName() + "  serial " +
                             c.SerialNumber();
@@ -92,15 +101,19 @@ int RunWatch(Session& session, double duration) {
                       : 0.0;
     lines.push_back("status " + std::to_string(sample.status) + "   " + Fixed(rate, 0) +
                     " records/s   " + std::to_string(total) + " records   Ctrl-C to stop");
+    lines.push_back("full bar " + Fixed(fullForce, units.Decimals(0)) + " " + units.Unit(0) + ", " +
+                    Fixed(fullTorque, units.Decimals(3)) + " " + units.Unit(3) +
+                    (args.scale > 0 ? " (--scale)" : " (the largest seen)"));
     for (int axis = 0; axis < 6; ++axis) {
       std::string value = units.Text(sample, axis);
       std::string label = std::string(kAxisLabels[static_cast<std::size_t>(axis)]) + " ";
       std::string number = std::string(value.size() < 11 ? 11 - value.size() : 0, ' ') + value;
       std::string unit = units.Unit(axis);
       unit.resize(std::max<std::size_t>(unit.size(), 4), ' ');
-      double full = axis < 3 ? ratedForce : ratedTorque;
+      double full = axis < 3 ? fullForce : fullTorque;
+      bool on = sample.enabled[static_cast<std::size_t>(axis)];
       lines.push_back(label + number + " " + unit + " " +
-                      Bar(units.Value(sample, axis), full, barWidth));
+                      (on ? Bar(units.Value(sample, axis), full, barWidth) : "(off)"));
     }
     std::string out;
     if (linesDrawn > 0) out += "\033[" + std::to_string(linesDrawn) + "A";
@@ -116,6 +129,14 @@ int RunWatch(Session& session, double duration) {
       double t = now();
       sample = LastSample(c);
       ++total;
+      if (args.scale <= 0) {
+        for (int axis = 0; axis < 6; ++axis) {
+          double value = std::fabs(units.Value(sample, axis));
+          if (!std::isfinite(value)) continue;  // an axis that is off
+          double& full = axis < 3 ? fullForce : fullTorque;
+          full = std::max(full, value);
+        }
+      }
       recent.push_back(t);
       while (!recent.empty() && recent.front() < t - 1.0) recent.pop_front();
       if (t - lastDraw >= kRedrawSeconds) {
@@ -131,16 +152,21 @@ int RunWatch(Session& session, double duration) {
 }  // namespace
 
 void AddWatchCommand(CLI::App& app, Cli& cli) {
-  auto duration = std::make_shared<double>(0.0);
+  auto args = std::make_shared<WatchArgs>();
   CLI::App* watch = app.add_subcommand(
       "watch",
-      "Live view on a terminal: the six axes in calibrated units, each with a bar to its rated "
-      "load, the status code and the record rate, redrawn in place until Ctrl-C");
-  watch->add_option("--duration", *duration, "Stop after S seconds instead of at Ctrl-C")
-      ->check(CLI::PositiveNumber);
-  watch->callback([&cli, duration] {
-    cli.action = [duration](Session& session) { return RunWatch(session, *duration); };
-  });
+      "Live view on a terminal: the six axes in calibrated units, each with a bar that is full "
+      "at the largest force or torque seen so far (or --scale), the status code and the record "
+      "rate, redrawn in place until Ctrl-C");
+  watch->add_option("--duration", args->duration, "Stop after S seconds instead of at Ctrl-C")
+      ->check(PositiveNumber("a number of seconds above 0"));
+  watch
+      ->add_option("--scale", args->scale,
+                   "A full bar at this value either side of zero, in the calibration's units, "
+                   "for forces and torques alike (default: the largest seen)")
+      ->check(PositiveNumber("a number above 0"));
+  watch->callback(
+      [&cli, args] { cli.action = [args](Session& session) { return RunWatch(session, *args); }; });
 }
 
 }  // namespace brellix::cli

@@ -25,21 +25,22 @@ void BindPortList(py::module_& m) {
         }
         py::list list;
         for (const PortInfo& p : ports) {
+          // The keys and their order are those of `brellix --json ports`.
           py::dict port;
           port["name"] = p.name;
           port["description"] = p.description;
-          port["usbVendorId"] = UsbId(p.usbVendorId);
-          port["usbProductId"] = UsbId(p.usbProductId);
-          port["serialNumber"] = p.serialNumber;
           port["transport"] = p.transport;
+          port["usb_vendor_id"] = UsbId(p.usbVendorId);
+          port["usb_product_id"] = UsbId(p.usbProductId);
+          port["serial_number"] = p.serialNumber;
           list.append(port);
         }
         return list;
       },
-      "The machine's serial ports, sorted by name, as dicts with the keys name, description, "
-      "usbVendorId, usbProductId (None unless a USB adapter), serialNumber and transport "
-      "(\"native\", \"usb\" or \"bluetooth\"). Pseudo-terminals are not listed; they open all "
-      "the same.");
+      "The machine's serial ports, sorted by name, as dicts with the keys of brellix --json "
+      "ports: name, description, transport (\"native\", \"usb\" or \"bluetooth\"), "
+      "usb_vendor_id, usb_product_id (None unless a USB adapter) and serial_number. "
+      "Pseudo-terminals are not listed; they open all the same.");
 }
 
 }  // namespace brellix::python

@@ -37,19 +37,20 @@ class Result:
     def __init__(self, completed):
         self.returncode = completed.returncode
         # The line carries bytes, not text: Latin-1 keeps every one of them.
-        self.stdout = completed.stdout.decode("latin-1")
+        self.stdout = (completed.stdout or b"").decode("latin-1")
         self.stderr = completed.stderr.decode("latin-1")
 
     def __repr__(self):
         return f"<exit {self.returncode}\nstdout:\n{self.stdout}\nstderr:\n{self.stderr}>"
 
 
-def run(*args, input=None, timeout=30, env=None):
-    """brellix ARGS, without a terminal; returns its exit status, stdout and stderr."""
+def run(*args, input=None, timeout=30, env=None, stdout=subprocess.PIPE):
+    """brellix ARGS, without a terminal; returns its exit status, stdout and stderr. `stdout` may
+    be an open file instead, which the result's stdout then does not hold."""
     completed = subprocess.run(
         [BRELLIX, *args],
         input=input.encode("latin-1") if isinstance(input, str) else input,
-        stdout=subprocess.PIPE,
+        stdout=stdout,
         stderr=subprocess.PIPE,
         stdin=None if input is not None else subprocess.DEVNULL,
         timeout=timeout,
@@ -67,6 +68,26 @@ def sent_lines(trace):
         if len(fields) >= 3 and fields[1] == "->":
             lines.append(line.split(" -> ", 1)[1])
     return lines
+
+
+def recording(text):
+    """A stream's CSV text as (what its # lines say, the column names, the rows)."""
+    header, lines = {}, []
+    for line in text.splitlines():
+        if line.startswith("# "):
+            key, _, value = line[2:].partition(": ")
+            header[key] = value
+        else:
+            lines.append(line.split(","))
+    return header, lines[0], lines[1:]
+
+
+def chain(*commands):
+    """The arguments of several commands joined by +, for one run of brellix."""
+    args = []
+    for command in commands:
+        args += (["+"] if args else []) + list(command)
+    return args
 
 
 class Simulator:

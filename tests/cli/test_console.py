@@ -20,7 +20,7 @@ def test_send_json_has_the_raw_reply(sim):
 def test_send_a_refused_command(sim):
     r = run("--port", sim.port, "send", "XYZZY")
     assert (r.returncode, r.stdout) == (1, ""), r
-    assert r.stderr == "brellix: error 0x80040A0B: Error Message From Controller: E101 Unknown command >\n"
+    assert r.stderr == "brellix: error 0x80040A0B: Error Message From Controller: E101 Unknown command\n"
 
 
 def test_send_refuses_what_only_members_may_send(sim):

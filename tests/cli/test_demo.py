@@ -16,6 +16,7 @@ def test_demo_runs_the_tour():
     out = r.stdout.decode("latin-1")
     assert r.returncode == 0, out
     for text in ["$ brellix --port ", " info", "read -n 3 --units cal", "brellix: biased",
-                 "records/s; none dropped or resynchronised", "time,status,fx,fy,fz,tx,ty,tz",
-                 "sample-frequency:  100", "Serial number:         FT12345", "Done: 8 brellix commands"]:
+                 "records/s; none dropped or resynchronised", "# sample-frequency: 100",
+                 "time,status,fx,fy,fz,tx,ty,tz", "sample-frequency:  100",
+                 "Serial number:         FT12345", "Done: 7 brellix commands"]:
         assert text in out, text

@@ -4,7 +4,11 @@ import json
 
 import pytest
 
-from conftest import NOT_RESPONDING, run, sent_lines
+import signal
+import subprocess
+import time
+
+from conftest import BRELLIX, NOT_RESPONDING, _environment, chain, run, sent_lines
 
 AXES = ["fx", "fy", "fz", "tx", "ty", "tz"]
 # The simulator's default load (N and N-m) and its calibration: 40 counts per N, 1000 per N-m.
@@ -17,6 +21,7 @@ def test_info_reports_generation_and_calibration(sim):
     assert r.returncode == 0, r
     info = json.loads(r.stdout)
     assert info["firmware_version"] == pytest.approx(6.01)
+    assert info["firmware_version_text"] == "6.01"
     assert info["controller_version"] == 0
     assert info["supports_16_bit_matrix"] is True
     assert info["active_frame"] == 0
@@ -32,7 +37,8 @@ def test_info_reports_generation_and_calibration(sim):
     "options, version, generation, sixteen",
     [
         ((), "6.01", "6.0 or later", "supported"),
-        (("--firmware", "5.20"), "5.2", "before 6.0", "not supported"),
+        # As the banner wrote it, the trailing zero kept.
+        (("--firmware", "5.20"), "5.20", "before 6.0", "not supported"),
         (("--loaded",), "6.01", "6.0 or later", "supported, in use"),
     ],
 )
@@ -114,7 +120,7 @@ def test_peaks_then_clear(sim, tmp_path):
     peaks = json.loads(r.stdout)
     assert [peaks["min_" + a] for a in AXES] == COUNTS
     assert [peaks["max_" + a] for a in AXES] == COUNTS
-    assert peaks["cleared"] is True
+    assert peaks["cleared"] is True and peaks["collect_peaks"] is True
     sent = sent_lines(trace)
     # One query for all twelve peaks, then the clear.
     assert sent[-2:] == ["QP<CR>", "SC<CR>"]
@@ -125,6 +131,55 @@ def test_peaks_then_clear(sim, tmp_path):
     assert lines[0].split() == ["FX", "FY", "FZ", "TX", "TY", "TZ"]
     assert lines[1].split()[0] == "min" and lines[2].split()[0] == "max"
     assert "SC<CR>" not in trace.read_text()
+
+
+def test_axes_that_are_off_are_no_readings(sim):
+    # Records of data type R carry only the axes that are on; the others are empty or null,
+    # never a 0 that reads as a load.
+    r = run("--port", sim.port, *chain(("set", "axes", "FX,TZ"), ("read",)))
+    assert r.returncode == 0, r
+    heading, row = r.stdout.splitlines()
+    assert len(heading.split()) == 7
+    assert row.split() == ["0", "60", "20"]
+    # Right-aligned under their headings, the empty columns between them.
+    assert row.index("60") == heading.index("FX") and row.rindex("20") == heading.index("TZ")
+    r = run("--port", sim.port, "--json", *chain(("set", "axes", "FX,TZ"), ("read", "--units", "cal")))
+    assert r.returncode == 0, r
+    assert json.loads(r.stdout)["records"][0] == {"status": 0, "fx": 1.5, "fy": None, "fz": None,
+                                                  "tx": None, "ty": None, "tz": 0.02}
+
+
+def test_an_interrupted_json_read_prints_what_it_read(sim, tmp_path):
+    trace = tmp_path / "trace.log"
+    process = subprocess.Popen(
+        [BRELLIX, "--port", sim.port, "--trace", str(trace), "--json", "read", "-n", "1000000"],
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True, env=_environment())
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        if trace.exists() and trace.read_text(encoding="latin-1").count("-> <CTRL-T>") >= 5:
+            break
+        time.sleep(0.02)
+    process.send_signal(signal.SIGINT)
+    out, err = process.communicate(timeout=10)
+    assert process.returncode == 130, err
+    records = json.loads(out)["records"]
+    assert 5 <= len(records) < 1000000
+    assert all(record["fz"] == 400 for record in records)
+    assert f"read: interrupted after {len(records)} of 1000000 records" in err.decode()
+
+
+def test_peaks_with_collection_off_show_none(sim, tmp_path):
+    trace = tmp_path / "trace.log"
+    r = run("--port", sim.port, "--trace", str(trace), "peaks")
+    assert (r.returncode, r.stdout) == (0, ""), r
+    assert "peak collection is off, so there are no peaks to show" in r.stderr
+    assert "QP<CR>" not in sent_lines(trace)
+    r = run("--port", sim.port, "--json", "peaks")
+    assert r.returncode == 0, r
+    peaks = json.loads(r.stdout)
+    assert peaks["collect_peaks"] is False
+    assert [peaks["min_" + a] for a in AXES] == [None] * 6
+    assert [peaks["max_" + a] for a in AXES] == [None] * 6
 
 
 def test_read_from_a_silent_controller_fails_with_its_number(simulator):

@@ -4,28 +4,40 @@ import json
 
 import pytest
 
-from conftest import run, sent_lines
+from conftest import chain, run, sent_lines
 
 NAMES = ["data-mode", "data-type", "checksum", "analog", "fast-level", "line-feeds", "axes",
          "temp-comp", "collect-peaks", "monitoring", "sample-frequency", "averaging",
          "filter-clock", "startup-buffer", "active-frame"]
-KEYS = ["data_mode", "data_type", "check_sum", "use_analog", "comm_fast_level", "lf_enabled",
-        "axes", "temp_comp", "collect_peaks", "sensor_monitoring", "sample_frequency",
-        "sensor_averaging", "filter_clock", "start_up_buffer", "active_frame"]
+POWER_ON = {
+    "data-mode": "ascii", "data-type": "R", "checksum": "off", "analog": "off", "fast-level": 0,
+    "line-feeds": "on", "axes": "FX,FY,FZ,TX,TY,TZ", "temp-comp": "off", "collect-peaks": "off",
+    "monitoring": "off", "sample-frequency": 100, "averaging": 0, "filter-clock": 2,
+    "startup-buffer": "", "active-frame": 0,
+}
 
 
-def test_get_all_as_json_uses_the_member_names(sim):
+def test_get_all_as_json_uses_the_names_and_values_of_set(sim):
     r = run("--port", sim.port, "--json", "get")
     assert r.returncode == 0, r
     settings = json.loads(r.stdout)
-    assert list(settings) == KEYS
-    assert settings == {
-        "data_mode": 0, "data_type": 2, "check_sum": False, "use_analog": False,
-        "comm_fast_level": 0, "lf_enabled": True, "axes": ["FX", "FY", "FZ", "TX", "TY", "TZ"],
-        "temp_comp": False, "collect_peaks": False, "sensor_monitoring": False,
-        "sample_frequency": 100, "sensor_averaging": 0, "filter_clock": 2,
-        "start_up_buffer": "", "active_frame": 0,
-    }
+    assert list(settings) == NAMES
+    assert settings == POWER_ON
+
+
+def test_what_get_prints_as_json_set_takes_back(sim):
+    changed = [("data-type", "D"), ("axes", "fz,fx"), ("checksum", "on"), ("temp-comp", "on"),
+               ("sample-frequency", "250"), ("averaging", "4"), ("startup-buffer", "SF250")]
+    r = run("--port", sim.port, "--json", *chain(*[("set", n, v) for n, v in changed], ("get",)))
+    assert r.returncode == 0, r
+    before = json.loads(r.stdout)
+    assert before["axes"] == "FX,FZ" and before["data-type"] == "D"
+    # Every value fed back to set, after a restart that brought the power-on values back, gives
+    # the same settings again.
+    back = [("set", name, str(value)) for name, value in before.items()]
+    r = run("--port", sim.port, "--json", *chain(*back, ("get",)))
+    assert r.returncode == 0, r
+    assert json.loads(r.stdout) == before
 
 
 def test_get_all_as_text_lists_every_name(sim):
@@ -73,8 +85,8 @@ def test_data_format_settings_change_how_records_are_read(sim):
     r = run("--port", sim.port, "--no-reset", "set", "axes", "FX,FZ")
     assert r.returncode == 0, r
     r = run("--port", sim.port, "--json", "get", "axes", "data-mode", "data-type")
-    assert json.loads(r.stdout) == {"axes": ["FX", "FY", "FZ", "TX", "TY", "TZ"],
-                                    "data_mode": 0, "data_type": 2}
+    assert json.loads(r.stdout) == {"axes": "FX,FY,FZ,TX,TY,TZ", "data-mode": "ascii",
+                                    "data-type": "R"}
 
 
 @pytest.mark.parametrize("args, message", [
@@ -95,8 +107,6 @@ def test_usage_errors_exit_2_before_anything_is_sent(sim, tmp_path, args, messag
 
 
 @pytest.mark.parametrize("name, value, number, text", [
-    ("data-mode", "5", "0x800409AC", "5 is not a valid data mode"),
-    ("data-type", "-1", "0x800409AC", "-1 is not a valid data type"),
     ("startup-buffer", 'SB "x"', "0x800409AC", "A start-up buffer cannot hold a double quote"),
 ])
 def test_values_the_library_refuses_exit_1_with_its_error(sim, name, value, number, text):

@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from conftest import BRELLIX, run, _environment
+from conftest import BRELLIX, recording, run, _environment
 
 SUMMARY = re.compile(
     r"stream: (\d+) records? in ([\d.]+) s(?:, ([\d.]+) records/s)?; "
@@ -52,9 +52,9 @@ def test_stream_to_csv_leaves_standard_output_empty(sim, tmp_path):
     r = run("--port", sim.port, "stream", "--count", "4", "--csv", str(csv))
     assert r.returncode == 0, r
     assert r.stdout == ""
-    lines = csv.read_text().splitlines()
-    assert lines[0] == "time,status,fx,fy,fz,tx,ty,tz"
-    assert [line.split(",")[1:] for line in lines[1:]] == [["0", "60", "-90", "400", "125", "-50", "20"]] * 4
+    _, columns, rows = recording(csv.read_text())
+    assert columns == ["time", "status", "fx", "fy", "fz", "tx", "ty", "tz"]
+    assert [row[1:] for row in rows] == [["0", "60", "-90", "400", "125", "-50", "20"]] * 4
 
 
 def test_stream_rate_follows_the_sample_frequency(sim):
@@ -62,7 +62,9 @@ def test_stream_rate_follows_the_sample_frequency(sim):
     assert run("--port", sim.port, "set", "sample-frequency", "200").returncode == 0
     r = run("--port", sim.port, "--no-reset", "stream", "--count", "100", "--csv", "-")
     assert r.returncode == 0, r
-    assert len(r.stdout.splitlines()) == 101
+    header, _, rows = recording(r.stdout)
+    assert len(rows) == 100
+    assert header["sample-frequency"] == "200"
     assert float(summary(r.stderr).group(3)) == pytest.approx(200, rel=0.2)
 
 
@@ -96,6 +98,10 @@ def test_stream_stops_at_interrupt_and_leaves_the_controller_idle(sim):
     out, err = process.communicate(timeout=10)
     assert process.returncode == 0, err
     assert "stopped by interrupt" in err.decode()
+    # JSON lines: every record read is on its own line, whole, up to the last one.
+    lines += out.splitlines(keepends=True)
+    assert all(line.endswith(b"\n") and json.loads(line)["fz"] == 400 for line in lines)
+    assert len(lines) == int(summary(err.decode()).group(1))
     # The stream was stopped: the next command talks to an idle controller.
     r = run("--port", sim.port, "--no-reset", "send", "SF")
     assert r.returncode == 0 and "<ACK>100" in r.stdout, r
@@ -141,10 +147,27 @@ def test_watch_draws_in_place_until_interrupted(sim, terminal):
         assert re.search(label + r"\s+" + re.escape(value), screen), screen
     assert "status 0" in screen
     time.sleep(0.5)
-    t.read_until("\x1b[8A", 5)  # redrawn over itself: cursor up the eight lines of the view
+    # Redrawn over itself: cursor up the nine lines of the view.
+    assert "\x1b[9A" in t.read_until("\x1b[9A", 5)
     t.interrupt()
     assert t.wait() == 0
     assert t.output.decode("latin-1").endswith("\x1b[?25h") or "\x1b[?25h" in t.output.decode("latin-1")
+
+
+@pytest.mark.parametrize("args, full, bar", [
+    # The largest value seen: 10 N of FZ fills its half of the bar on a 580 N sensor.
+    ((), "full bar 10.00 N, 0.125 N-m (the largest seen)", 1.0),
+    (("--scale", "20"), "full bar 20.00 N, 20.000 N-m (--scale)", 0.5),
+], ids=["largest", "scale"])
+def test_watch_scales_its_bars(sim, terminal, args, full, bar):
+    t = terminal("--port", sim.port, "watch", "--duration", "0.3", *args)
+    assert t.wait() == 0
+    screen = t.output.decode("latin-1")
+    assert full in screen, screen
+    fz = re.findall(r"FZ\s+10\.00 N\s+\[ *\|(#*) *\]", screen)
+    assert fz, screen
+    half = (len(re.search(r"\[( *)\|", screen.split("FZ", 1)[1]).group(1)))
+    assert len(fz[-1]) == int(bar * half + 0.5)
 
 
 def test_watch_duration_ends_by_itself(sim, terminal):

@@ -43,7 +43,7 @@ def test_version():
     (("--port",), "--port"),
     (("--timeout", "-1", "info"), "--timeout"),
     (("--yes", "--no", "info"), "excludes"),
-    (("read", "-n", "0"), "--count"),
+    (("read", "-n", "0"), "-n: '0' is not a whole number from 1 to 1000000"),
     (("read", "--units", "furlongs"), "--units"),
     (("--repair-file", "/no/such.dat", "info"), "--repair-file"),
 ])

@@ -17,10 +17,11 @@ def test_list_ports_gives_a_dict_per_port():
     assert isinstance(ports, list)
     assert [p["name"] for p in ports] == sorted(p["name"] for p in ports)
     for p in ports:
-        assert set(p) == {"name", "description", "usbVendorId", "usbProductId", "serialNumber",
-                          "transport"}
+        # The keys of brellix --json ports, in its order.
+        assert list(p) == ["name", "description", "transport", "usb_vendor_id", "usb_product_id",
+                           "serial_number"]
         assert p["transport"] in ("native", "usb", "bluetooth")
-        for key in ("usbVendorId", "usbProductId"):
+        for key in ("usb_vendor_id", "usb_product_id"):
             if p["transport"] == "usb":
                 assert 0 <= p[key] <= 0xFFFF
             else:

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Records.h"
+#include "Session.h"
+
+namespace brellix::cli {
+
+// What a recording says about itself, for a reader who has only the file: "# key: value" lines
+// before the column names, which CSV readers skip as comments (pandas comment="#", numpy and R
+// by default). In the file and not beside it, so that it goes wherever the records go.
+//
+// Everything but the start is asked of the controller before the stream starts (nothing can be
+// asked while it runs); what cannot be known without a restart says so.
+std::vector<std::string> RecordingHeader(Session& session, Controller& controller,
+                                         const Units& units);
+
+// The line of the wall-clock time the recording starts at: ISO 8601 with the time zone's offset,
+// to the millisecond, "2025-03-14T09:26:53.589+01:00".
+std::string StartLine();
+
+}  // namespace brellix::cli
