@@ -23,7 +23,8 @@ void PrintFields(const std::vector<std::pair<std::string, std::string>>& fields)
 void Note(const std::string& text);
 
 // "error 0x800409AD: The Controller is Off or Not Responding"; the platform's run-time
-// errors keep their small decimal numbers ("error 53: File not found").
+// errors keep their small decimal numbers ("error 53: File not found"). The error's detail
+// follows its description ("error 53: File not found: /data/FT1234.dat").
 std::string ErrorText(const automation::Error& error);
 
 // False once standard output is gone (a reader that closed its end of a pipe).

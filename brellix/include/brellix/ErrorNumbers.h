@@ -25,8 +25,12 @@ inline constexpr std::uint32_t kCalibrationInfo = Number(2481);
 inline constexpr std::uint32_t kMicrocodeCorrupt = Number(2482);
 inline constexpr std::uint32_t kNo16BitDownloads = Number(2483);
 inline constexpr std::uint32_t kNvramCorrupted = Number(2484);
+// A data record that does not have the shape of the data format the object assumes.
+inline constexpr std::uint32_t kRecordShape = Number(2485);
 // The controller's error code c.
-constexpr std::uint32_t FromController(int code) { return Number(2470 + code); }
+constexpr std::uint32_t FromController(int code) {
+  return Number(2470 + code);
+}
 // A member this build cannot carry out (the platform's "not implemented").
 inline constexpr std::uint32_t kNotAvailable = 0x80004001u;
 }  // namespace errc
