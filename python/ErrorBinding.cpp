@@ -32,10 +32,13 @@ class Error(Exception):
 
     @property
     def message(self):
-        """The description, then the detail unless the description ends with it already."""
+        """The description, then the detail unless the description ends with it already; after
+        a description that is a sentence, the detail is a sentence of its own."""
         if not self.detail or self.description.endswith(self.detail):
             return self.description
-        return "%s: %s" % (self.description, self.detail)
+        if not self.description.endswith("."):
+            return "%s: %s" % (self.description, self.detail)
+        return "%s %s%s" % (self.description, self.detail[0].upper(), self.detail[1:])
 
     def __str__(self):
         if self.number >= 0x10000:

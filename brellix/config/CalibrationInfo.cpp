@@ -151,8 +151,9 @@ void Controller::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record) {
       DataMode(mode);
       lfEnabled(lineFeeds);
       SensorMonitoring(monitoring);
-    } catch (const automation::Error&) {
-      throw errors::CalInfoUnreadable();
+    } catch (const automation::Error& e) {
+      // The one text of this failure, and what made it fail.
+      throw errors::CalInfoUnreadable().WithDetail(e.Message());
     }
     return;
   }

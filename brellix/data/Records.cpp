@@ -89,8 +89,7 @@ std::string Controller::AssumedFormat() const {
     for (int i = 0; i < 6; ++i) {
       if (axisEnabled[i]) names += (names.empty() ? "" : " ") + axisNames[i];
     }
-    text += ", " + std::to_string(enabledAxisCount) + (enabledAxisCount == 1 ? " axis" : " axes");
-    if (!names.empty()) text += " (" + names + ")";
+    text += names.empty() ? ", no axes" : ", axes " + names;
     text += controllerVersionFlag != 0 ? ", wide fields" : ", narrow fields";
   }
   if (dataMode != 0) text += checkSumOn ? ", with checksum" : ", without checksum";

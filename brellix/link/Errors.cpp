@@ -111,13 +111,14 @@ Error RecordShape(const std::string& assumed, bool generationKnown, const std::s
       "The data record does not match the data format this object assumes (" + assumed + ").";
   if (generationKnown) {
     text +=
-        " The controller's format was changed behind the object's back: set it through the "
-        "object (DataMode, DataType, checkSum, EnableAxes) or restart the controller (Reset).";
+        " The controller's format was changed without this object (a format command sent as a "
+        "command line, another program): set the format through the object (DataMode, "
+        "DataType, checkSum, EnableAxes) or restart the controller (Reset).";
   } else {
     text +=
         " Without a restart the object knows neither the controller's data format nor its "
         "firmware generation, which sets the field widths: restart the controller (OpenPort "
-        "with ResetOnOpen, or Reset), or set the data format in the same session.";
+        "with ResetOnOpen), or set the data format in the same session.";
   }
   return Error(errc::kRecordShape, text, received);
 }

@@ -42,7 +42,7 @@ automation::Error MicrocodeCorrupt();
 automation::Error No16BitDownloads();
 automation::Error NvramCorrupted();
 // A data record that does not have the shape the object expects. `assumed` names the format
-// ("ASCII, data type R, 6 axes FX FY FZ TX TY TZ, narrow fields"); `generationKnown` tells
+// ("ASCII, data type R, axes FX FY FZ TX TY TZ, narrow fields"); `generationKnown` tells
 // whether a restart told the firmware generation, on which the fields of data type R depend;
 // `received` says what came instead, and becomes the detail.
 automation::Error RecordShape(const std::string& assumed, bool generationKnown,

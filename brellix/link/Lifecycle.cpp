@@ -83,13 +83,14 @@ void Controller::OpenPort(const std::string& name, const std::string& options) {
 void Controller::ThrowExplained(const automation::Error& e) const {
   // Silence, or records that lost bytes, while another program reads the same device: that
   // program takes the controller's answers away.
-  constexpr std::string_view kHint = "is open in another program too";
+  constexpr std::string_view kHint = "may be in use by another program";
   const bool silence = e.Number() == errc::kNotResponding || e.Number() == errc::kRecordShape;
   if (!silence || !portOpen || e.Detail().find(kHint) != std::string::npos) throw e;
   std::vector<DeviceHolder> holders = OtherDeviceHolders(portName);
   if (holders.empty()) throw e;
   std::string hint = portName + " " + std::string(kHint) + ": " + DescribeHolders(holders) +
-                     ", which may be taking the controller's answers; close it and try again";
+                     " has it open too and may be taking the controller's answers; close it "
+                     "and try again";
   throw automation::Error(e.Number(), e.Description(),
                           e.Detail().empty() ? hint : e.Detail() + "; " + hint);
 }

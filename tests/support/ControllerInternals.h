@@ -11,7 +11,9 @@ struct ControllerInternals {
   static void SetStreaming(Controller& c, bool value) { c.streaming = value; }
   static void SetDataMode(Controller& c, std::int32_t value) { c.dataMode = value; }
   static std::int32_t ControllerVersionFlag(const Controller& c) { return c.controllerVersionFlag; }
-  static void SetControllerVersionFlag(Controller& c, std::int32_t v) { c.controllerVersionFlag = v; }
+  static void SetControllerVersionFlag(Controller& c, std::int32_t v) {
+    c.controllerVersionFlag = v;
+  }
 };
 
 }  // namespace brellix

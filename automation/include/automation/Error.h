@@ -49,14 +49,18 @@ class AUTOMATION_VISIBLE Error : public std::exception {
   }
 
   // What a host shows: the description, then the detail unless the description ends with it
-  // already ("File not found: /data/FT1234.dat").
+  // already ("File not found: /data/FT1234.dat"); after a description that is a sentence, the
+  // detail is a sentence of its own.
   std::string Message() const {
     if (detail_.empty()) return description_;
     if (description_.size() >= detail_.size() &&
         description_.compare(description_.size() - detail_.size(), detail_.size(), detail_) == 0) {
       return description_;
     }
-    return description_ + ": " + detail_;
+    if (description_.empty() || description_.back() != '.') return description_ + ": " + detail_;
+    std::string sentence = detail_;
+    if (sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = static_cast<char>(sentence[0] - 32);
+    return description_ + " " + sentence;
   }
 
  private:

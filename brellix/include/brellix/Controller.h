@@ -258,8 +258,8 @@ class BRELLIX_API Controller {
   std::string ReadAsciiStreamLine(char terminator);
   std::string ReadBinaryStreamRecord();
   std::string TakeStreamBytes(std::size_t count);
-  // The data format as this object assumes it, for messages: "ASCII, data type R, 6 axes (FX
-  // FY FZ TX TY TZ), narrow fields".
+  // The data format as this object assumes it, for messages: "ASCII, data type R, axes FX FY
+  // FZ TX TY TZ, narrow fields".
   std::string AssumedFormat() const;
   // Refuses a record that does not have the shape of the assumed format; `received` says what
   // came instead.
