@@ -77,16 +77,21 @@ BackendOpenResult Failed(std::int32_t result, std::string reason) {
 
 // Who may open the device, for the hint of a refused open.
 std::string AccessHint(const std::string& path) {
-  std::string hint = "this user needs read and write access to the device";
+  const std::string needs = "this user needs access to the device";
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) {
-    if (const group* owner = ::getgrgid(status.st_gid)) {
+    const group* owner = ::getgrgid(status.st_gid);
+    const bool groupMay = (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    if (owner != nullptr && groupMay && status.st_gid != 0) {
       const std::string name = owner->gr_name;
-      return hint + ", which the group " + name + " has: join it (sudo usermod -aG " + name +
-             " $USER, then log in again)";
+      return needs + ": join the group " + name + ", which may open it (sudo usermod -aG " +
+             name + " $USER, then log in again)";
     }
+    return needs + ", which only its owner may open: give the user access to it (for "
+                   "instance a udev rule that hands it to the group dialout, which the user "
+                   "then joins)";
   }
-  return hint + " (on most systems by membership of the group dialout)";
+  return needs + " (on most systems by membership of the group dialout)";
 }
 
 // What a name that is no terminal names instead.
