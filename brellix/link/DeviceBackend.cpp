@@ -84,12 +84,13 @@ std::string AccessHint(const std::string& path) {
     const bool groupMay = (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
     if (owner != nullptr && groupMay && status.st_gid != 0) {
       const std::string name = owner->gr_name;
-      return needs + ": join the group " + name + ", which may open it (sudo usermod -aG " +
-             name + " $USER, then log in again)";
+      return needs + ": join the group " + name + ", which may open it (sudo usermod -aG " + name +
+             " $USER, then log in again)";
     }
-    return needs + ", which only its owner may open: give the user access to it (for "
-                   "instance a udev rule that hands it to the group dialout, which the user "
-                   "then joins)";
+    return needs +
+           ", which only its owner may open: give the user access to it (for "
+           "instance a udev rule that hands it to the group dialout, which the user "
+           "then joins)";
   }
   return needs + " (on most systems by membership of the group dialout)";
 }

@@ -1,6 +1,7 @@
-"""A port that does not open says why: error 2470 keeps its text "Open Failed on NAME." and the
-reason follows it. A port that opens but that another program reads too is named when the
-controller then seems silent."""
+"""Failures say why. A port that does not open: error 2470 keeps its text "Open Failed on NAME."
+and the reason follows it. A port that opens but that another program reads too is named when
+the controller then seems silent. A calibration file that fails is named, and one that is no
+calibration file is told apart."""
 
 import fcntl
 import grp
@@ -14,7 +15,7 @@ import tempfile
 
 import pytest
 
-from conftest import BRELLIX, _environment, run
+from conftest import BRELLIX, DATA, _environment, run
 
 OPEN_FAILED = "brellix: error 0x800409A6: Open Failed on {port}. "
 
@@ -168,3 +169,18 @@ def test_a_silent_controller_alone_is_not_blamed_on_another_program(simulator):
     r = run("--port", sim.port, "--no-reset", "read")
     assert r.returncode == 1, r
     assert "another program" not in r.stderr, r
+
+
+def test_a_calibration_file_that_fails_is_named(tmp_path):
+    missing = tmp_path / "x.dat"
+    r = run("calfile", "show", str(missing))
+    assert (r.returncode, r.stderr) == (1, "brellix: error 53: File not found: %s\n" % missing), r
+    notes = tmp_path / "notes.txt"
+    notes.write_text("Shopping: eggs, milk, 99999999999 apples\n")
+    r = run("calfile", "show", str(notes))
+    assert r.returncode == 1, r
+    assert r.stderr.endswith(": %s is not a calibration file: its header does not read as one\n"
+                             % notes), r
+    r = run("calfile", "copy", str(DATA / "FT12345.dat"), str(tmp_path / "no-such-folder" / "c.dat"))
+    assert (r.returncode, r.stderr) == (
+        1, "brellix: error 76: Path not found: %s\n" % (tmp_path / "no-such-folder" / "c.dat")), r
