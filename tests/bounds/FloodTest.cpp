@@ -6,18 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "ConfigInternals.h"
-#include "ControllerFixture.h"
+#include "ConfigFixture.h"
 #include "brellix/ErrorNumbers.h"
 
 namespace brellix::testing {
 namespace {
 
-const std::string ACK(1, '\x06');
-const std::string NAK(1, '\x15');
-const std::string CR = "\r";
-const std::string CRLF = "\r\n";
-const std::string CTRL_W(1, '\x17');
 // A line of a stream that nobody stopped: no ACK, NAK or prompt in it.
 const std::string kStreamLine = "0,    60,   -90,   400,   125,   -50,    20\r\n";
 
@@ -31,41 +25,34 @@ const std::string kCalInfo = "Controller is off or not responding.";
 // No loop may take more than this from the flood.
 constexpr std::size_t kMostTaken = 2 * 1024 * 1024;
 
-class Flood : public ControllerFixture {
+class Flood : public ConfigFixture {
  protected:
-  void SetUp() override { Open(); }
-
-  void Plain(const std::string& command) {
-    port->On(command + CR, command + CR + ACK + CRLF + ">");
-  }
-  void Value(const std::string& command, const std::string& value) {
-    port->On(command + CR, command + CR + ACK + value + CRLF + ACK + CRLF + ">");
-  }
+  using ConfigFixture::Fresh;
   // A stream started in the given data mode, with line feeds known to be on.
   void StartStream(bool binary, bool checksum) {
     if (binary) {
-      Plain("CDB");
+      ExpectPlain("CDB");
       controller->DataMode(1);
     }
     if (checksum) {
-      Plain("CDE");
+      ExpectPlain("CDE");
       controller->checkSum(true);
     }
-    Value("CL", "Line feeds enabled");
-    port->On("QS\r", "QS" + CR + ACK + CR);
+    ExpectValue("CL", "Line feeds enabled");
+    Expect("QS", "QS" + CR + ACK + CR);
     controller->StartStreaming();
   }
   // What the calibration information read sends before it reads the record itself.
   void ScriptRecordReadUpTo() {
-    Value("SM", "Sensor monitoring disabled");
-    Plain("SM0");
-    Plain("KVM3158926");
-    Plain("CDA");
-    Value("CL", "Line feeds enabled");
-    Plain("CL1");
+    ExpectMonitoringQuery(false);
+    ExpectPlain("SM0");
+    ExpectPlain("KVM3158926");
+    ExpectPlain("CDA");
+    ExpectValue("CL", "Line feeds enabled");
+    ExpectPlain("CL1");
     // The frame's name and number, each asked for once.
-    Value("TF", "0) BASE, 0, 0, 0, 0, 0, 0, SN FT1234");
-    Value("TF", "0) BASE, 0, 0, 0, 0, 0, 0, SN FT1234");
+    ExpectValue("TF", "0) BASE, 0, 0, 0, 0, 0, 0, SN FT1234");
+    ExpectValue("TF", "0) BASE, 0, 0, 0, 0, 0, 0, SN FT1234");
   }
 };
 
@@ -83,7 +70,7 @@ class FloodCases : public Flood {
  public:
   void StartStreamFor(bool binary, bool checksum) { StartStream(binary, checksum); }
   void ScriptRecordRead() { ScriptRecordReadUpTo(); }
-  void PlainFor(const std::string& c) { Plain(c); }
+  void PlainFor(const std::string& c) { ExpectPlain(c); }
 };
 
 TEST_F(FloodCases, EveryLoopEndsWithItsError) {
@@ -228,11 +215,7 @@ TEST_F(FloodCases, EveryLoopEndsWithItsError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto owned = std::make_unique<ScriptedPort>(clock);
-    port = owned.get();
-    controller = std::make_unique<Controller>(std::move(owned), clock, ui);
-    controller->ResetOnOpen(false);
-    Open();
+    Fresh();
     c.script(*this, *port);
     const double start = clock->Now();
     auto e = ErrorOf([&] { c.action(*controller); });
@@ -260,11 +243,11 @@ TEST_F(Flood, SwitchingMonitoringOffGivesUpQuietly) {
 TEST_F(Flood, TheBoundsLeaveRoomForTheLongestAnswers) {
   // A dump of 48 KiB still reads whole.
   std::string dump(48 * 1024, 'd');
-  port->On("DS\r", "DS" + CR + ACK + dump + CRLF + ACK + CRLF + ">");
+  ExpectValue("DS", dump);
   EXPECT_EQ(controller->SendCommand("DS").size(), 2 + 1 + 1 + dump.size() + 2 + 1 + 2 + 1);
   // An echo of a long line before its ACK.
   const std::string longLine = "ZC0,\"" + std::string(2000, 'A') + "\"";
-  port->On(longLine + CR, longLine + CR + ACK + CRLF + ">");
+  ExpectPlain(longLine);
   EXPECT_NO_THROW(controller->SendCommand(longLine));
 }
 

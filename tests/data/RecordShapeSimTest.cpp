@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ControllerFixture.h"
 #include "ScriptedUserInterface.h"
 #include "automation/Error.h"
 #include "brellix/Controller.h"
@@ -30,16 +31,6 @@ class ShapeAgainstSim : public ::testing::Test {
     controller->OpenPort("sim:" + options);
     model = sim::LastSimModel();
     ASSERT_NE(model, nullptr);
-  }
-
-  automation::Error ErrorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const automation::Error& e) {
-      return e;
-    }
-    ADD_FAILURE() << "no error was raised";
-    return automation::Error(0, "");
   }
 
   std::array<std::int32_t, 6> Fields() {
