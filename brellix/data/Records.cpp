@@ -203,7 +203,13 @@ void Controller::ReadAsciiRecord() {
     }
     if (n > 0) {
       // The record must end where the format says: a longer one is still arriving.
-      rec += WaitingAfterRecord();
+      std::string after = WaitingAfterRecord();
+      if (after.empty() && dataType == 2 && !generationKnown) {
+        // The field width is assumed: a record of wider fields can hold commas where a
+        // narrow one does (one axis, say) and so only its end tells the two apart.
+        after = port->Read(1);
+      }
+      rec += after;
       std::size_t length = 0;
       if (data::AsciiShape(rec, layout, &length) != data::Shape::kWhole) {
         RefuseRecord("received " + ReceivedInstead(*port, rec));

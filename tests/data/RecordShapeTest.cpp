@@ -21,6 +21,12 @@ class RecordShape : public DataFixture {
     ASSERT_EQ(Record(), (Rec{0, 1, 2, 3, 4, 5, 6}));
   }
 
+  // FX alone, set as a host would, without telling the generation.
+  void EnableOneAxis() {
+    port->On("\r", Acked("CV1"));
+    controller->EnableAxes("FX");
+  }
+
   void ExpectRefused(const std::string& name, const std::string& assumed,
                      const std::string& received) {
     auto e = ErrorOf([&] { controller->QuickData(); });
@@ -94,7 +100,7 @@ TEST_F(RecordShape, AsciiRecordsOfAnotherShapeAreRefused) {
 }
 
 TEST_F(RecordShape, WithoutARestartTheRefusalSaysThatTheFormatWasAssumed) {
-  Apply({0, 2});
+  // Opened without a restart: the power-on format and the narrow fields are assumed.
   port->On(CTRL_T, Decimal({0, 960, -1440, 6400, 2000, -800, 320}, 8) + "\r\n>");
   auto e = ErrorOf([&] { controller->QuickData(); });
   EXPECT_NE(e.Description().find("Without a restart the object knows neither the controller's "
@@ -105,6 +111,27 @@ TEST_F(RecordShape, WithoutARestartTheRefusalSaysThatTheFormatWasAssumed) {
   EXPECT_NE(e.Description().find("set the data format in the same session"), std::string::npos);
   // The host shows the description and then what came.
   EXPECT_EQ(e.Message(), e.Description() + " R" + e.Detail().substr(1));
+}
+
+TEST_F(RecordShape, WithoutARestartTheEndOfARecordIsWaitedFor) {
+  // One wide axis: its first eight characters look like a whole narrow record, and the rest
+  // comes a moment later, as on a slow line.
+  EnableOneAxis();
+  const std::string wide = Decimal({0, 960}, 8) + "\r\n>";
+  port->On(CTRL_T, wide.substr(0, 8));
+  port->Reply(wide.substr(8), 0.1);
+  auto e = ErrorOf([&] { controller->QuickData(); });
+  EXPECT_EQ(e.Number(), errc::kRecordShape) << e.Message();
+  EXPECT_NE(e.Detail().find("a record of 1 field 8 characters wide"), std::string::npos)
+      << e.Detail();
+
+  // A narrow record whose line end comes a moment later reads as before.
+  port->PurgeBuffers(0);
+  const std::string narrow = Decimal({0, 60}, 6) + "\r\n>";
+  port->On(CTRL_T, narrow.substr(0, 8));
+  port->Reply(narrow.substr(8), 0.1);
+  controller->QuickData();
+  EXPECT_EQ(controller->Fx(), 60);
 }
 
 TEST_F(RecordShape, BinaryRecordsOfAnotherLengthAreRefused) {
