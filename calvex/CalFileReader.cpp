@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "AutomationDate.h"
@@ -229,8 +230,29 @@ void ReadCalFile(CalvexWriter& writer, TextInput& input) {
 
 void CalvexWriter::Load(const std::string& calFileName) {
   ResetValues();
-  TextInput input = TextInput::OpenFile(calFileName);
-  ReadCalFile(*this, input);
+  // The errors keep their run-time numbers and texts; the detail names the file and, for one
+  // whose text does not read, says that it is no calibration file (or a damaged one).
+  std::optional<TextInput> input;
+  try {
+    input.emplace(TextInput::OpenFile(calFileName));
+  } catch (const automation::Error& e) {
+    throw e.WithDetail(calFileName);
+  }
+  bool headerRead = false;
+  try {
+    ReadHeader(*this, *input);
+    headerRead = true;
+    for (int section = FindNextSection(*input); section >= 0; section = FindNextSection(*input)) {
+      ReadSection(section, *this, *input);
+    }
+  } catch (const automation::Error& e) {
+    if (e.Number() == automation::runtime::kDeviceIoError) throw e.WithDetail(calFileName);
+    throw e.WithDetail(calFileName + (headerRead
+                                          ? " is a calibration file with a value that does not "
+                                            "read: it may be damaged"
+                                          : " is not a calibration file: its header does not "
+                                            "read as one"));
+  }
 }
 
 }  // namespace calvex

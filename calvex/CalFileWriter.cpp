@@ -6,6 +6,7 @@
 #include "AutomationDate.h"
 #include "FileReplace.h"
 #include "NumberText.h"
+#include "automation/Error.h"
 
 namespace calvex {
 
@@ -137,7 +138,12 @@ std::string FormatCalFile(const CalvexWriter& writer) {
 void CalvexWriter::Save(const std::string& fileName) const {
   // The text is complete before any file is touched, so a value that cannot be written
   // fails the Save without leaving anything behind.
-  ReplaceFile(fileName, FormatCalFile(*this));
+  const std::string text = FormatCalFile(*this);
+  try {
+    ReplaceFile(fileName, text);
+  } catch (const automation::Error& e) {
+    throw e.WithDetail(fileName);
+  }
 }
 
 }  // namespace calvex

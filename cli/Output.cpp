@@ -76,7 +76,7 @@ std::string ErrorText(const automation::Error& error) {
   }
   // A controller's report may carry its line ends and prompt: one line of text is shown.
   std::string text;
-  for (char c : error.Description()) {
+  for (char c : error.Message()) {
     if (c == '\r' || c == '\n') {
       if (!text.empty() && text.back() != ' ') text += ' ';
     } else if (static_cast<unsigned char>(c) < 0x20) {

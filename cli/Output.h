@@ -27,7 +27,8 @@ void PrintFields(const std::vector<std::pair<std::string, std::string>>& fields)
 void Note(const std::string& text);
 
 // "error 0x800409AD: The Controller is Off or Not Responding"; the platform's run-time
-// errors keep their small decimal numbers ("error 53: File not found"). A controller's report
+// errors keep their small decimal numbers ("error 53: File not found"). The error's detail
+// follows its description ("error 53: File not found: /data/FT1234.dat"). A controller's report
 // is shown on one line, without its prompt.
 std::string ErrorText(const automation::Error& error);
 

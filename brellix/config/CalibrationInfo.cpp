@@ -8,13 +8,11 @@
 #include "config/CalInfoRecord.h"
 #include "config/ReplyText.h"
 #include "link/Errors.h"
+#include "link/ReadLimits.h"
 #include "link/Wire.h"
 
 namespace brellix {
 namespace {
-
-// A character that never comes inside a stream of other output ends the wait here.
-constexpr std::size_t kMaxReadLength = 1 << 16;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -49,10 +47,12 @@ std::string UpperUnlockCode() {
 std::string Controller::ReadUntilChar(char c) {
   std::string text;
   while (text.empty() || text.back() != c) {
-    std::string next = port->Read(1);
-    if (next.empty() || text.size() > kMaxReadLength) {
-      throw errors::NotResponding(errors::Silence::kCalInfo);
+    if (text.size() > limits::kReply) {
+      throw errors::Flooded(errors::Silence::kCalInfo, text.size(),
+                            "the '" + std::string(1, c) + "' it waited for");
     }
+    std::string next = port->Read(1);
+    if (next.empty()) throw errors::NotResponding(errors::Silence::kCalInfo);
     text += next;
   }
   return text;
@@ -60,8 +60,11 @@ std::string Controller::ReadUntilChar(char c) {
 
 std::string Controller::ReadDelimitedValue(char start, char end) {
   auto readOne = [&](std::size_t n) {
+    if (n > limits::kReply) {
+      throw errors::Flooded(errors::Silence::kCalInfo, n, "the end of a calibration value");
+    }
     std::string c = port->Read(1);
-    if (c.empty() || n > kMaxReadLength) throw errors::NotResponding(errors::Silence::kCalInfo);
+    if (c.empty()) throw errors::NotResponding(errors::Silence::kCalInfo);
     return c[0];
   };
   for (std::size_t n = 0; readOne(n) != start; ++n) {
@@ -148,8 +151,9 @@ void Controller::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record) {
       DataMode(mode);
       lfEnabled(lineFeeds);
       SensorMonitoring(monitoring);
-    } catch (const automation::Error&) {
-      throw errors::CalInfoUnreadable();
+    } catch (const automation::Error& e) {
+      // The one text of this failure, and what made it fail.
+      throw errors::CalInfoUnreadable().WithDetail(e.Message());
     }
     return;
   }

@@ -7,6 +7,7 @@
 #include "config/ReplyText.h"
 #include "data/NextField.h"
 #include "link/Errors.h"
+#include "link/ReadLimits.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -25,8 +26,6 @@ constexpr double kPollInterval = 0.01;
 constexpr double kMonitorOffLimit = 3.0;
 // "SM" is asked this many times before the controller is taken to be off.
 constexpr int kMonitorQueries = 10;
-// A prompt or question that never comes inside a stream of other output ends the wait here.
-constexpr std::size_t kMaxAnswerLength = 1 << 16;
 
 bool IsHexDigit(char c) {
   return std::isxdigit(wire::Byte(c)) != 0;
@@ -167,19 +166,20 @@ void Controller::StartUpBuffer(const std::string& value) {
 
 void Controller::EraseAllMonitorConditions() {
   EnsurePortOpen();
-  auto readUntil = [&](char wanted) {
+  auto readUntil = [&](char wanted, const char* what) {
     for (std::size_t n = 0;; ++n) {
-      std::string c = port->Read(1);
-      if (c.empty() || n > kMaxAnswerLength) {
-        throw errors::NotResponding(errors::Silence::kAcknowledgement);
+      if (n > limits::kReply) {
+        throw errors::Flooded(errors::Silence::kAcknowledgement, n, what);
       }
+      std::string c = port->Read(1);
+      if (c.empty()) throw errors::NotResponding(errors::Silence::kAcknowledgement);
       if (c[0] == wanted) return;
     }
   };
   port->WriteString(std::string("MD*") + wire::kCr);
-  readUntil('?');  // the controller asks for confirmation
+  readUntil('?', "its question");  // the controller asks for confirmation
   port->WriteString(std::string("Y") + wire::kCr);
-  readUntil(wire::kPrompt);
+  readUntil(wire::kPrompt, "its prompt");
 }
 
 std::int16_t Controller::ParseAckValue(const std::string& reply, int byteCount) const {
@@ -275,6 +275,8 @@ void Controller::ForceMonitoringOff() {
     searchedTo = text.size();
     const double now = clock->Now();
     if (now - started >= kMonitorEchoWait || now - begun >= kMonitorOffLimit) break;
+    // Reports can flood faster than the clock is looked at; the flood has had its share.
+    if (text.size() > limits::kReply) break;
     std::int32_t waiting = port->InputCount();
     if (waiting > 0) {
       started = clock->Now();
@@ -284,7 +286,7 @@ void Controller::ForceMonitoringOff() {
     }
   }
   if (!found) return;
-  for (std::size_t n = 0; n < kMaxAnswerLength && text.back() != wire::kPrompt; ++n) {
+  for (std::size_t n = 0; n < limits::kReply && text.back() != wire::kPrompt; ++n) {
     std::string c = port->Read(1);
     if (c.empty()) return;
     text += c;
@@ -297,10 +299,22 @@ bool Controller::ReadMonitoringState() {
   int queries = 1;
   double started = clock->Now();
   std::string text;
+  // Where the answer words may start in what is new: only the last few characters of what
+  // was searched already can begin one.
+  constexpr std::size_t kLongestWord = sizeof("disabled") - 1;
+  std::size_t searchFrom = 0;
   while (true) {
     std::int32_t waiting = port->InputCount();
     if (waiting > 0) text += port->Read(waiting);
-    if (ContainsNoCase(text, "disabled") || ContainsNoCase(text, "enabled")) break;
+    // "enabled" is found inside "disabled" too: the first test tells the two apart.
+    if (config::FindNoCase(text, "disabled", searchFrom) != std::string::npos ||
+        config::FindNoCase(text, "enabled", searchFrom) != std::string::npos) {
+      break;
+    }
+    searchFrom = text.size() > kLongestWord ? text.size() - kLongestWord : 0;
+    if (text.size() > limits::kReply) {
+      throw errors::Flooded(errors::Silence::kCalInfo, text.size(), "the answer to \"SM\"");
+    }
     if (clock->Now() - started > kMonitorEchoWait) {
       if (queries >= kMonitorQueries) throw errors::NotResponding(errors::Silence::kCalInfo);
       port->WriteChars(query, 3);

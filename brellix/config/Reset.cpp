@@ -9,6 +9,7 @@
 #include "brellix/WireBytes.h"
 #include "config/ReplyText.h"
 #include "link/Errors.h"
+#include "link/ReadLimits.h"
 
 namespace brellix {
 namespace {
@@ -16,12 +17,16 @@ namespace {
 const std::string kNvramCorrupted = "!! NVRAM corrupted !!";
 // A banner or start-up output that keeps coming without its prompt is not a controller
 // starting up; the reset gives up after this much of it.
-constexpr std::size_t kMaxStartupOutput = 1 << 16;
+constexpr std::size_t kMaxStartupOutput = limits::kReply;
 
 }  // namespace
 
 std::string Controller::Reset() {
-  return ResetController(false);
+  try {
+    return ResetController(false);
+  } catch (const automation::Error& e) {
+    ThrowExplained(e);
+  }
 }
 
 std::string Controller::ResetController(bool afterMicrocodeUpdate) {
@@ -53,7 +58,9 @@ std::string Controller::ResetController(bool afterMicrocodeUpdate) {
     nvramSeen = true;
   };
   while (true) {
-    if (text.size() > kMaxStartupOutput) throw errors::NotResponding(errors::Silence::kReset);
+    if (text.size() > kMaxStartupOutput) {
+      throw errors::Flooded(errors::Silence::kReset, text.size(), "the prompt after its banner");
+    }
     std::string ch = port->Read(1);
     if (ch.empty()) {
       clock->Pause(0.2);
@@ -94,6 +101,7 @@ std::string Controller::ResetController(bool afterMicrocodeUpdate) {
     supports16BitFlag = 1;
     controllerVersionFlag = config::ContainsNoCase(text, "Loaded:") ? 1 : 0;
   }
+  generationKnown = true;
 
   // What the start-up buffer prints, a line at a time. The phase ends when the prompt (or,
   // after an error report, any character) is followed by 0.2 s of silence.
@@ -104,10 +112,12 @@ std::string Controller::ResetController(bool afterMicrocodeUpdate) {
     std::string line;
     char ch = 0;
     do {
-      std::int32_t b = port->ReadByte();
-      if (b < 0 || startupLength > kMaxStartupOutput) {
-        throw errors::NotResponding(errors::Silence::kReset);
+      if (startupLength > kMaxStartupOutput) {
+        throw errors::Flooded(errors::Silence::kReset, startupLength,
+                              "a pause after its start-up output");
       }
+      std::int32_t b = port->ReadByte();
+      if (b < 0) throw errors::NotResponding(errors::Silence::kReset);
       ch = static_cast<char>(b & 0xFF);
       line += ch;
       ++startupLength;

@@ -7,6 +7,7 @@
 #include "brellix/WireBytes.h"
 #include "config/ReplyText.h"
 #include "data/NextField.h"
+#include "data/RecordShape.h"
 #include "link/Errors.h"
 #include "link/Wire.h"
 
@@ -23,6 +24,10 @@ constexpr double kClockResolution = 1e-9;
 constexpr double kAsciiLastTryPause = 0.01;
 // Requests sent for one ASCII record before the controller is declared silent.
 constexpr int kAsciiRecordTries = 3;
+// How much of what waits after a record is looked at: enough for its line end and prompt.
+constexpr std::int32_t kLookAfterRecord = 8;
+// How much more a refusal takes to show what came instead of the record.
+constexpr std::int32_t kShownAfterRefusal = 256;
 
 // Sets a counter back to 0 on every way out of the scope.
 class ZeroOnExit {
@@ -35,6 +40,22 @@ class ZeroOnExit {
  private:
   std::int16_t& counter_;
 };
+
+// What came in place of a record, with whatever else is already waiting, for the refusal.
+std::string ReceivedInstead(SerialPort& port, std::string text) {
+  std::int32_t waiting = port.InputCount();
+  if (waiting > 0) text += port.Read(std::min(waiting, kShownAfterRefusal));
+  return data::DescribeReceived(text);
+}
+
+// The silence of a record that came only in part: what did come is worth telling.
+automation::Error ShortRecord(std::size_t received, std::size_t expected, const char* unit) {
+  automation::Error silence = errors::NotResponding(errors::Silence::kController);
+  if (received == 0) return silence;
+  return silence.WithDetail("only " + std::to_string(received) + " of the " +
+                            std::to_string(expected) + " " + unit +
+                            " of a record came within the port's time-out");
+}
 
 }  // namespace
 
@@ -56,6 +77,32 @@ std::size_t Controller::AsciiRecordLength() const {
     default:
       return 0;
   }
+}
+
+std::string Controller::AssumedFormat() const {
+  static constexpr const char* kTypeNames[] = {"H", "D", "R"};
+  std::string text = dataMode != 0 ? "binary" : "ASCII";
+  text += ", data type ";
+  text += dataType >= 0 && dataType <= 2 ? kTypeNames[dataType] : std::to_string(dataType);
+  if (dataType == 2) {
+    std::string names;
+    for (int i = 0; i < 6; ++i) {
+      if (axisEnabled[i]) names += (names.empty() ? "" : " ") + axisNames[i];
+    }
+    text += names.empty() ? ", no axes" : ", axes " + names;
+    text += controllerVersionFlag != 0 ? ", wide fields" : ", narrow fields";
+  }
+  if (dataMode != 0) text += checkSumOn ? ", with checksum" : ", without checksum";
+  return text;
+}
+
+void Controller::RefuseRecord(const std::string& received) const {
+  throw errors::RecordShape(AssumedFormat(), generationKnown, received);
+}
+
+std::string Controller::WaitingAfterRecord() {
+  std::int32_t waiting = port->InputCount();
+  return waiting > 0 ? port->Read(std::min(waiting, kLookAfterRecord)) : std::string();
 }
 
 void Controller::ParseBinaryRecord(const std::string& rec) {
@@ -84,10 +131,14 @@ void Controller::ParseAsciiRecord(const std::string& rec, bool hexStatus) {
 
 void Controller::QuickData() {
   EnsurePortOpen();
-  if (dataMode != 0) {
-    ReadBinaryRecord();
-  } else {
-    ReadAsciiRecord();
+  try {
+    if (dataMode != 0) {
+      ReadBinaryRecord();
+    } else {
+      ReadAsciiRecord();
+    }
+  } catch (const automation::Error& e) {
+    ThrowExplained(e);
   }
 }
 
@@ -96,12 +147,21 @@ void Controller::ReadBinaryRecord() {
   port->WriteByte(wire::kCtrlT);
   const std::size_t n = BinaryRecordLength();
   std::string rec = port->Read(static_cast<std::int32_t>(n));
-  if (rec.size() < n) throw errors::NotResponding(errors::Silence::kController);
+  if (rec.size() < n) throw ShortRecord(rec.size(), n, "bytes");
   if (checkSumOn) {
     // A missing checksum byte is a short record, not a checksum over the record's last byte.
     std::string sum = port->Read(1);
     if (sum.empty()) throw errors::NotResponding(errors::Silence::kController);
     if (wire::ByteSum(rec) != wire::Byte(sum[0])) throw errors::ChecksumFailed();
+    rec += sum;
+  }
+  // Nothing but a line end, a prompt or a report of the controller may follow the record;
+  // more of it means records of another length (another generation, more axes, ASCII).
+  std::string after = WaitingAfterRecord();
+  if (!data::OnlyLineEndsAfter(after) &&
+      after.compare(0, errorMarkerShort.size(), errorMarkerShort) != 0) {
+    RefuseRecord("more came after the " + std::to_string(rec.size()) +
+                 " bytes of a record: received " + ReceivedInstead(*port, rec + after));
   }
   ParseBinaryRecord(rec);
   Purge();
@@ -128,12 +188,34 @@ void Controller::ReadAsciiRecord() {
     if (waiting == 0 && n > 0) throw errors::NotResponding(errors::Silence::kController);
 
     std::string rec = port->Read(static_cast<std::int32_t>(n));
+    const data::AsciiLayout layout = data::AsciiLayoutOf(
+        dataType, static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0)),
+        controllerVersionFlag == 1);
     if (rec.size() < n) {
-      if (recordAttempts >= kAsciiRecordTries) {
-        throw errors::NotResponding(errors::Silence::kController);
+      // A record that ended early, or holds what no record of this format holds, is not one
+      // that is still on its way.
+      if (data::AsciiShape(rec, layout) == data::Shape::kWrong) {
+        RefuseRecord("received " + ReceivedInstead(*port, rec));
       }
+      if (recordAttempts >= kAsciiRecordTries) throw ShortRecord(rec.size(), n, "characters");
       if (recordAttempts == kAsciiRecordTries - 1) clock->Pause(kAsciiLastTryPause);
       continue;
+    }
+    if (n > 0) {
+      // The record must end where the format says: a longer one is still arriving.
+      std::string after = WaitingAfterRecord();
+      if (after.empty() && dataType == 2 && !generationKnown) {
+        // The field width is assumed: a record of wider fields can hold commas where a
+        // narrow one does (one axis, say) and so only its end tells the two apart.
+        after = port->Read(1);
+      }
+      rec += after;
+      std::size_t length = 0;
+      if (data::AsciiShape(rec, layout, &length) != data::Shape::kWhole) {
+        RefuseRecord("received " + ReceivedInstead(*port, rec));
+      }
+      // The values are those of the record alone, not of what may follow its prompt.
+      rec.resize(length);
     }
     ParseAsciiRecord(rec, false);
     Purge();

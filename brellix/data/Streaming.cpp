@@ -5,18 +5,15 @@
 
 #include "brellix/Controller.h"
 #include "brellix/WireBytes.h"
+#include "data/RecordShape.h"
 #include "link/Errors.h"
+#include "link/ReadLimits.h"
 #include "link/Wire.h"
 
 namespace brellix {
 namespace {
 
-// What one ReadStreaming may take from the line while it looks for a record of the expected
-// shape. A stream that keeps sending something else (a controller in another data format)
-// would otherwise be read for ever.
-constexpr std::size_t kMaxStreamSearch = 4096;
-// The same bound for draining the stream behind "QR".
-constexpr std::size_t kMaxStreamDrain = 1 << 20;
+using limits::kShortText;
 
 bool GoodChecksum(std::string_view rec) {
   return !rec.empty() && wire::ByteSum(rec.substr(0, rec.size() - 1)) == wire::Byte(rec.back());
@@ -26,10 +23,11 @@ bool GoodChecksum(std::string_view rec) {
 // a controller that left streaming to report always sends.
 void ReadReportToPrompt(SerialPort& port, std::string& report) {
   for (std::size_t extra = 0; report.find(wire::kPrompt) == std::string::npos; ++extra) {
-    std::int32_t b = port.ReadByte();
-    if (b < 0 || extra > kMaxStreamSearch) {
-      throw errors::NotResponding(errors::Silence::kController);
+    if (extra > kShortText) {
+      throw errors::Flooded(errors::Silence::kController, extra, "the prompt that ends its report");
     }
+    std::int32_t b = port.ReadByte();
+    if (b < 0) throw errors::NotResponding(errors::Silence::kController);
     report.push_back(static_cast<char>(b & 0xFF));
   }
 }
@@ -67,16 +65,29 @@ void Controller::StartStreaming() {
   streaming = true;
   streamCarry.clear();
   port->WriteString(std::string("QS") + wire::kCr);
-  if (port->Read(5).size() < 5) throw errors::NotResponding(errors::Silence::kController);
+  if (port->Read(5).size() < 5) {
+    ThrowExplained(errors::NotResponding(errors::Silence::kController));
+  }
 }
 
 std::string Controller::ReadStreaming() {
   if (!streaming) throw errors::StreamingNotStarted();
-  if (dataMode != 0) return ReadBinaryStreamRecord();
+  try {
+    return dataMode != 0 ? ReadBinaryStreamRecord() : ReadAsciiStreamRecord();
+  } catch (const automation::Error& e) {
+    ThrowExplained(e);
+  }
+}
 
+std::string Controller::ReadAsciiStreamRecord() {
   const char terminator = lfEnabledValue.value ? wire::kLf : wire::kCr;
   const std::size_t n = AsciiStreamLineLength();
+  const data::AsciiLayout layout = data::AsciiLayoutOf(
+      dataType, static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0)),
+      controllerVersionFlag != 0);
   std::size_t searched = 0;
+  // The last line of another shape, while no record has come after it.
+  std::string wrong;
   std::string line = ReadAsciiStreamLine(terminator);
   for (;;) {
     if (line.compare(0, errorMarkerLong.size(), errorMarkerLong) == 0) {
@@ -87,10 +98,21 @@ std::string Controller::ReadStreaming() {
       int code = ReportCode(std::string_view(line).substr(2, 3));
       throw errors::ControllerReport(code, report);
     }
-    if (line.size() == n) break;
-    // A line of another length is a record cut by the start of the stream, or no record.
+    if (line.size() == n && data::AsciiShape(line, layout) == data::Shape::kWhole) break;
+    // A line of another shape is dropped: a record cut by the start of the stream, the line
+    // end of the start's answer, a line hit by noise. Two in a row are no accident: the
+    // controller sends another format, and its lines are not read as values.
+    if (!data::IsLineEnd(line)) {
+      if (!wrong.empty()) {
+        RefuseRecord("lines of " + std::to_string(n) + " characters were expected; received " +
+                     data::DescribeReceived(wrong) + ", then " + data::DescribeReceived(line));
+      }
+      wrong = line;
+    }
     searched += line.size();
-    if (searched > kMaxStreamSearch) throw errors::NotResponding(errors::Silence::kController);
+    if (searched > kShortText) {
+      throw errors::Flooded(errors::Silence::kController, searched, "a record");
+    }
     line = ReadAsciiStreamLine(terminator);
   }
   ParseAsciiRecord(line, dataType == 0);
@@ -100,10 +122,13 @@ std::string Controller::ReadStreaming() {
 std::string Controller::ReadAsciiStreamLine(char terminator) {
   std::string line;
   for (;;) {
-    std::string c = port->Read(1);
-    if (c.empty() || line.size() > kMaxStreamSearch) {
-      throw errors::NotResponding(errors::Silence::kController);
+    if (line.size() > kShortText) {
+      // No line of any data format is this long.
+      RefuseRecord("received a line of more than " + std::to_string(kShortText) +
+                   " characters without its line end: \"" + data::ShowReceived(line) + "\"");
     }
+    std::string c = port->Read(1);
+    if (c.empty()) throw errors::NotResponding(errors::Silence::kController);
     line += c;
     if (line.back() == terminator) return line;
     // An error report is complete at its prompt, whether or not a line end follows it.
@@ -158,7 +183,13 @@ std::string Controller::ReadBinaryStreamRecord() {
       buf += more;
       if (buf.size() < n) throw errors::NotResponding(errors::Silence::kReply);
       if (!GoodChecksum(buf)) {
-        if (searched > kMaxStreamSearch) throw errors::ChecksumFailed();
+        // Checksums that never add up, however the bytes are cut into records, belong to
+        // records of another length.
+        if (searched > kShortText) {
+          RefuseRecord("no three records of " + std::to_string(n) +
+                       " bytes in a row added up in the " + std::to_string(searched) +
+                       " bytes searched");
+        }
         buf.erase(0, 1);
         good = 0;
       } else if (good == 3) {
@@ -183,17 +214,21 @@ void Controller::StopStreaming() {
   // each one matters for finding it.
   char previous = 0;
   for (std::size_t drained = 0;; ++drained) {
-    std::string c = port->Read(1);
-    if (c.empty() || drained >= kMaxStreamDrain) {
-      throw errors::NotResponding(errors::Silence::kController);
+    if (drained >= limits::kStreamDrain) {
+      throw errors::Flooded(errors::Silence::kController, drained, "the echo of \"QR\"");
     }
+    std::string c = port->Read(1);
+    if (c.empty()) throw errors::NotResponding(errors::Silence::kController);
     if (previous == 'Q' && c[0] == 'R') break;
     previous = c[0];
   }
   // The rest of the reply, and the record "QR" itself produces, end at the prompt.
   for (std::size_t n = 0;; ++n) {
+    if (n > limits::kReply) {
+      throw errors::Flooded(errors::Silence::kController, n, "the prompt after \"QR\"");
+    }
     std::int32_t b = port->ReadByte();
-    if (b < 0 || n > kMaxStreamDrain) throw errors::NotResponding(errors::Silence::kController);
+    if (b < 0) throw errors::NotResponding(errors::Silence::kController);
     if ((b & 0xFF) == wire::kPrompt) return;
   }
 }

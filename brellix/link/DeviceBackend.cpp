@@ -1,12 +1,17 @@
 #include "link/DeviceBackend.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include "link/DeviceHolders.h"
 
 namespace brellix {
 
@@ -61,33 +66,111 @@ void ConfigureTermios(termios& t, const LineSettings& settings) {
   cfsetospeed(&t, settings.speed);
 }
 
+namespace {
+
+BackendOpenResult Failed(std::int32_t result, std::string reason) {
+  BackendOpenResult failed;
+  failed.result = result;
+  failed.reason = std::move(reason);
+  return failed;
+}
+
+// Who may open the device, for the hint of a refused open.
+std::string AccessHint(const std::string& path) {
+  const std::string needs = "this user needs access to the device";
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    const group* owner = ::getgrgid(status.st_gid);
+    const bool groupMay = (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+    if (owner != nullptr && groupMay && status.st_gid != 0) {
+      const std::string name = owner->gr_name;
+      return needs + ": join the group " + name + ", which may open it (sudo usermod -aG " + name +
+             " $USER, then log in again)";
+    }
+    return needs +
+           ", which only its owner may open: give the user access to it (for "
+           "instance a udev rule that hands it to the group dialout, which the user "
+           "then joins)";
+  }
+  return needs + " (on most systems by membership of the group dialout)";
+}
+
+// What a name that is no terminal names instead.
+std::string KindOf(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return "something else";
+  if (S_ISREG(status.st_mode)) return "a regular file";
+  if (S_ISDIR(status.st_mode)) return "a directory";
+  if (S_ISFIFO(status.st_mode)) return "a named pipe";
+  if (S_ISSOCK(status.st_mode)) return "a socket";
+  if (S_ISCHR(status.st_mode)) return "a character device that is no terminal";
+  if (S_ISBLK(status.st_mode)) return "a block device";
+  return "something else";
+}
+
+std::string NotATerminal(const std::string& kind) {
+  return "It is not a terminal device (a serial port or a pseudo-terminal) but " + kind + ".";
+}
+
+// The reason of a failed open(2) of the device.
+std::string OpenError(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      return "There is no such device.";
+    case ENXIO:
+    case ENODEV:
+      return "There is no such device: nothing answers behind the device file (an adapter that "
+             "was unplugged, a pseudo-terminal whose other end has closed).";
+    case EACCES:
+    case EPERM:
+      return "Permission denied: " + AccessHint(path) + ".";
+    case EISDIR:
+      return NotATerminal("a directory");
+    case ENOTDIR:
+      return "There is no such device: a part of the path is not a folder.";
+    case EBUSY:
+      return "Another program holds the device for itself (exclusive mode).";
+    default:
+      return std::string("The device cannot be opened: ") + std::strerror(error) + ".";
+  }
+}
+
+}  // namespace
+
 BackendOpenResult DeviceBackend::Open(const std::string& path, const std::string& options) {
-  auto settings = ParseLineSettings(options);
-  if (!settings) return {};
+  std::string why;
+  auto settings = ParseLineSettings(options, &why);
+  if (!settings) return Failed(0, why);
 
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
+    const int error = errno;
     // EBUSY: another program holds the terminal in exclusive mode.
-    return {nullptr, errno == EBUSY ? 2 : 0};
+    return Failed(error == EBUSY ? 2 : 0, OpenError(error, path));
   }
   // Held for as long as the descriptor is open; the kernel drops it with the last close.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     ::close(fd);
-    return {nullptr, 2};
+    std::string holders = DescribeHolders(OtherDeviceHolders(path));
+    return Failed(2, "Another program holds its lock" +
+                         (holders.empty() ? std::string() : ": " + holders) + ".");
   }
   // Any other lock failure is a file system without locks: the device still works.
 
   termios t{};
-  if (::tcgetattr(fd, &t) != 0) {  // not a terminal
+  if (::tcgetattr(fd, &t) != 0) {
+    std::string reason = NotATerminal(KindOf(fd));
     ::close(fd);
-    return {};
+    return Failed(0, reason);
   }
   ConfigureTermios(t, *settings);
   if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+    const int error = errno;
     ::close(fd);
-    return {};
+    return Failed(0, "The device does not take the line settings \"" + options +
+                         "\": " + std::strerror(error) + ".");
   }
-  return {std::unique_ptr<PortBackend>(new DeviceBackend(fd)), 1};
+  return {std::unique_ptr<PortBackend>(new DeviceBackend(fd)), 1, {}};
 }
 
 void DeviceBackend::Discard() {

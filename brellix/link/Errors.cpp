@@ -4,13 +4,24 @@ namespace brellix::errors {
 
 using automation::Error;
 
-Error OpenFailed(const std::string& portName) {
-  return Error(errc::kOpenFailed, "Open Failed on " + portName + ".");
+namespace {
+
+// The fixed text of an error, then its reason as a sentence of its own.
+Error WithReason(std::uint32_t number, const std::string& text, const std::string& reason) {
+  if (reason.empty()) return Error(number, text);
+  return Error(number, text + " " + reason, reason);
 }
 
-Error OpenInUse(const std::string& portName) {
-  return Error(errc::kOpenInUse,
-               "Open Succeeded, but another application may be using " + portName + ".");
+}  // namespace
+
+Error OpenFailed(const std::string& portName, const std::string& reason) {
+  return WithReason(errc::kOpenFailed, "Open Failed on " + portName + ".", reason);
+}
+
+Error OpenInUse(const std::string& portName, const std::string& reason) {
+  return WithReason(errc::kOpenInUse,
+                    "Open Succeeded, but another application may be using " + portName + ".",
+                    reason);
 }
 
 Error CommandNotAllowed() {
@@ -51,6 +62,14 @@ Error NotResponding(Silence where) {
   return Error(errc::kNotResponding, "The Controller is Off or Not Responding");
 }
 
+Error Flooded(Silence where, std::size_t count, const std::string& awaited) {
+  return NotResponding(where).WithDetail(
+      "the controller sent " + std::to_string(count) + " characters without " + awaited +
+      ": it keeps sending something else (the records of a stream that an earlier program "
+      "started and never stopped, another data format); restart it (OpenPort with "
+      "ResetOnOpen)");
+}
+
 Error NoPortOpen() {
   return Error(errc::kNoPortOpen, "No port has been opened successfully.");
 }
@@ -85,6 +104,23 @@ Error No16BitDownloads() {
 
 Error NvramCorrupted() {
   return Error(errc::kNvramCorrupted, "Controller's nonvolatile memory was corrupted");
+}
+
+Error RecordShape(const std::string& assumed, bool generationKnown, const std::string& received) {
+  std::string text =
+      "The data record does not match the data format this object assumes (" + assumed + ").";
+  if (generationKnown) {
+    text +=
+        " The controller's format was changed without this object (a format command sent as a "
+        "command line, another program): set the format through the object (DataMode, "
+        "DataType, checkSum, EnableAxes) or restart the controller (Reset).";
+  } else {
+    text +=
+        " Without a restart the object knows neither the controller's data format nor its "
+        "firmware generation, which sets the field widths: restart the controller (OpenPort "
+        "with ResetOnOpen), or set the data format in the same session.";
+  }
+  return Error(errc::kRecordShape, text, received);
 }
 
 Error ControllerRefusal(int code, const std::string& report) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "automation/Error.h"
@@ -17,8 +18,10 @@ enum class Silence {
   kCalInfo,          // "Controller is off or not responding."
 };
 
-automation::Error OpenFailed(const std::string& portName);
-automation::Error OpenInUse(const std::string& portName);
+// The fixed text, then the reason when the port said why ("Open Failed on /dev/ttyUSB0. There
+// is no such device."); the reason is the error's detail too.
+automation::Error OpenFailed(const std::string& portName, const std::string& reason = {});
+automation::Error OpenInUse(const std::string& portName, const std::string& reason = {});
 automation::Error CommandNotAllowed();
 automation::Error EmptyCommand();
 automation::Error InvalidDataMode(long value);
@@ -26,6 +29,10 @@ automation::Error InvalidDataType(long value);
 // A start-up buffer that would break out of its quotes on the command line.
 automation::Error InvalidStartUpBuffer();
 automation::Error NotResponding(Silence where);
+// The same silence error for a controller that kept sending `count` characters without ever
+// sending what the reader waits for (`awaited`, e.g. "an ACK or a NAK"): one still streaming
+// for an earlier program, one in another data format, a line picking up noise.
+automation::Error Flooded(Silence where, std::size_t count, const std::string& awaited);
 automation::Error NoPortOpen();
 automation::Error ChecksumFailed();
 automation::Error StreamingNotStarted();
@@ -34,6 +41,12 @@ automation::Error CalInfoUnreadable();
 automation::Error MicrocodeCorrupt();
 automation::Error No16BitDownloads();
 automation::Error NvramCorrupted();
+// A data record that does not have the shape the object expects. `assumed` names the format
+// ("ASCII, data type R, axes FX FY FZ TX TY TZ, narrow fields"); `generationKnown` tells
+// whether a restart told the firmware generation, on which the fields of data type R depend;
+// `received` says what came instead, and becomes the detail.
+automation::Error RecordShape(const std::string& assumed, bool generationKnown,
+                              const std::string& received);
 // A refusal (NAK) of a command line: the controller's code and its report.
 automation::Error ControllerRefusal(int code, const std::string& report);
 // An unsolicited report of the controller (monitor conditions, code 100..150), as it stands.

@@ -4,7 +4,9 @@
 #include "brellix/Controller.h"
 #include "brellix/Port.h"
 #include "brellix/WireBytes.h"
+#include "link/DeviceHolders.h"
 #include "link/Errors.h"
+#include "link/OpenFailure.h"
 
 namespace brellix {
 
@@ -51,13 +53,18 @@ void Controller::EnsurePortOpen() const {
   if (!portOpen) throw errors::NoPortOpen();
 }
 
-void Controller::OpenPort(const std::string& portName, const std::string& options) {
+void Controller::OpenPort(const std::string& name, const std::string& options) {
   ClosePort();
   port->PrepareOpen(0);
-  std::int32_t result = port->Open(portName, options);
+  // A port of the host's own that says nothing of why it failed must not be given the reason
+  // of an earlier open.
+  link::TakeOpenFailure();
+  std::int32_t result = port->Open(name, options);
+  std::string reason = link::TakeOpenFailure();
   switch (result) {
     case 1: {
       portOpen = true;
+      portName = name;
       port->SetBufferSizes(32768, 32768);
       std::int32_t waiting = port->InputCount();
       if (waiting >= 1) port->Read(waiting);
@@ -65,12 +72,27 @@ void Controller::OpenPort(const std::string& portName, const std::string& option
       return;
     }
     case 0:
-      throw errors::OpenFailed(portName);
+      throw errors::OpenFailed(name, reason);
     case 2:
-      throw errors::OpenInUse(portName);
+      throw errors::OpenInUse(name, reason);
     default:
       return;
   }
+}
+
+void Controller::ThrowExplained(const automation::Error& e) const {
+  // Silence, or records that lost bytes, while another program reads the same device: that
+  // program takes the controller's answers away.
+  constexpr std::string_view kHint = "may be in use by another program";
+  const bool silence = e.Number() == errc::kNotResponding || e.Number() == errc::kRecordShape;
+  if (!silence || !portOpen || e.Detail().find(kHint) != std::string::npos) throw e;
+  std::vector<DeviceHolder> holders = OtherDeviceHolders(portName);
+  if (holders.empty()) throw e;
+  std::string hint = portName + " " + std::string(kHint) + ": " + DescribeHolders(holders) +
+                     " has it open too and may be taking the controller's answers; close it "
+                     "and try again";
+  throw automation::Error(e.Number(), e.Description(),
+                          e.Detail().empty() ? hint : e.Detail() + "; " + hint);
 }
 
 void Controller::ClosePort() {

@@ -80,24 +80,38 @@ std::optional<int> WholeNumber(std::string_view s) {
 
 }  // namespace
 
-std::optional<LineSettings> ParseLineSettings(std::string_view options) {
+std::optional<LineSettings> ParseLineSettings(std::string_view options, std::string* why) {
+  auto fail = [&](const std::string& reason) -> std::optional<LineSettings> {
+    if (why) {
+      *why = "The line settings \"" + std::string(options) + "\" are wrong: " + reason +
+             " (they read baud,parity,data bits,stop bits, e.g. 9600,n,8,1).";
+    }
+    return std::nullopt;
+  };
   LineSettings settings;
   if (Trim(options).empty()) return settings;
 
   auto fields = SplitFields(options);
-  if (fields.size() != 4) return std::nullopt;
+  if (fields.size() != 4) {
+    return fail("there are " + std::to_string(fields.size()) + " fields where 4 belong");
+  }
 
   auto baud = WholeNumber(fields[0]);
-  if (!baud) return std::nullopt;
+  if (!baud) return fail("the baud rate \"" + std::string(fields[0]) + "\" is not a number");
   const Rate* rate = nullptr;
   for (const Rate& r : kRates) {
     if (r.baud == *baud) rate = &r;
   }
-  if (rate == nullptr) return std::nullopt;
+  if (rate == nullptr) {
+    return fail("the baud rate " + std::to_string(*baud) +
+                " is not one a serial line here can take");
+  }
   settings.baud = rate->baud;
   settings.speed = rate->speed;
 
-  if (fields[1].size() != 1) return std::nullopt;
+  const std::string parityText(fields[1]);
+  if (fields[1].size() != 1)
+    return fail("the parity \"" + parityText + "\" is not n, e, o, m or s");
   char parity = fields[1][0];
   if (parity >= 'A' && parity <= 'Z') parity = static_cast<char>(parity - 'A' + 'a');
   switch (parity) {
@@ -109,16 +123,18 @@ std::optional<LineSettings> ParseLineSettings(std::string_view options) {
     case 's':
 #ifndef CMSPAR
       // Mark and space parity need the driver's "stick parity" flag.
-      return std::nullopt;
+      return fail("mark and space parity need a driver flag this system does not have");
 #endif
       break;
     default:
-      return std::nullopt;
+      return fail("the parity \"" + parityText + "\" is not n, e, o, m or s");
   }
   settings.parity = parity;
 
   auto dataBits = WholeNumber(fields[2]);
-  if (!dataBits || *dataBits < 5 || *dataBits > 8) return std::nullopt;
+  if (!dataBits || *dataBits < 5 || *dataBits > 8) {
+    return fail("the data bits \"" + std::string(fields[2]) + "\" are not 5, 6, 7 or 8");
+  }
   settings.dataBits = *dataBits;
 
   if (fields[3] == "1") {
@@ -128,7 +144,7 @@ std::optional<LineSettings> ParseLineSettings(std::string_view options) {
   } else if (fields[3] == "2") {
     settings.stopBits = StopBits::kTwo;
   } else {
-    return std::nullopt;
+    return fail("the stop bits \"" + std::string(fields[3]) + "\" are not 1, 1.5 or 2");
   }
   return settings;
 }

@@ -3,6 +3,7 @@
 #include <termios.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace brellix {
@@ -20,7 +21,8 @@ struct LineSettings {
 };
 
 // The settings an options string asks for; an empty string means 9600,n,8,1. Nothing when the
-// string is malformed or asks for a setting this machine's serial lines cannot take.
-std::optional<LineSettings> ParseLineSettings(std::string_view options);
+// string is malformed or asks for a setting this machine's serial lines cannot take; `why`
+// then gets a sentence naming the field that is wrong.
+std::optional<LineSettings> ParseLineSettings(std::string_view options, std::string* why = nullptr);
 
 }  // namespace brellix

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "link/DeviceBackend.h"
+#include "link/OpenFailure.h"
 #include "link/TcpBackend.h"
 
 namespace brellix {
@@ -98,21 +99,27 @@ void Port::RegisterBackend(const std::string& scheme, BackendFactory factory) {
 
 std::int32_t Port::Open(const std::string& name, const std::string& options) {
   Close();
+  link::NoteOpenFailure({});
   BackendOpenResult opened;
   if (auto scheme = SchemeOf(name)) {
     auto factory = Registry().Find(*scheme);
-    if (!factory) return 0;
+    if (!factory) {
+      link::NoteOpenFailure("No transport serves \"" + *scheme +
+                            ":\" names here (sim: is there only in programs that link the "
+                            "simulated controller).");
+      return 0;
+    }
     opened = (*factory)(name, options, clock_);
   } else {
     opened = DeviceBackend::Open(name, options);
   }
-  if (opened.result == 1) {
-    if (!opened.backend) return 0;
+  if (opened.result == 1 && opened.backend) {
     backend_ = std::move(opened.backend);
     return 1;
   }
   // Any other answer leaves the port closed, whatever the backend handed over.
-  return opened.result;
+  link::NoteOpenFailure(std::move(opened.reason));
+  return opened.result == 1 ? 0 : opened.result;
 }
 
 void Port::Close() {

@@ -17,7 +17,8 @@ class MonotonicClock : public Clock {
   void Pause(double seconds) override {
     if (seconds <= 0) return;
     using namespace std::chrono;
-    auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
+    auto deadline =
+        steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
     std::this_thread::sleep_until(deadline);
   }
 };

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 #include "link/LineSettings.h"
@@ -26,24 +27,35 @@ bool ValidPort(std::string_view port) {
   return ec == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
 }
 
-// A connected, non-blocking socket to one of the host's addresses, or -1.
-int Connect(const TcpAddress& address, double seconds) {
+// A connected, non-blocking socket to one of the host's addresses, or -1 with `why` set.
+int Connect(const TcpAddress& address, double seconds, std::string& why) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found) != 0) return -1;
+  const std::string where = address.host + ":" + address.port;
+  if (int error = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found)) {
+    why = "Host not found: " + address.host + " (" + ::gai_strerror(error) + ").";
+    return -1;
+  }
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
+  why = "No answer from " + where + " within " + std::to_string(static_cast<int>(seconds)) +
+        " seconds.";
 
   using Steady = std::chrono::steady_clock;
   const auto giveUpAt = Steady::now() + std::chrono::duration_cast<Steady::duration>(
                                             std::chrono::duration<double>(seconds));
   for (addrinfo* a = list.get(); a != nullptr; a = a->ai_next) {
     int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      why = std::string("No socket for ") + where + ": " + std::strerror(errno) + ".";
+      continue;
+    }
     bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+    int failure = connected ? 0 : errno;
     if (!connected && (errno == EINPROGRESS || errno == EINTR)) {
+      failure = 0;
       for (;;) {
         double left = std::chrono::duration<double>(giveUpAt - Steady::now()).count();
         if (left <= 0) break;
@@ -54,11 +66,17 @@ int Connect(const TcpAddress& address, double seconds) {
           int error = 0;
           socklen_t size = sizeof error;
           connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+          failure = error;
         }
         break;
       }
     }
     if (connected) return fd;
+    if (failure == ECONNREFUSED) {
+      why = "Connection refused by " + where + ": no server listens there.";
+    } else if (failure != 0) {
+      why = "No connection to " + where + ": " + std::strerror(failure) + ".";
+    }
     ::close(fd);
     if (Steady::now() >= giveUpAt) break;
   }
@@ -91,14 +109,21 @@ std::optional<TcpAddress> ParseTcpName(std::string_view name) {
 }
 
 BackendOpenResult TcpBackend::Open(const std::string& name, const std::string& options) {
+  BackendOpenResult failed;
   auto address = ParseTcpName(name);
-  if (!address || !ParseLineSettings(options)) return {};
-  int fd = Connect(*address, kConnectSeconds);
-  if (fd < 0) return {};
+  if (!address) {
+    failed.reason =
+        "A TCP port is named tcp://HOST:PORT (tcp://[ADDRESS]:PORT for IPv6), the port from 1 "
+        "to 65535.";
+    return failed;
+  }
+  if (!ParseLineSettings(options, &failed.reason)) return failed;
+  int fd = Connect(*address, kConnectSeconds, failed.reason);
+  if (fd < 0) return failed;
   // Command lines and single bytes go out at once instead of waiting to fill a segment.
   int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  return {std::unique_ptr<PortBackend>(new TcpBackend(fd)), 1};
+  return {std::unique_ptr<PortBackend>(new TcpBackend(fd)), 1, {}};
 }
 
 long TcpBackend::WriteSome(const char* data, std::size_t size) {

@@ -5,6 +5,7 @@
 
 #include "brellix/Controller.h"
 #include "link/Errors.h"
+#include "link/ReadLimits.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -20,10 +21,6 @@ using wire::kPrompt;
 // signals a lost line with NAK CR inside the reply; a line that keeps getting lost means the
 // link itself is broken.
 constexpr int kMaxResends = 3;
-// The longest reply a command gets (the largest dumps are a few kilobytes). A controller that
-// keeps talking past it without finishing the reply (one that took "QS " as a start of
-// streaming, say) would otherwise hold the caller for ever.
-constexpr std::size_t kMaxReplyLength = 64 * 1024;
 
 bool EndsWith(const std::string& text, char c) {
   return !text.empty() && text.back() == c;
@@ -112,7 +109,11 @@ class TimeOutScope {
 }  // namespace
 
 std::string Controller::SendCommand(const std::string& command, double timeOut) {
-  return SendCommandOnce(command, timeOut, kMaxResends);
+  try {
+    return SendCommandOnce(command, timeOut, kMaxResends);
+  } catch (const automation::Error& e) {
+    ThrowExplained(e);
+  }
 }
 
 std::string Controller::SendCommandOnce(const std::string& command, double timeOut,
@@ -127,10 +128,15 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
   TimeOutScope scope(*this, timeOut);
   port->WriteString(command + kCr);
 
-  // Acknowledgement phase: the echo, then ACK or NAK.
+  // Acknowledgement phase: the echo, then ACK or NAK. Only the echo comes first, so a
+  // controller that keeps sending something else (records, say) is given up after a while.
   std::string reply = port->Read(1);
   if (reply.empty()) throw errors::NotResponding(errors::Silence::kController);
+  const std::size_t echoLimit = command.size() + limits::kShortText;
   while (reply.back() != kAck && reply.back() != kNak) {
+    if (reply.size() > echoLimit) {
+      throw errors::Flooded(errors::Silence::kAcknowledgement, reply.size(), "an ACK or a NAK");
+    }
     std::size_t before = reply.size();
     reply += port->Read(1);
     if (reply.size() == before) throw errors::NotResponding(errors::Silence::kAcknowledgement);
@@ -140,6 +146,10 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
     std::string report = port->Read(1);
     if (report.empty()) throw errors::NotResponding(errors::Silence::kAcknowledgement);
     while (report.back() != kPrompt) {
+      if (report.size() > limits::kShortText) {
+        throw errors::Flooded(errors::Silence::kAcknowledgement, report.size(),
+                              "the prompt that ends a refusal's report");
+      }
       std::string c = port->Read(1);
       if (c.empty()) throw errors::NotResponding(errors::Silence::kAcknowledgement);
       report += c;
@@ -162,10 +172,13 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
   const bool monitorOn = wire::IsMonitorOnCommand(command);
   Reply scan(std::move(reply));
   auto readOne = [&] {
-    std::string c = port->Read(1);
-    if (c.empty() || scan.Size() >= kMaxReplyLength) {
-      throw errors::NotResponding(errors::Silence::kReply);
+    // The longest reply a command gets is a few kilobytes: one that keeps coming without its
+    // end (a controller that took "QS " as a start of streaming, say) is given up.
+    if (scan.Size() >= limits::kReply) {
+      throw errors::Flooded(errors::Silence::kReply, scan.Size(), "the end of the reply");
     }
+    std::string c = port->Read(1);
+    if (c.empty()) throw errors::NotResponding(errors::Silence::kReply);
     scan.Append(c);
   };
   std::size_t lastAck = 0;
@@ -218,7 +231,12 @@ void Controller::HandlePendingInput() {
   std::size_t p = pending.find(marker);
   if (p == std::string::npos) return;  // nothing but stale output: dropped
 
-  while (!EndsWith(pending, kPrompt)) {
+  // The report ends at its prompt; what keeps coming without one is no report of the
+  // controller's.
+  for (std::size_t added = 0; !EndsWith(pending, kPrompt); ++added) {
+    if (added > limits::kShortText) {
+      throw errors::Flooded(errors::Silence::kController, added, "the prompt that ends its report");
+    }
     std::string c = port->Read(1);
     if (c.empty()) throw errors::NotResponding(errors::Silence::kController);
     pending += c;

@@ -25,7 +25,8 @@ bool IsMonitorOnCommand(std::string_view command) {
 
 std::int32_t BytesToLong(std::string_view text, int n) {
   std::uint32_t value = 0;
-  for (int i = 0; i < n && i < static_cast<int>(text.size()); ++i) value = value << 8 | Byte(text[i]);
+  for (int i = 0; i < n && i < static_cast<int>(text.size()); ++i)
+    value = value << 8 | Byte(text[i]);
   if (n == 2) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
   if (n == 3 && (value & 0x800000u)) return static_cast<std::int32_t>(value | 0xFF000000u);
   return static_cast<std::int32_t>(value);

@@ -21,6 +21,8 @@ std::int16_t BytesToInt16(int high, int low);
 // The byte values added up modulo 256: the checksum byte that ends a binary record.
 std::uint8_t ByteSum(std::string_view bytes);
 
-inline unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+inline unsigned char Byte(char c) {
+  return static_cast<unsigned char>(c);
+}
 
 }  // namespace brellix::wire

@@ -60,8 +60,10 @@ void RegisterSimBackend() {
         SimOptions options;
         try {
           options = ParseSimOptions(text);
-        } catch (const std::invalid_argument&) {
-          return result;  // an option the simulator does not know: the port does not open
+        } catch (const std::invalid_argument& e) {
+          // An option the simulator does not know: the port does not open, and says which.
+          result.reason = std::string("The simulator options are wrong: ") + e.what() + ".";
+          return result;
         }
         auto model = std::make_shared<ControllerModel>(std::move(options));
         LastModel() = model;

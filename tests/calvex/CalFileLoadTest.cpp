@@ -415,6 +415,40 @@ TEST_F(CalFileLoad, FileErrorsComeAfterTheReset) {
   }
 }
 
+TEST_F(CalFileLoad, EveryFailureNamesTheFileAndTellsAFileOfAnotherKind) {
+  const std::string notes = folder.File("notes.txt");
+  WriteText(notes, "Shopping: eggs, milk, 99999999999 apples\r\n");
+  const std::string damaged = folder.File("damaged.dat");
+  std::vector<std::string> lines = Header();
+  lines.push_back("UnbiasedVector = 40000 0 0 0 0 0 0 0");
+  WriteText(damaged, CrLfLines(lines));
+  const struct {
+    const char* name;
+    std::string path;
+    std::string detail;
+  } cases[] = {
+      {"MissingFile", folder.File("x.dat"), folder.File("x.dat")},
+      {"MissingFolder", folder.File("no-such-folder/cal.dat"),
+       folder.File("no-such-folder/cal.dat")},
+      {"AFolder", folder.path.string(), folder.path.string()},
+      {"NotACalibrationFile", notes,
+       notes + " is not a calibration file: its header does not read as one"},
+      {"ADamagedCalibrationFile", damaged,
+       damaged + " is a calibration file with a value that does not read: it may be damaged"},
+  };
+  for (const auto& c : cases) {
+    try {
+      w.Load(c.path);
+      ADD_FAILURE() << c.name << ": loaded";
+    } catch (const automation::Error& e) {
+      EXPECT_EQ(e.Detail(), c.detail) << c.name;
+      // The number and the description stay the platform's.
+      EXPECT_EQ(e.Description(), automation::RuntimeDescription(e.Number())) << c.name;
+      EXPECT_EQ(e.Message(), e.Description() + ": " + c.detail) << c.name;
+    }
+  }
+}
+
 // A megabyte of words between two sections is skipped in time linear in its size: the reader
 // does not search the growing text from its start for every word. A reader that did would
 // take hours here.

@@ -85,8 +85,8 @@ def test_the_port_may_come_from_the_environment(sim):
 
 
 @pytest.mark.parametrize("port, options, message", [
-    ("/dev/brellix-no-such-port", "", "brellix: error 0x800409A6: Open Failed on /dev/brellix-no-such-port.\n"),
-    ("tcp://127.0.0.1:1", "", "brellix: error 0x800409A6: Open Failed on tcp://127.0.0.1:1.\n"),
+    ("/dev/brellix-no-such-port", "", "brellix: error 0x800409A6: Open Failed on /dev/brellix-no-such-port. There is no such device.\n"),
+    ("tcp://127.0.0.1:1", "", "brellix: error 0x800409A6: Open Failed on tcp://127.0.0.1:1. Connection refused by 127.0.0.1:1: no server listens there.\n"),
 ])
 def test_a_port_that_does_not_open(port, options, message):
     r = run("--port", port, "info")
@@ -96,7 +96,8 @@ def test_a_port_that_does_not_open(port, options, message):
 def test_bad_line_settings_fail_the_open(sim):
     r = run("--port", sim.port, "--options", "9600,x,8,1", "info")
     assert r.returncode == 1, r
-    assert r.stderr == f"brellix: error 0x800409A6: Open Failed on {sim.port}.\n"
+    assert r.stderr.startswith(f"brellix: error 0x800409A6: Open Failed on {sim.port}. "), r
+    assert 'the parity "x" is not n, e, o, m or s' in r.stderr, r
 
 
 def test_a_silent_controller_and_the_timeout(simulator):

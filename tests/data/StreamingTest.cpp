@@ -185,25 +185,32 @@ TEST_F(Streaming, AsciiSilenceAndEndlessGarbageEndTheRead) {
   struct Case {
     std::string name;
     std::string stream;
+    std::uint32_t number;
   };
   const Case cases[] = {
-      {"nothing", ""},
-      {"half a line", good.substr(0, 20)},
-      // Lines of another format: the read gives up instead of reading for ever.
+      {"nothing", "", errc::kNotResponding},
+      {"half a line", good.substr(0, 20), errc::kNotResponding},
+      // Lines of another format: the read gives up instead of reading for ever, and says that
+      // the lines are of another format than the one assumed.
       {"only wrong lengths",
        [] {
          std::string s;
          for (int i = 0; i < 1000; ++i) s += "0,1,2" + CR;
          return s;
-       }()},
-      {"no line end at all", std::string(10000, '7')},
+       }(),
+       errc::kRecordShape},
+      {"no line end at all", std::string(10000, '7'), errc::kRecordShape},
+      // Line ends alone are no records of any format, but no lines of one either.
+      {"only line ends", std::string(10000, '\r'), errc::kNotResponding},
   };
   for (const auto& c : cases) {
     Start({0, 2}, false, c.stream);
     double start = clock->Now();
     auto e = ErrorOf([&] { controller->ReadStreaming(); });
-    EXPECT_EQ(e.Number(), errc::kNotResponding) << c.name;
-    EXPECT_EQ(e.Description(), "The Controller is Off or Not Responding") << c.name;
+    EXPECT_EQ(e.Number(), c.number) << c.name;
+    if (c.number == errc::kNotResponding) {
+      EXPECT_EQ(e.Description(), "The Controller is Off or Not Responding") << c.name;
+    }
     EXPECT_LE(clock->Now() - start, 0.35 + 1e-9) << c.name;
     EXPECT_TRUE(ControllerInternals::Streaming(*controller)) << c.name;
     port->PurgeBuffers(0);
@@ -370,12 +377,12 @@ TEST_F(Streaming, ResynchronisingEndsOnSilenceOrWhenNothingAddsUp) {
   }
   {
     port->PurgeBuffers(0);
-    // Every 14-byte window of this sums to 1 where 0 is expected.
+    // Every 14-byte window of this sums to 1 where 0 is expected: records of another length.
     std::string garbage;
     for (int i = 0; i < 20000; ++i) garbage += std::string(1, '\x01');
     Start({1, 0, true}, true, garbage);
     auto e = ErrorOf([&] { controller->ReadStreaming(); });
-    EXPECT_EQ(e.Number(), errc::kChecksumFailed);
+    EXPECT_EQ(e.Number(), errc::kRecordShape);
     EXPECT_GT(port->Unread().size(), 10000u);  // it gave up long before the end
   }
 }

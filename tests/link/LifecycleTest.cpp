@@ -2,6 +2,7 @@
 
 #include "ControllerFixture.h"
 #include "brellix/ErrorNumbers.h"
+#include "brellix/Port.h"
 
 namespace brellix::testing {
 namespace {
@@ -28,12 +29,15 @@ TEST_F(Lifecycle, OpenPortClosesFirstAndDropsWaitingInput) {
   EXPECT_TRUE(controller->IsPortOpen());
   EXPECT_EQ(port->Unread(), "");
   controller->OpenPort("/dev/ttyUSB0", "9600,n,8,1");
-  const std::vector<std::string> expected = {
-      "SetInputMode(0)",        "SetTimeout(350)",
-      "PrepareOpen(0)",         "Open(/dev/ttyUSB0,9600,n,8,1)",
-      "SetBufferSizes(32768,32768)", "Close()",
-      "PrepareOpen(0)",         "Open(/dev/ttyUSB0,9600,n,8,1)",
-      "SetBufferSizes(32768,32768)"};
+  const std::vector<std::string> expected = {"SetInputMode(0)",
+                                             "SetTimeout(350)",
+                                             "PrepareOpen(0)",
+                                             "Open(/dev/ttyUSB0,9600,n,8,1)",
+                                             "SetBufferSizes(32768,32768)",
+                                             "Close()",
+                                             "PrepareOpen(0)",
+                                             "Open(/dev/ttyUSB0,9600,n,8,1)",
+                                             "SetBufferSizes(32768,32768)"};
   EXPECT_EQ(port->Calls(), expected);
   // Without a reset on open nothing is sent to the controller.
   EXPECT_EQ(port->Written(), "");
@@ -56,6 +60,25 @@ TEST_F(Lifecycle, OpenResults) {
   port->SetOpenResult(7);
   EXPECT_NO_THROW(controller->OpenPort("odd", ""));
   EXPECT_FALSE(controller->IsPortOpen());
+}
+
+TEST_F(Lifecycle, AFailedOpenGivesTheReasonOfItsOwnPortOnly) {
+  // The machine's port says why it failed, through the port of a host that wraps it too.
+  Controller own(std::make_unique<Port>(clock), clock, ui);
+  own.ResetOnOpen(false);
+  auto e = ErrorOf([&] { own.OpenPort("/dev/brellix-no-such-device", ""); });
+  EXPECT_EQ(e.Description(),
+            "Open Failed on /dev/brellix-no-such-device. There is no such device.");
+  EXPECT_EQ(e.Detail(), "There is no such device.");
+  EXPECT_EQ(e.Message(), e.Description());
+
+  // A port of the host's own that says nothing gets no reason of an earlier open.
+  Port machine(clock);
+  EXPECT_EQ(machine.Open("/dev/brellix-no-such-device", ""), 0);
+  port->SetOpenResult(0);
+  auto plain = ErrorOf([&] { controller->OpenPort("/dev/ttyS9", ""); });
+  EXPECT_EQ(plain.Description(), "Open Failed on /dev/ttyS9.");
+  EXPECT_EQ(plain.Detail(), "");
 }
 
 TEST_F(Lifecycle, MembersNeedAnOpenPort) {

@@ -20,7 +20,9 @@ TEST(ControllerOverPty, DeviceThatDoesNotExistFailsToOpen) {
     FAIL() << "opened a device that does not exist";
   } catch (const automation::Error& e) {
     EXPECT_EQ(e.Number(), errc::kOpenFailed);
-    EXPECT_EQ(e.Description(), "Open Failed on /dev/brellix-no-such-device.");
+    EXPECT_EQ(e.Description(),
+              "Open Failed on /dev/brellix-no-such-device. There is no such device.");
+    EXPECT_EQ(e.Detail(), "There is no such device.");
   }
   EXPECT_FALSE(controller.IsPortOpen());
 }
@@ -36,7 +38,9 @@ TEST(ControllerOverPty, CommandTransactionOverAPseudoTerminal) {
     std::string line = pty.Receive(3);
     pty.Send(line + "\x06\r\n>");
     line = pty.Receive(3);
-    pty.Send(line + "\x06" "SF 1000\r\n");
+    pty.Send(line +
+             "\x06"
+             "SF 1000\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     pty.Send("\x06\r\n>");
   });

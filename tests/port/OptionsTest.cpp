@@ -53,6 +53,34 @@ class BadOptionsTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BadOptionsTest, AreRefused) {
   EXPECT_FALSE(ParseLineSettings(GetParam())) << GetParam();
+  // And the refusal names the options and says how they read.
+  std::string why;
+  EXPECT_FALSE(ParseLineSettings(GetParam(), &why));
+  EXPECT_EQ(why.rfind("The line settings \"" + std::string(GetParam()) + "\" are wrong: ", 0), 0u)
+      << why;
+  EXPECT_NE(why.find("(they read baud,parity,data bits,stop bits, e.g. 9600,n,8,1)."),
+            std::string::npos)
+      << why;
+}
+
+TEST(BadOptions, NameTheFieldThatIsWrong) {
+  const struct {
+    const char* options;
+    const char* field;
+  } cases[] = {
+      {"9600,n,8", "there are 3 fields where 4 belong"},
+      {"fast,n,8,1", "the baud rate \"fast\" is not a number"},
+      {"9601,n,8,1", "the baud rate 9601 is not one a serial line here can take"},
+      {"9600,q,8,1", "the parity \"q\" is not n, e, o, m or s"},
+      {"9600,no,8,1", "the parity \"no\" is not n, e, o, m or s"},
+      {"9600,n,4,1", "the data bits \"4\" are not 5, 6, 7 or 8"},
+      {"9600,n,8,0", "the stop bits \"0\" are not 1, 1.5 or 2"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_FALSE(ParseLineSettings(c.options, &why)) << c.options;
+    EXPECT_NE(why.find(c.field), std::string::npos) << c.options << ": " << why;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, BadOptionsTest,

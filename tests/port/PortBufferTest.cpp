@@ -80,7 +80,7 @@ class PortOnFakeLine : public ::testing::Test {
       openedName = name;
       openedOptions = options;
       openedClock = portClock;
-      return BackendOpenResult{std::make_unique<FakeBackend>(line), 1};
+      return BackendOpenResult{std::make_unique<FakeBackend>(line), 1, {}};
     });
   }
 
@@ -121,8 +121,8 @@ TEST_F(PortOnFakeLine, AFactoryAnswerOtherThanOpenedLeavesThePortClosed) {
     other->clock = clock;
     Port::RegisterBackend(
         "other", [c, other](const std::string&, const std::string&, const std::shared_ptr<Clock>&) {
-          return BackendOpenResult{c.withBackend ? std::make_unique<FakeBackend>(other) : nullptr,
-                                   c.result};
+          return BackendOpenResult{
+              c.withBackend ? std::make_unique<FakeBackend>(other) : nullptr, c.result, {}};
         });
     EXPECT_EQ(port.Open("other:x", ""), c.expected) << c.result;
     EXPECT_FALSE(port.IsOpen()) << c.result;
@@ -137,7 +137,7 @@ TEST_F(PortOnFakeLine, ALaterRegistrationReplacesTheEarlierOne) {
   Port::RegisterBackend("fake",
                         [&](const std::string&, const std::string&, const std::shared_ptr<Clock>&) {
                           secondUsed = true;
-                          return BackendOpenResult{std::make_unique<FakeBackend>(line), 1};
+                          return BackendOpenResult{std::make_unique<FakeBackend>(line), 1, {}};
                         });
   Open();
   EXPECT_TRUE(secondUsed);

@@ -54,9 +54,10 @@ ERROR_CASES = [
     ("empty command as bytes", lambda c: (c.OpenPort("sim:"), c.SendCommand(b"")), 0x800409AA,
      "You cannot send an empty command"),
     ("missing device", lambda c: c.OpenPort("/dev/brellix-no-such-device"), 0x800409A6,
-     "Open Failed on /dev/brellix-no-such-device."),
+     "Open Failed on /dev/brellix-no-such-device. There is no such device."),
     ("unknown simulator option", lambda c: c.OpenPort("sim:no-such-option"), 0x800409A6,
-     "Open Failed on sim:no-such-option."),
+     "Open Failed on sim:no-such-option. The simulator options are wrong: "
+     "sim option 'no-such-option': unknown option."),
     ("stream not started", lambda c: (c.OpenPort("sim:"), c.ReadStreaming()), 0x800409B0,
      "Streaming not started yet"),
     ("invalid data mode", lambda c: (c.OpenPort("sim:"), setattr(c, "DataMode", 5)), 0x800409AC,

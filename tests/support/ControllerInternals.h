@@ -11,7 +11,11 @@ struct ControllerInternals {
   static void SetStreaming(Controller& c, bool value) { c.streaming = value; }
   static void SetDataMode(Controller& c, std::int32_t value) { c.dataMode = value; }
   static std::int32_t ControllerVersionFlag(const Controller& c) { return c.controllerVersionFlag; }
-  static void SetControllerVersionFlag(Controller& c, std::int32_t v) { c.controllerVersionFlag = v; }
+  // The generation as a restart would have told it.
+  static void SetControllerVersionFlag(Controller& c, std::int32_t v) {
+    c.controllerVersionFlag = v;
+    c.generationKnown = true;
+  }
 };
 
 }  // namespace brellix

@@ -15,7 +15,7 @@ ScriptedPort& ScriptedPort::Reply(std::string bytes, double delay) {
 }
 
 ScriptedPort& ScriptedPort::On(std::string trigger, std::string bytes, double delay) {
-  triggers_.push_back({std::move(trigger), std::move(bytes), delay});
+  triggers_.push_back({std::move(trigger), std::move(bytes), delay, {}});
   return *this;
 }
 
@@ -40,14 +40,37 @@ void ScriptedPort::Written(const std::string& bytes) {
     sinceTrigger_.erase(0, at + triggers_.front().text.size());
     Trigger t = std::move(triggers_.front());
     triggers_.pop_front();
+    if (!t.flood.empty()) {
+      // The bytes go straight in, so that the flood comes after them.
+      Deliver();
+      input_ += t.bytes;
+      flood_ = std::move(t.flood);
+      continue;
+    }
     Reply(std::move(t.bytes), t.delay);
   }
 }
 
-void ScriptedPort::Deliver() {
+ScriptedPort& ScriptedPort::FloodOn(std::string trigger, std::string bytes, std::string pattern) {
+  triggers_.push_back({std::move(trigger), std::move(bytes), 0.0, std::move(pattern)});
+  return *this;
+}
+
+ScriptedPort& ScriptedPort::Flood(std::string pattern) {
+  flood_ = std::move(pattern);
+  return *this;
+}
+
+void ScriptedPort::Deliver(std::size_t wanted) {
   while (!deliveries_.empty() && deliveries_.front().time <= clock_->Now()) {
     input_ += deliveries_.front().bytes;
     deliveries_.pop_front();
+  }
+  // A flood keeps a little more waiting than was asked for, as a line that never pauses.
+  constexpr std::size_t kFloodWaiting = 64;
+  while (!flood_.empty() && input_.size() < std::max(wanted, kFloodWaiting)) {
+    input_ += flood_;
+    flooded_ += flood_.size();
   }
 }
 
@@ -56,7 +79,9 @@ std::int32_t ScriptedPort::Open(const std::string& name, const std::string& opti
   return openResult_;
 }
 
-void ScriptedPort::Close() { calls_.push_back("Close()"); }
+void ScriptedPort::Close() {
+  calls_.push_back("Close()");
+}
 
 void ScriptedPort::PrepareOpen(std::int32_t value) {
   calls_.push_back("PrepareOpen(" + std::to_string(value) + ")");
@@ -75,14 +100,18 @@ void ScriptedPort::SetInputMode(std::int32_t mode) {
   calls_.push_back("SetInputMode(" + std::to_string(mode) + ")");
 }
 
-void ScriptedPort::WriteString(const std::string& text) { Written(text); }
+void ScriptedPort::WriteString(const std::string& text) {
+  Written(text);
+}
 
 std::int32_t ScriptedPort::WriteChars(const std::string& text, std::int32_t count) {
   Written(text.substr(0, static_cast<std::size_t>(std::max(count, 0))));
   return 1;
 }
 
-void ScriptedPort::WriteByte(std::int32_t code) { Written(std::string(1, static_cast<char>(code & 0xFF))); }
+void ScriptedPort::WriteByte(std::int32_t code) {
+  Written(std::string(1, static_cast<char>(code & 0xFF)));
+}
 
 std::int32_t ScriptedPort::InputCount() {
   Deliver();
@@ -92,7 +121,7 @@ std::int32_t ScriptedPort::InputCount() {
 std::string ScriptedPort::Read(std::int32_t count) {
   const double deadline = clock_->Now() + Timeout();
   const std::size_t want = static_cast<std::size_t>(std::max(count, 0));
-  Deliver();
+  Deliver(want);
   while (input_.size() < want) {
     // Nothing more until the next scripted delivery, or the time-out if that comes first.
     double next = deliveries_.empty() ? deadline : std::min(deadline, deliveries_.front().time);

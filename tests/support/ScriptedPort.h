@@ -29,6 +29,17 @@ class ScriptedPort : public SerialPort {
   // `trigger`; triggers fire in the order they were given.
   ScriptedPort& On(std::string trigger, std::string bytes, double delay = 0.0);
 
+  // From now on the line never falls silent: whenever the scripted bytes run short, `pattern`
+  // comes again and again, at once, as from a controller that keeps sending without pause. A
+  // purge drops what waits but does not stop it. The clock does not move for it, so only a
+  // bound on the bytes taken ends a reader's loop.
+  ScriptedPort& Flood(std::string pattern);
+  // The same flood, from the moment the written bytes hold `trigger` (in turn with the triggers
+  // of On), after `bytes`.
+  ScriptedPort& FloodOn(std::string trigger, std::string bytes, std::string pattern);
+  // Bytes the flood has delivered so far.
+  std::size_t Flooded() const { return flooded_; }
+
   // Everything written, in order, as one text.
   std::string Written() const;
   const std::vector<Write>& Writes() const { return writes_; }
@@ -64,10 +75,11 @@ class ScriptedPort : public SerialPort {
     std::string text;
     std::string bytes;
     double delay;
+    std::string flood;  // the flood that begins after the bytes, if any
   };
 
   void Written(const std::string& bytes);
-  void Deliver();  // moves due deliveries into the input
+  void Deliver(std::size_t wanted = 0);  // moves due deliveries (and flood) into the input
   double Timeout() const { return (timeoutMs_ == 0 ? 350 : timeoutMs_) / 1000.0; }
 
   std::shared_ptr<VirtualClock> clock_;
@@ -79,6 +91,8 @@ class ScriptedPort : public SerialPort {
   std::string input_;
   int timeoutMs_ = 350;
   std::int32_t openResult_ = 1;
+  std::string flood_;
+  std::size_t flooded_ = 0;
 };
 
 }  // namespace brellix::testing

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "automation/Error.h"
 #include "brellix/Clock.h"
 #include "brellix/Export.h"
 #include "brellix/FlashResult.h"
@@ -213,12 +214,17 @@ class BRELLIX_API Controller {
   void HandlePendingInput();
   std::string SendCommandOnce(const std::string& command, double timeOut, int resendsLeft);
   std::int16_t ParseErrorCode(const std::string& text) const;
+  // Rethrows `e`, with the hint that another program may hold the device when the controller
+  // seemed silent (or sent records of the wrong shape) while one does.
+  [[noreturn]] void ThrowExplained(const automation::Error& e) const;
 
   std::unique_ptr<SerialPort> port;
   std::shared_ptr<Clock> clock;
   std::shared_ptr<UserInterface> ui;
 
   bool portOpen = false;
+  // The name the port was last opened with.
+  std::string portName;
   double timeOutSeconds = 0.0;
   std::array<std::int32_t, 7> record{};
   std::int32_t dataMode = 0;
@@ -241,6 +247,8 @@ class BRELLIX_API Controller {
   std::int32_t supports16BitFlag = 0;
   std::int32_t calInfoBaseAddress = 0;
   bool microcodeCorrupt = false;
+  // True once a restart's banner told the generation; the flags above are assumed until then.
+  bool generationKnown = false;
 
   // What the last microcode update did (microcode/Flash.cpp).
   FlashResult flashResult;
@@ -254,9 +262,18 @@ class BRELLIX_API Controller {
   std::size_t AsciiStreamLineLength() const;  // a streamed line, its terminator included
   void ParseBinaryRecord(const std::string& rec);
   void ParseAsciiRecord(const std::string& rec, bool hexStatus);
+  std::string ReadAsciiStreamRecord();
   std::string ReadAsciiStreamLine(char terminator);
   std::string ReadBinaryStreamRecord();
   std::string TakeStreamBytes(std::size_t count);
+  // The data format as this object assumes it, for messages: "ASCII, data type R, axes FX FY
+  // FZ TX TY TZ, narrow fields".
+  std::string AssumedFormat() const;
+  // Refuses a record that does not have the shape of the assumed format; `received` says what
+  // came instead.
+  [[noreturn]] void RefuseRecord(const std::string& received) const;
+  // The first few characters already waiting after a record, where its end must stand.
+  std::string WaitingAfterRecord();
 
   // Bytes of the binary stream already taken from the port that belong to the next record.
   std::string streamCarry;

@@ -25,6 +25,8 @@ inline constexpr std::uint32_t kCalibrationInfo = Number(2481);
 inline constexpr std::uint32_t kMicrocodeCorrupt = Number(2482);
 inline constexpr std::uint32_t kNo16BitDownloads = Number(2483);
 inline constexpr std::uint32_t kNvramCorrupted = Number(2484);
+// A data record that does not have the shape of the data format the object assumes.
+inline constexpr std::uint32_t kRecordShape = Number(2485);
 // The microcode update: a second wrong echo in one "FW" line (or a block outside the
 // controller's memory), a controller that fell silent, an upload log that cannot be written.
 inline constexpr std::uint32_t kFwCommandFailed = Number(2487);

@@ -31,6 +31,9 @@ class BRELLIX_API PortBackend {
 struct BRELLIX_API BackendOpenResult {
   std::unique_ptr<PortBackend> backend;  // null unless opened
   std::int32_t result = 0;               // the Open result: 0 failed, 1 opened, 2 in use elsewhere
+  // Why it did not open, or why another program may be using it: a sentence for the person
+  // who named the port ("There is no such device."). Empty when there is nothing to tell.
+  std::string reason;
 };
 
 // Opens a backend for a port name with the options string of Open. The clock is the one the

@@ -33,7 +33,7 @@ class BRELLIX_API UserInterface {
 
 // What a headless user interface answers without a person.
 struct BRELLIX_API HeadlessPolicy {
-  bool answerYes = false;                // the answer to Yes/No questions
+  bool answerYes = false;               // the answer to Yes/No questions
   std::optional<std::string> openFile;  // the file every open-file dialog is given
 };
 

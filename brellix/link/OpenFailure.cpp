@@ -1,0 +1,20 @@
+#include "link/OpenFailure.h"
+
+#include <utility>
+
+namespace brellix::link {
+namespace {
+
+thread_local std::string lastReason;
+
+}  // namespace
+
+void NoteOpenFailure(std::string reason) {
+  lastReason = std::move(reason);
+}
+
+std::string TakeOpenFailure() {
+  return std::exchange(lastReason, std::string());
+}
+
+}  // namespace brellix::link

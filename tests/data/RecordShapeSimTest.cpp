@@ -1,0 +1,116 @@
+// Records of another shape against the simulated controller: a controller whose format or
+// generation the object does not know (no restart, or a format set behind its back) fails
+// with the shape error from QuickData and ReadStreaming; one that it knows reads as before.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ControllerFixture.h"
+#include "ScriptedUserInterface.h"
+#include "automation/Error.h"
+#include "brellix/Controller.h"
+#include "brellix/ErrorNumbers.h"
+#include "brellix/Port.h"
+#include "brellix/VirtualClock.h"
+#include "sim/SimBackend.h"
+
+namespace brellix::testing {
+namespace {
+
+class ShapeAgainstSim : public ::testing::Test {
+ protected:
+  ShapeAgainstSim()
+      : clock(std::make_shared<VirtualClock>(10.0)), ui(std::make_shared<ScriptedUserInterface>()) {
+    sim::RegisterSimBackend();
+    controller = std::make_unique<Controller>(std::make_unique<Port>(clock), clock, ui);
+  }
+
+  void Open(const std::string& options, bool reset) {
+    controller->ResetOnOpen(reset);
+    controller->OpenPort("sim:" + options);
+    model = sim::LastSimModel();
+    ASSERT_NE(model, nullptr);
+  }
+
+  std::array<std::int32_t, 6> Fields() {
+    return {controller->Fx(), controller->Fy(), controller->Fz(),
+            controller->Tx(), controller->Ty(), controller->Tz()};
+  }
+
+  std::shared_ptr<VirtualClock> clock;
+  std::shared_ptr<ScriptedUserInterface> ui;
+  std::unique_ptr<Controller> controller;
+  std::shared_ptr<sim::ControllerModel> model;
+};
+
+TEST_F(ShapeAgainstSim, WrongShapesFailFromQuickDataAndReadStreaming) {
+  struct Case {
+    std::string name;
+    std::string options;
+    bool reset;
+    std::string behindItsBack;  // a format command sent as a plain command line first
+    bool knownGeneration;
+  };
+  const Case cases[] = {
+      {"a 16-bit controller without a restart", "loaded", false, "", false},
+      {"fewer axes, without a restart", "", false, "CV5", false},
+      {"binary records, without a restart", "", false, "CDB", false},
+      {"fewer axes behind the object's back", "", true, "CV5", true},
+      {"binary records behind the object's back", "loaded", true, "CDB", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(c.options, c.reset);
+    if (!c.behindItsBack.empty()) controller->SendCommand(c.behindItsBack);
+    for (bool stream : {false, true}) {
+      auto e = ErrorOf([&] {
+        if (stream) {
+          controller->StartStreaming();
+          controller->ReadStreaming();
+        } else {
+          controller->QuickData();
+        }
+      });
+      EXPECT_EQ(e.Number(), errc::kRecordShape) << e.Message();
+      EXPECT_EQ(e.Description().find(
+                    "The data record does not match the data format this object assumes"),
+                0u);
+      const bool saysUnknown = e.Description().find("Without a restart") != std::string::npos;
+      EXPECT_EQ(saysUnknown, !c.knownGeneration) << e.Description();
+      EXPECT_EQ(Fields(), (std::array<std::int32_t, 6>{})) << "no values were taken";
+      if (stream) controller->StopStreaming();
+    }
+    controller->ClosePort();
+  }
+}
+
+TEST_F(ShapeAgainstSim, RecordsOfTheRightShapeReadAsBefore) {
+  struct Case {
+    std::string name;
+    std::string options;
+    bool reset;
+  };
+  const Case cases[] = {
+      {"a 16-bit controller after its restart", "loaded", true},
+      {"a 12-bit controller after its restart", "", true},
+      // The power-on format is the one assumed, and the older generation's fields are narrow.
+      {"a 12-bit controller without a restart", "", false},
+      {"an older controller without a restart", "firmware=5.20", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(c.options, c.reset);
+    controller->QuickData();
+    auto counts = model->CountsAt(clock->Now());
+    EXPECT_EQ(Fields(), counts);
+    controller->StartStreaming();
+    for (int i = 0; i < 5; ++i) controller->ReadStreaming();
+    controller->StopStreaming();
+    EXPECT_EQ(Fields(), counts);  // the load stands still
+    controller->ClosePort();
+  }
+}
+
+}  // namespace
+}  // namespace brellix::testing
