@@ -30,5 +30,6 @@ void AddSettingsCommands(CLI::App& app, Cli& cli);  // get, set
 void AddFrameCommands(CLI::App& app, Cli& cli);     // frame, memory, reset, erase-monitors
 void AddCalFileCommands(CLI::App& app, Cli& cli);   // calfile show, calfile copy
 void AddConsoleCommands(CLI::App& app, Cli& cli);   // send, terminal
+void AddDashboardCommand(CLI::App& app, Cli& cli);  // dashboard (cli/dashboard/)
 
 }  // namespace brellix::cli

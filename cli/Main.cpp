@@ -126,6 +126,7 @@ int Run(int argc, char** argv) {
   AddFrameCommands(app, cli);
   AddCalFileCommands(app, cli);
   AddConsoleCommands(app, cli);
+  AddDashboardCommand(app, cli);
   // Set after the commands were added, so that they do not take the long text over.
   app.footer(Footer());
   SetCommandFooters(app);
