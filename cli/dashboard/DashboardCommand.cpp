@@ -1,6 +1,7 @@
 // dashboard: a web page, served by this command, that plots the six axes of one or more
 // controllers as they stream and lets one tab bias, pause and restart them.
-#include <unistd.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -75,6 +76,13 @@ int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
   const int port = server.Bind(address);
 
   InterruptScope interrupts;
+  // Ctrl-C goes to this thread alone: the others' waits on the line and the network are not
+  // cut short by it, and each stops in its own time when asked.
+  sigset_t interruptSignals, before;
+  sigemptyset(&interruptSignals);
+  sigaddset(&interruptSignals, SIGINT);
+  sigaddset(&interruptSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &interruptSignals, &before);
   std::atomic<bool> serverEnded{false};
   std::thread serving([&] {
     server.Run();
@@ -92,6 +100,7 @@ int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
   Note("dashboard: " + std::to_string(ports.size()) + " controller" +
        (ports.size() == 1 ? "" : "s") + "; open the URL above in a browser, Ctrl-C to stop");
   for (auto& station : stations) station->Start();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
   while (!InterruptScope::Requested() && !serverEnded) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

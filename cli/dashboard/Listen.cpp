@@ -34,17 +34,15 @@ std::optional<int> PortNumber(const std::string& text) {
   return port;
 }
 
-// "name:port", "[v6]:port" or "name" into its two parts; the port is empty when not given.
-bool SplitHostPort(const std::string& text, std::string& host, std::string& port) {
+// "name:port", "[v6]:port" or "name" into its two parts; the port is nothing when not given.
+bool SplitHostPort(const std::string& text, std::string& host, std::optional<std::string>& port) {
+  port.reset();
   if (!text.empty() && text.front() == '[') {
     std::size_t close = text.find(']');
     if (close == std::string::npos) return false;
     host = text.substr(1, close - 1);
     std::string rest = text.substr(close + 1);
-    if (rest.empty()) {
-      port.clear();
-      return true;
-    }
+    if (rest.empty()) return true;
     if (rest.front() != ':') return false;
     port = rest.substr(1);
     return true;
@@ -52,7 +50,6 @@ bool SplitHostPort(const std::string& text, std::string& host, std::string& port
   std::size_t colon = text.rfind(':');
   if (colon == std::string::npos) {
     host = text;
-    port.clear();
     return true;
   }
   if (text.find(':') != colon) return false;  // an IPv6 address needs its brackets here
@@ -65,14 +62,15 @@ bool SplitHostPort(const std::string& text, std::string& host, std::string& port
 
 ListenAddress ParseListen(const std::string& text) {
   ListenAddress address;
-  std::string host, port;
+  std::string host;
+  std::optional<std::string> port;
   if (!SplitHostPort(text, host, port) || host.empty()) {
     throw UsageError("--listen takes HOST:PORT (an IPv6 address in brackets), not " + text);
   }
   address.host = host;
-  if (!port.empty()) {
-    std::optional<int> number = PortNumber(port);
-    if (!number) throw UsageError("--listen: " + port + " is not a port number (0 to 65535)");
+  if (port) {
+    std::optional<int> number = PortNumber(*port);
+    if (!number) throw UsageError("--listen: " + *port + " is not a port number (0 to 65535)");
     address.port = *number;
   }
   return address;
@@ -101,9 +99,10 @@ HostRule::HostRule(std::string listenHost, int port)
     : listenHost_(Lower(Unbracketed(listenHost))), port_(port) {}
 
 bool HostRule::HostAllowed(const std::string& hostHeader) const {
-  std::string host, port;
+  std::string host;
+  std::optional<std::string> port;
   if (!SplitHostPort(hostHeader, host, port) || host.empty()) return false;
-  std::optional<int> number = port.empty() ? std::optional<int>(80) : PortNumber(port);
+  std::optional<int> number = port ? PortNumber(*port) : std::optional<int>(80);
   if (!number || *number != port_) return false;
   std::string name = Lower(host);
   return IsAddressLiteral(name) || name == "localhost" || name == listenHost_;

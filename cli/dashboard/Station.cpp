@@ -25,12 +25,13 @@ constexpr ActionNameEntry kActionNames[] = {
     {StationAction::kRestart, "restart"},
 };
 
-// Controllers open one at a time where the restart may ask at the terminal (corrupted memory,
-// say), so that the questions come one port at a time and not garbled together; elsewhere all at
-// once.
+// Controllers open all at once, except where the restart may ask at the terminal (corrupted
+// memory, say), so that its questions come one port at a time and not garbled together, and
+// for the simulator inside this program, whose ports note their newest model in one place.
 std::mutex openingOneAtATime;
 
-bool MayAskAtTerminal(const GlobalOptions& options) {
+bool OpensAlone(const GlobalOptions& options) {
+  if (options.port.starts_with("sim:")) return true;
   if (options.yes || options.no) return false;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -158,7 +159,7 @@ void Station::OpenController() {
   SetState("opening", "");
   std::unique_ptr<Session> session = std::make_unique<Session>(options_);
   Controller* c = nullptr;
-  if (MayAskAtTerminal(options_)) {
+  if (OpensAlone(options_)) {
     std::lock_guard lock(openingOneAtATime);
     c = &session->Open();
   } else {

@@ -56,19 +56,65 @@
     newest() {
       return (this.start + this.count - 1) % this.capacity;
     }
-    // The records of the last `seconds` in order, as the plot's arrays: [x, FX..TZ].
-    window(seconds) {
-      if (this.count === 0) return null;
-      const last = this.t[this.newest()];
-      let n = 0;
-      while (n < this.count && this.t[(this.newest() - n + this.capacity) % this.capacity] >= last - seconds) n++;
-      const first = (this.start + this.count - n) % this.capacity;
-      for (let i = 0; i < n; i++) {
-        const at = (first + i) % this.capacity;
-        this.view[0][i] = originSeconds + this.t[at];
-        for (let a = 0; a < AXES.length; a++) this.view[a + 1][i] = this.v[a][at];
+    // How many of the newest records arrived within `seconds` of the newest one.
+    countWithin(seconds) {
+      if (this.count === 0) return 0;
+      const at = (k) => this.t[(this.start + k) % this.capacity];
+      const from = at(this.count - 1) - seconds;
+      let lo = 0;
+      let hi = this.count - 1; // the first record at or after `from` lies in lo..hi
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (at(mid) >= from) hi = mid;
+        else lo = mid + 1;
       }
-      return this.view.map((column) => column.subarray(0, n));
+      return this.count - lo;
+    }
+    // The records of the last `seconds` in order, as the plot's arrays [x, FX..TZ]. More than
+    // `maxPoints` of them are drawn as the lowest and highest value of each axis in each slice
+    // of time, in the order they came: a plot a few pixels per slice wide shows the same, and a
+    // spike is never dropped.
+    window(seconds, maxPoints) {
+      const n = this.countWithin(seconds);
+      if (n === 0) return null;
+      const base = this.start + this.count - n;
+      const index = (k) => (base + k) % this.capacity;
+      const x = this.view[0];
+      if (n <= maxPoints) {
+        for (let k = 0; k < n; k++) {
+          const at = index(k);
+          x[k] = originSeconds + this.t[at];
+          for (let a = 0; a < AXES.length; a++) this.view[a + 1][k] = this.v[a][at];
+        }
+        return this.view.map((column) => column.subarray(0, n));
+      }
+      const slices = Math.max(1, Math.floor(maxPoints / 2));
+      let out = 0;
+      for (let s = 0; s < slices; s++) {
+        const k0 = Math.floor((s * n) / slices);
+        const k1 = Math.floor(((s + 1) * n) / slices);
+        if (k1 <= k0) continue;
+        x[out] = originSeconds + this.t[index(k0)];
+        x[out + 1] = originSeconds + this.t[index(k1 - 1)];
+        for (let a = 0; a < AXES.length; a++) {
+          const v = this.v[a];
+          let low = Infinity, high = -Infinity, lowAt = 0, highAt = 0;
+          for (let k = k0; k < k1; k++) {
+            const value = v[index(k)];
+            if (value < low) { low = value; lowAt = k; }
+            if (value > high) { high = value; highAt = k; }
+          }
+          this.view[a + 1][out] = lowAt <= highAt ? low : high;
+          this.view[a + 1][out + 1] = lowAt <= highAt ? high : low;
+        }
+        out += 2;
+      }
+      return this.view.map((column) => column.subarray(0, out));
+    }
+    // FX..TZ of the newest record.
+    newestValues() {
+      const at = this.newest();
+      return this.v.map((column) => column[at]);
     }
   }
 
@@ -143,6 +189,7 @@
       rate: 0,
       total: 0,
       plotted: null,
+      received: 0,
       el: (selector) => node.querySelector(selector),
     };
     node.querySelectorAll('[data-action]').forEach((button) => {
@@ -167,6 +214,9 @@
         dash: force ? undefined : [6, 3],
         value: (self, v) => (v === null || v === undefined ? '-' : v.toFixed(4)),
       });
+    });
+    station.node.querySelectorAll('.latest thead th').forEach((th, i) => {
+      if (i > 0) th.textContent = AXES[i - 1] + ' (' + (i <= 3 ? forceUnit : torqueUnit) + ')';
     });
     const width = Math.max(320, station.el('.plot').clientWidth);
     const options = {
@@ -384,21 +434,26 @@
       station.series.push(batch.t[i], values);
     }
     if (n > 0) station.series.lastStatus = batch.status[n - 1];
+    station.received += n;
     station.rate = batch.rate;
     station.total = batch.total;
     station.dirty = true;
   }
 
+  let frames = 0;
+
   function draw() {
+    frames++;
     for (const station of stations) {
       if (!station.dirty || !station.plot) continue;
       station.dirty = false;
-      const data = station.series.window(PLOT_SECONDS);
+      const series = station.series;
+      const data = series.window(PLOT_SECONDS, Math.max(200, station.plot.width));
       if (!data) continue;
       station.plot.setData(data);
-      const n = data[0].length;
-      const last = AXES.map((_, a) => data[a + 1][n - 1]);
-      station.plotted = { time: data[0][n - 1] - originSeconds, values: last, points: n };
+      const n = series.countWithin(PLOT_SECONDS);
+      const last = series.newestValues();
+      station.plotted = { time: series.t[series.newest()], values: last, points: n };
       const el = station.el;
       el('.rate').textContent = number(station.rate, 1) + ' records/s';
       el('.status').textContent = station.series.lastStatus === null ? '-' : String(station.series.lastStatus);
@@ -409,7 +464,6 @@
         const perUnit = u.units === 'cal' ? (a < 3 ? u.counts_per_force : u.counts_per_torque) : 1;
         cells[a].textContent = number(v, decimalsFor(perUnit));
       });
-      el('.unit-row').textContent = u.units === 'cal' ? u.force_units + ', ' + u.torque_units : 'counts';
       station.node.dataset.points = String(n);
     }
     requestAnimationFrame(draw);
@@ -428,11 +482,14 @@
 
   $('claim').addEventListener('click', claim);
 
-  // What a test (or a curious person at the console) can ask of the page: what was plotted.
+  // What a test (or a curious person at the console) can ask of the page: what was plotted
+  // last, how many records arrived, how many frames were drawn.
   window.brellixDashboard = {
     role: () => role,
     stations: () => stations.length,
     plotted: (index) => (stations[index] ? stations[index].plotted : null),
+    received: (index) => (stations[index] ? stations[index].received : 0),
+    frames: () => frames,
   };
 
   if (!token) {
