@@ -11,6 +11,10 @@ std::string Heading(const std::string& title) {
   return title.empty() ? "Brellix" : title;
 }
 
+const char* AnswerName(MessageAnswer answer) {
+  return answer == MessageAnswer::Yes ? "Yes" : answer == MessageAnswer::No ? "No" : "OK";
+}
+
 bool IsFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -85,26 +89,17 @@ MessageAnswer PageUserInterface::MessageBox(const std::string& text, const std::
   question.title = title;
   question.buttons = buttons;
   question.icon = icon;
-  std::optional<PageAnswer> answer = board_.Ask(question, answerTimeoutSeconds_);
-  const bool yesNo = buttons == MessageButtons::YesNo;
+  std::optional<PageAnswer> answer = board_.Ask(std::move(question), answerTimeoutSeconds_);
+  MessageAnswer given = MessageAnswer::Ok;
   if (answer) {
-    MessageAnswer given = answer->button;
-    Log(title, text,
-        (given == MessageAnswer::Yes  ? "Yes"
-         : given == MessageAnswer::No ? "No"
-                                      : "OK") +
-            std::string(" (answered in the page)"));
-    return given;
+    given = answer->button;
+  } else if (buttons == MessageButtons::YesNo) {
+    given = policy_.answerYes ? MessageAnswer::Yes : MessageAnswer::No;
   }
-  MessageAnswer fallback = !yesNo              ? MessageAnswer::Ok
-                           : policy_.answerYes ? MessageAnswer::Yes
-                                               : MessageAnswer::No;
   Log(title, text,
-      (fallback == MessageAnswer::Yes  ? "Yes"
-       : fallback == MessageAnswer::No ? "No"
-                                       : "OK") +
-          std::string(" (no answer from the page)"));
-  return fallback;
+      std::string(AnswerName(given)) +
+          (answer ? " (answered in the page)" : " (no answer from the page)"));
+  return given;
 }
 
 std::optional<std::string> PageUserInterface::OpenFile(const std::string& filter,
@@ -113,13 +108,13 @@ std::optional<std::string> PageUserInterface::OpenFile(const std::string& filter
     Log(title, filter, *policy_.openFile);
     return policy_.openFile;
   }
-  PageQuestion question;
-  question.station = station_;
-  question.file = true;
-  question.title = title;
-  question.filter = filter;
-  question.flags = flags;
-  std::optional<PageAnswer> answer = board_.Ask(question, answerTimeoutSeconds_);
+  PageQuestion dialog;
+  dialog.station = station_;
+  dialog.file = true;
+  dialog.title = title;
+  dialog.filter = filter;
+  dialog.flags = flags;
+  std::optional<PageAnswer> answer = board_.Ask(std::move(dialog), answerTimeoutSeconds_);
   if (!answer) {
     Log(title, filter, "no file (no answer from the page)");
     return std::nullopt;

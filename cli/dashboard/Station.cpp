@@ -113,7 +113,8 @@ void Station::SetState(const std::string& state, const std::string& message) {
     std::lock_guard lock(mutex_);
     state_ = state;
     message_ = message;
-    if (state != "streaming") rate_ = 0.0;
+    // Between the records of a stream stopped for a request the rate it had still holds.
+    if (state != "streaming" && state != "busy") rate_ = 0.0;
   }
   changes_.Note();
 }

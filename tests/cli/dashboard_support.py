@@ -4,7 +4,6 @@ chromium and chromium-driver, with python3-selenium), both found on PATH."""
 
 import json
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -12,6 +11,8 @@ import tempfile
 import time
 import urllib.error
 import urllib.request
+
+from conftest import Simulator
 
 
 def find():
@@ -95,19 +96,8 @@ class Dashboard:
         self.base, self.token = self.url.split("/?token=")
         self.stderr = ""
 
-    def _first_line(self, seconds):
-        deadline = time.monotonic() + seconds
-        text = b""
-        fd = self.process.stdout.fileno()
-        while b"\n" not in text and time.monotonic() < deadline:
-            ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
-            if not ready:
-                break
-            chunk = os.read(fd, 4096)
-            if not chunk:
-                break
-            text += chunk
-        return text.split(b"\n")[0].decode()
+    # The same bounded read of the first line of output as for the simulator.
+    _first_line = Simulator._first_line
 
     def request(self, path, method="GET", headers=None, token=True, data=None):
         """(status, headers, body) of one request; the token goes in its header unless told not."""

@@ -173,6 +173,10 @@ def test_a_screenshot_of_both_controllers(bench):
     for index in range(2):
         wait_for(lambda: (plotted(browser, index) or {}).get("points", 0) >= 200,
                  f"two seconds of controller {index}")
+        node = station_node(browser, index)
+        wait_for(lambda: not node.find_element("css selector", ".rate").text.startswith(("-", "0.0")),
+                 f"the record rate of controller {index}")
+    browser.driver.set_window_size(1400, 1500)
     OUTPUT.mkdir(parents=True, exist_ok=True)
     path = OUTPUT / "dashboard.png"
     assert browser.driver.save_screenshot(str(path))
@@ -237,6 +241,28 @@ def test_a_controller_that_fails_to_open_is_shown_beside_the_others(sim):
     finally:
         assert dashboard.stop() == 0
     assert "dashboard: stopping" in dashboard.stderr
+
+
+def test_the_records_kept_stay_within_the_history(simulator):
+    # Binary records as fast as the simulated line carries them (near 900 a second) fill a
+    # history of 1000 records in about a second; it then holds the newest 1000, no more.
+    sim = simulator("--startup", "SF1000;CDB")
+    dashboard = Dashboard(BRELLIX, "--history", "1000", "--port", sim.port, env=_environment())
+    try:
+        def csv_rows():
+            status, _, body = dashboard.request("/api/stations/0/csv?seconds=3600")
+            assert status == 200, body
+            return [line.split(",") for line in body.decode().splitlines()[1:]]
+
+        rows = wait_for(lambda: (lambda r: len(r) == 1000 and r)(csv_rows()), "a full history")
+        first_time = float(rows[0][0])
+        later = wait_for(lambda: (lambda r: float(r[0][0]) > first_time + 0.5 and r)(csv_rows()),
+                         "the oldest records overwritten")
+        assert len(later) == 1000
+        assert [float(v) for v in later[-1][2:]] == pytest.approx(LOADS[0])
+        assert dashboard.state()["stations"][0]["capacity"] == 1000
+    finally:
+        dashboard.stop()
 
 
 def test_a_restart_from_the_page_asks_its_questions_there(simulator):

@@ -199,6 +199,12 @@
     return station;
   }
 
+  function aroundZero(u, min, max) {
+    const reach = Math.max(Math.abs(min), Math.abs(max));
+    const edge = reach > 0 && isFinite(reach) ? reach * 1.15 : 1;
+    return [-edge, edge];
+  }
+
   function makePlot(station) {
     const u = station.units || { units: 'counts' };
     const forceUnit = u.units === 'cal' ? u.force_units : 'counts';
@@ -222,7 +228,9 @@
     const options = {
       width,
       height: PLOT_HEIGHT,
-      scales: { x: { time: true }, force: { auto: true }, torque: { auto: true } },
+      // Both scales keep zero in the middle, so the two axes share their zero line: a biased
+      // sensor reads on it, whichever unit an axis is in.
+      scales: { x: { time: true }, force: { range: aroundZero }, torque: { range: aroundZero } },
       series,
       axes: [
         {},
