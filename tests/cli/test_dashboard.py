@@ -289,7 +289,10 @@ def test_a_restart_from_the_page_asks_its_questions_there(simulator):
                  "no more questions")
         op = wait_for(lambda: (lambda o: o and o["state"] != "running" and o)(
             dashboard.state()["stations"][0]["operation"]), "the restart done")
-        assert op["action"] == "restart"
+        assert (op["action"], op["state"]) == ("restart", "done")
+        # The memory was reinitialised without a calibration: the page says why it shows counts.
+        wait_for(lambda: node.find_element("css selector", ".note").text.startswith(
+            "Shown in counts"), "the note on the units")
     finally:
         browser.quit()
         dashboard.stop()
@@ -297,6 +300,50 @@ def test_a_restart_from_the_page_asks_its_questions_there(simulator):
                  "Choose Download Method: This controller supports a 16-bit matrix.",
                  "Download Calibration: Dat Files (*.dat) | *.dat -> no file (chosen in the page)"):
         assert line in dashboard.stderr, dashboard.stderr
+
+
+def test_answers_must_fit_their_question_and_a_file_goes_to_the_dialog(simulator, tmp_path):
+    sim = simulator("--nvram-corrupt")
+    env = _environment()
+    env["TMPDIR"] = str(tmp_path)
+    dashboard = Dashboard(BRELLIX, "--no-reset", "--port", sim.port, env=env)
+    try:
+        wait_for(lambda: dashboard.state()["stations"][0]["state"] == "streaming", "streaming")
+        status, _, body = dashboard.request("/api/claim", method="POST")
+        writer = {"X-Brellix-Writer": json.loads(body)["writer"]}
+        assert dashboard.request("/api/stations/0/restart", method="POST", headers=writer)[0] == 202
+
+        def question(title):
+            return wait_for(lambda: [q for q in dashboard.state()["questions"] if q["title"] == title],
+                            title)[0]
+
+        def answer(q, word, **kw):
+            return dashboard.request(f"/api/questions/{q['id']}/{word}", method="POST", **kw)[0]
+
+        box = question("NVRAM Corrupted")
+        assert answer(box, "yes", headers=writer) == 400, "an OK box takes no Yes"
+        assert answer(box, "ok") == 403, "the token alone is not the writer"
+        assert dashboard.request(f"/api/questions/{box['id']}/file", method="POST", headers=writer,
+                                 data=b"x")[0] == 409, "no file is asked for"
+        assert answer(box, "ok", headers=writer) == 200
+        assert answer(box, "ok", headers=writer) == 409, "answered once"
+        assert answer(question("Choose Download Method"), "no", headers=writer) == 200
+        dialog = question("Download Calibration")
+        assert dialog["kind"] == "file" and dialog["must_exist"]
+        content = (pathlib.Path(__file__).parent / "data" / "FT12345.dat").read_bytes()
+        status, _, body = dashboard.request(
+            f"/api/questions/{dialog['id']}/file", method="POST", data=content,
+            headers={**writer, "X-File-Name": "../FT12345.dat"})
+        assert status == 200, body
+        wait_for(lambda: (lambda o: o["state"] != "running")(
+            dashboard.state()["stations"][0]["operation"]), "the restart over")
+    finally:
+        dashboard.stop()
+    # The library was handed the uploaded file, whatever it then made of it, and the file went
+    # with the dashboard.
+    assert "Download Calibration: Dat Files (*.dat) | *.dat -> a file chosen in the page" in \
+        dashboard.stderr, dashboard.stderr
+    assert list(tmp_path.iterdir()) == []
 
 
 @pytest.mark.parametrize("args,message", [
