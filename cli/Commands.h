@@ -34,5 +34,6 @@ void AddFrameCommands(CLI::App& app, Cli& cli);     // frame, memory, reset, era
 void AddCalFileCommands(CLI::App& app, Cli& cli);   // calfile show, calfile copy
 void AddConsoleCommands(CLI::App& app, Cli& cli);   // send, terminal
 void AddFlashCommand(CLI::App& app, Cli& cli);      // flash, flash --check
+void AddDashboardCommand(CLI::App& app, Cli& cli);  // dashboard (cli/dashboard/)
 
 }  // namespace brellix::cli

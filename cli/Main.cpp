@@ -154,6 +154,7 @@ std::unique_ptr<CLI::App> MakeApp(Cli& cli, Globals& globals) {
   AddCalFileCommands(app, cli);
   AddConsoleCommands(app, cli);
   AddFlashCommand(app, cli);
+  AddDashboardCommand(app, cli);
   // Set after the commands were added, so that they do not take the long text over.
   app.footer(Footer());
   SetCommandFooters(app);

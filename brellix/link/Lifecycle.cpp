@@ -26,6 +26,10 @@ Controller::Controller(std::unique_ptr<SerialPort> port_, std::shared_ptr<Clock>
   resetOnOpen = true;
 }
 
+void Controller::Ui(std::shared_ptr<UserInterface> value) {
+  ui = value ? std::move(value) : HeadlessUserInterface();
+}
+
 Controller::~Controller() {
   try {
     ClosePort();

@@ -263,6 +263,22 @@ TEST_F(ConfigSim, CorruptedMemoryIsAcknowledgedAndADownloadOffered) {
   EXPECT_EQ(controller->SerialNumber(), "");
 }
 
+TEST_F(ConfigSim, AUserInterfaceHandedOverTakesTheQuestionsOfLaterMembers) {
+  Open("firmware=6.01,nvram-corrupt", false);
+  auto later = std::make_shared<ScriptedUserInterface>();
+  controller->Ui(later);
+  controller->Reset();
+  EXPECT_TRUE(ui->Events().empty());
+  ASSERT_EQ(later->Boxes().size(), 2u);
+  EXPECT_EQ(later->Boxes()[0].title, "NVRAM Corrupted");
+  EXPECT_EQ(&controller->Ui(), later.get());
+  // Nothing given: the headless user interface, not a missing one.
+  controller->Ui(nullptr);
+  EXPECT_NE(&controller->Ui(), later.get());
+  EXPECT_EQ(controller->Ui().MessageBox("", "", MessageButtons::YesNo, MessageIcon::None),
+            MessageAnswer::No);
+}
+
 TEST_F(ConfigSim, CorruptedMemoryOfTheOlderGenerationLeavesNoCalibrationInformation) {
   auto e = ErrorOf([&] { Open("firmware=5.20,nvram-corrupt"); });
   EXPECT_EQ(e.Number(), errc::kCalibrationInfo);

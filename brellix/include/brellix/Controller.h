@@ -200,6 +200,9 @@ class BRELLIX_API Controller {
   SerialPort& Port() { return *port; }
   Clock& TheClock() { return *clock; }
   UserInterface& Ui() { return *ui; }
+  // Hands the questions, file choices and progress of later members to another user interface
+  // (a host that shows them itself); nothing stands for the headless one.
+  void Ui(std::shared_ptr<UserInterface> value);
 
  private:
   // Tests read the object's state through this.

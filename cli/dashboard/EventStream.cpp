@@ -1,0 +1,68 @@
+#include "dashboard/EventStream.h"
+
+#include "dashboard/PageState.h"
+
+namespace brellix::cli::dashboard {
+namespace {
+
+constexpr std::chrono::seconds kKeepAlive{2};
+
+std::string Event(const std::string& name, const std::string& data) {
+  return "event: " + name + "\ndata: " + data + "\n\n";
+}
+
+}  // namespace
+
+EventStream::EventStream(const ServerParts& parts, std::string writerKey)
+    : parts_(parts), writerKey_(std::move(writerKey)) {
+  if (!writerKey_.empty()) attached_ = parts_.claim->Attach(writerKey_);
+  const double since = parts_.clock->Now() - kBacklogSeconds;
+  for (const Station* station : parts_.stations) cursors_.push_back(station->FirstSince(since));
+  nextFrame_ = std::chrono::steady_clock::now();
+  lastWrite_ = nextFrame_;
+}
+
+EventStream::~EventStream() {
+  if (attached_) parts_.claim->Detach(writerKey_);
+}
+
+bool EventStream::Writer() const {
+  return attached_ && parts_.claim->IsWriter(writerKey_, parts_.clock->Now());
+}
+
+bool EventStream::Pump(const std::function<bool(const std::string&)>& write) {
+  std::string out;
+  if (!started_) {
+    started_ = true;
+    out += "retry: 2000\n\n";
+  } else {
+    if (!parts_.changes->SleepUntil(nextFrame_)) return false;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  nextFrame_ = std::max(nextFrame_ + kFrame, now);
+
+  const std::uint64_t version = parts_.changes->Version();
+  const double hostNow = parts_.clock->Now();
+  const bool writer = Writer();
+  const bool held = parts_.claim->Held(hostNow);
+  if (!out.empty() || version != version_ || writer != wasWriter_ || held != wasHeld_) {
+    version_ = version;
+    wasWriter_ = writer;
+    wasHeld_ = held;
+    out += Event("state", PageStateJson(parts_, writer, hostNow).Dump());
+  }
+  for (std::size_t i = 0; i < parts_.stations.size(); ++i) {
+    Station::Batch batch = parts_.stations[i]->RecordsFrom(cursors_[i], kMaxBatch);
+    if (batch.records.empty()) continue;
+    cursors_[i] = batch.first + batch.records.size();
+    out += Event("records", RecordsJson(static_cast<int>(i), batch));
+  }
+  // A comment now and then when nothing else goes: a tab that has gone is noticed by the
+  // failed write, and its claim to write ends with it.
+  if (out.empty() && now - lastWrite_ >= kKeepAlive) out = ": keep-alive\n\n";
+  if (out.empty()) return true;
+  lastWrite_ = now;
+  return write(out);
+}
+
+}  // namespace brellix::cli::dashboard

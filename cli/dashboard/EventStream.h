@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dashboard/DashboardServer.h"
+
+namespace brellix::cli::dashboard {
+
+// One tab's stream of server-sent events. Each frame (25 a second) it sends what is new: the
+// state when anything in it changed, and each controller's records since the last frame, from
+// where this tab stands in the controller's ring. A tab that falls behind the ring misses the
+// records overwritten meanwhile instead of holding memory for them.
+class EventStream {
+ public:
+  static constexpr std::chrono::milliseconds kFrame{40};
+  // A new tab starts with the records of the last seconds, so its plots are full at once.
+  static constexpr double kBacklogSeconds = 10.0;
+  // At most this many records of one controller go in one event.
+  static constexpr std::size_t kMaxBatch = 4096;
+
+  // `writerKey` is the key of the claim this tab holds, or empty for a viewer.
+  EventStream(const ServerParts& parts, std::string writerKey);
+  ~EventStream();
+  EventStream(const EventStream&) = delete;
+  EventStream& operator=(const EventStream&) = delete;
+
+  // Waits for the next frame and writes it through `write`; false when the stream ends (the
+  // dashboard stops, or a write failed because the tab has gone).
+  bool Pump(const std::function<bool(const std::string&)>& write);
+
+ private:
+  bool Writer() const;
+
+  const ServerParts& parts_;
+  std::string writerKey_;
+  bool attached_ = false;
+  bool started_ = false;
+  std::uint64_t version_ = 0;
+  bool wasWriter_ = false;
+  bool wasHeld_ = false;
+  std::vector<std::uint64_t> cursors_;
+  std::chrono::steady_clock::time_point nextFrame_;
+  std::chrono::steady_clock::time_point lastWrite_;
+};
+
+}  // namespace brellix::cli::dashboard

@@ -1,0 +1,132 @@
+"""What the dashboard's tests and its measurement script share: `brellix dashboard` run as a
+process, plain HTTP requests to it, and headless Chromium driven through chromedriver (Debian's
+chromium and chromium-driver, with python3-selenium), both found on PATH."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+from conftest import Simulator
+
+
+def find():
+    """The paths of chromium and chromedriver, or None when either is missing."""
+    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+    driver = shutil.which("chromedriver")
+    return (chromium, driver) if chromium and driver else None
+
+
+class Browser:
+    """One headless Chromium with a new, empty profile, removed again by quit()."""
+
+    def __init__(self, width=1400, height=1000, flags=()):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+
+        paths = find()
+        if not paths:
+            raise RuntimeError("chromium and chromedriver are needed: run scripts/install-deps")
+        chromium, driver = paths
+        self.profile = tempfile.mkdtemp(prefix="brellix-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = chromium
+        for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--user-data-dir=" + self.profile,
+                     "--window-size=%d,%d" % (width, height), *flags):
+            options.add_argument(flag)
+        # Chromium's own sandbox cannot start as root; anyone else keeps it.
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        try:
+            self.driver = webdriver.Chrome(options=options, service=Service(driver))
+        except Exception:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise
+        self.driver.set_page_load_timeout(20)
+        self.driver.set_script_timeout(10)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def wait_for(condition, what, seconds=15.0, step=0.05):
+    """Polls `condition` until it gives a true value, which is returned; fails naming `what`
+    once `seconds` have passed."""
+    deadline = time.monotonic() + seconds
+    last = None
+    while True:
+        try:
+            last = condition()
+        except Exception as error:  # the page may be between two states
+            last = error
+        else:
+            if last:
+                return last
+        if time.monotonic() >= deadline:
+            raise AssertionError("waited %.0f s for %s; last seen: %r" % (seconds, what, last))
+        time.sleep(step)
+
+
+class Dashboard:
+    """`brellix dashboard` on a free port of the loopback address, stopped by stop() as Ctrl-C
+    would. `url` is the printed URL with its token."""
+
+    def __init__(self, brellix, *args, env=None):
+        self.process = subprocess.Popen(
+            [brellix, "dashboard", "--listen", "127.0.0.1:0", *args],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            start_new_session=True, env=env)
+        self.url = self._first_line(15.0)
+        if not self.url.startswith("http://"):
+            self.stop()
+            raise RuntimeError("brellix dashboard printed no URL: " + self.url + self.stderr)
+        self.base, self.token = self.url.split("/?token=")
+        self.stderr = ""
+
+    # The same bounded read of the first line of output as for the simulator.
+    _first_line = Simulator._first_line
+
+    def request(self, path, method="GET", headers=None, token=True, data=None):
+        """(status, headers, body) of one request; the token goes in its header unless told not."""
+        all_headers = {"X-Brellix-Token": self.token} if token else {}
+        all_headers.update(headers or {})
+        if method == "POST" and data is None:
+            data = b""
+        req = urllib.request.Request(self.base + path, method=method, headers=all_headers, data=data)
+        try:
+            with urllib.request.urlopen(req, timeout=10) as response:
+                return response.status, response.headers, response.read()
+        except urllib.error.HTTPError as error:
+            return error.code, error.headers, error.read()
+
+    def state(self):
+        status, _, body = self.request("/api/state")
+        assert status == 200, body
+        return json.loads(body)
+
+    def stop(self, seconds=20.0):
+        """Ends the dashboard with SIGINT; its exit status. Its standard error is kept."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGINT)
+            try:
+                self.process.wait(timeout=seconds)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.stderr = self.process.stderr.read().decode("latin-1")
+        self.process.stdout.close()
+        self.process.stderr.close()
+        return self.process.returncode
