@@ -1,16 +1,93 @@
-// Downloading a calibration file's matrix into the controller.
+// Downloading a calibration file into the controller.
+#include "automation/Error.h"
 #include "brellix/Controller.h"
+#include "calibration/CalvexFactory.h"
+#include "calibration/FormProgress.h"
+#include "config/CalInfoFromFile.h"
 #include "link/Errors.h"
 
 namespace brellix {
 
-// The download itself is not part of this build: say so rather than pretend a repair happened.
-void Controller::DownloadMatrix(const std::string&, std::int16_t) {
-  throw errors::NotAvailable("DownloadMatrix");
+void Controller::DownloadMatrix(const std::string& fileName, std::int16_t toolFrame) {
+  Download(fileName, toolFrame, MatrixEncoding::ByFile);
 }
 
-void Controller::Download16BitMatrix(const std::string&, std::int16_t) {
-  throw errors::NotAvailable("Download16BitMatrix");
+void Controller::Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame) {
+  Download(fileName, toolFrame, MatrixEncoding::Integer);
+}
+
+void Controller::Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame) {
+  Download(fileName, toolFrame, MatrixEncoding::Floating);
+}
+
+void Controller::Download(const std::string& fileName, std::int16_t toolFrame,
+                          MatrixEncoding encoding) {
+  EnsurePortOpen();
+  if (encoding == MatrixEncoding::Floating && supports16BitFlag == 0) {
+    throw errors::No16BitDownloads();
+  }
+  transferOutcome = TransferOutcome{};
+
+  // Everything the download needs of the file is read and checked before anything is sent: a
+  // file the controller cannot take is refused here, not halfway through the transfer.
+  std::shared_ptr<calvex::CalvexWriterInterface> file = CreateCalvexWriter();
+  file->Load(fileName);
+  std::int32_t flag = encoding == MatrixEncoding::Floating ? 1 : 0;
+  if (encoding == MatrixEncoding::ByFile) {
+    flag = supports16BitFlag == 0 || file->DefaultResolution() == 12 ? 0 : 1;
+  }
+  calibration::CalFileSnapshot snapshot = calibration::SnapshotOf(*file);
+  calibration::ComputeIntegerMatrix(snapshot);
+  calibration::CheckControllerCanTake(snapshot, supports16BitFlag == 1);
+  calibration::DownloadFrame(toolFrame, snapshot);
+  CalInfoRecord record;
+  FillCalInfoRecord(*file, record);
+  if (supports16BitFlag != 0) CalInfoLine(record);
+  controllerVersionFlag = flag;
+
+  SensorMonitoring(false);
+  DataMode(0);
+  {
+    calibration::FormProgress form(*ui);
+    form.Caption("Calibration Download Progress");
+    form.fileName = fileName;
+    form.toolFrame = toolFrame;
+    form.operation = calibration::OperationDownload;
+    calibration::CalTransfer transfer(
+        *clock, *ui, {controllerVersionFlag, supports16BitFlag, calInfoBaseAddress});
+    transfer.messageTitle = "Calibration Download";
+    transfer.BindCalPort(*port);
+    form.calTransfer = &transfer;
+    try {
+      form.Show();
+    } catch (...) {
+      transferOutcome.transferFailed = true;
+      transferOutcome.transferLog = transfer.transferLog;
+      throw;
+    }
+    transferOutcome.transferFailed = transfer.transferError;
+    transferOutcome.transferLog = transfer.transferLog;
+  }
+  activeFrame.Forget();
+
+  clock->Pause(0.35);
+  const std::int16_t frame = ActiveFrame();
+  if (encoding == MatrixEncoding::Floating) SendCommand("DU" + file->PartType());
+  StoreCalInfoRecord(frame, record);
+  Reset();
+  if (encoding != MatrixEncoding::Floating) {
+    ActiveFrame(toolFrame == -1 ? file->ToolFrame() : toolFrame);
+  }
+
+  const TransferOutcome download = transferOutcome;
+  const bool verified = VerifyCalibration(fileName);
+  transferOutcome.transferFailed = download.transferFailed;
+  transferOutcome.transferLog = download.transferLog;
+  if (!verified) {
+    ui->MessageBox(
+        "Calibration verification failed.  You should attempt to download the matrix again.",
+        "Verification Failed", MessageButtons::Ok, MessageIcon::Exclamation);
+  }
 }
 
 }  // namespace brellix

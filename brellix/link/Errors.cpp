@@ -69,6 +69,10 @@ Error CalInfoUnreadable() {
   return Error(errc::kCalibrationInfo, "The calibration info could not be read.");
 }
 
+Error CalFileNotAccepted(const std::string& why) {
+  return Error(errc::kCalFileNotAccepted, "Calibration file not accepted: " + why);
+}
+
 Error MicrocodeCorrupt() { return Error(errc::kMicrocodeCorrupt, "Microcode is corrupt"); }
 
 Error No16BitDownloads() {

@@ -23,6 +23,7 @@ inline constexpr int kBadArgument = 102;
 inline constexpr int kLocked = 103;
 inline constexpr int kNoSuchFrame = 104;
 inline constexpr int kBiasStackFull = 105;
+inline constexpr int kDownloadAborted = 106;
 inline constexpr int kMonitorBase = 110;
 }  // namespace code
 
@@ -96,7 +97,7 @@ class ModelCore {
   static const std::vector<Command>& CommandTable();
 
  private:
-  enum class Mode { Command, NvramWait, Editor, EditorModify, Confirm };
+  enum class Mode { Command, NvramWait, Editor, EditorModify, Confirm, Download };
 
   // Output timing.
   double Emit(std::string_view bytes, double delay = 0.0);
@@ -108,9 +109,14 @@ class ModelCore {
   bool FloodActive() const;
   std::array<double, 6> UnbiasedCountsAt(double t) const;
 
-  // Input.
+  // Input: one handler per mode (the memory editor in MemoryEditor.cpp, the matrix download in
+  // DownloadMode.cpp).
   void HandleByte(char c);
+  void HandleCommandByte(char c);
+  void HandleNvramByte(char c);
+  void HandleConfirmByte(char c);
   void HandleEditorByte(char c);
+  void HandleDownloadByte(char c);
   void HandleLine(const std::string& line);
   Reply ExecuteLine(std::string_view line, bool fromStartUp);
   void Restart();
@@ -173,6 +179,13 @@ class ModelCore {
   Reply PartType(std::string_view args);
   Reply ValidAxes(std::string_view args);
   Reply AnalogRange(std::string_view args);
+  Reply IntegerMatrixDownload(std::string_view args);
+  Reply FloatMatrixDownload(std::string_view args);
+  Reply StartDownload(std::string_view args, bool floating);
+  void FinishDownload();
+  void AbortDownload();
+  // The rated load the "DS" dump shows: with a 16-bit matrix in counts per whole count.
+  std::int32_t ShownRated(std::int32_t rated, std::size_t countsOffset, std::int32_t counts) const;
   Reply OnOffSetting(std::string_view args, bool& setting, std::string_view label);
 
   Transducer transducer_;
@@ -193,6 +206,17 @@ class ModelCore {
   std::uint16_t editAddress_ = 0;
   std::string editDigits_;
   std::map<std::uint16_t, std::uint8_t> otherMemory_;  // editor bytes outside the records
+
+  // A matrix download in progress ("DT", "DF"): the tool frame byte, then every byte of the
+  // matrix and the transform, each echoed and then acknowledged by the host.
+  struct Download {
+    bool floating = false;
+    int frame = -1;                    // until the tool frame byte came
+    std::vector<std::uint8_t> bytes;   // after the tool frame byte
+    bool awaitingAck = false;
+    std::uint64_t received = 0;        // bytes of this download so far, the frame byte first
+  };
+  Download download_;
 
   double nextRecordAt_ = 0.0;
   double nextFloodAt_ = 0.0;

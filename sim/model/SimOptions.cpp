@@ -98,6 +98,13 @@ const std::vector<SimOptionInfo>& SimOptionTable() {
       {"drop-byte", "N", true, "the N-th byte of output (from 1) is lost"},
       {"change-byte", "N", true, "the N-th byte of output (from 1) arrives changed"},
       {"bad-checksum", "N", true, "the N-th binary record with a checksum carries a wrong one"},
+      {"download-wrong-byte", "N", false,
+       "a matrix download stores its N-th byte (the tool frame byte is 1) with the top bit "
+       "flipped, and echoes it right"},
+      {"download-nak-byte", "N", false,
+       "a matrix download answers its N-th byte with NAK and a report, and ends"},
+      {"download-silent-byte", "N", false,
+       "a matrix download falls silent at its N-th byte: nothing is answered any more"},
   };
   return table;
 }
@@ -157,6 +164,12 @@ SimOptions ParseSimOptions(std::string_view text) {
       options.changeBytes.push_back(ToCount(name, value));
     } else if (name == "bad-checksum") {
       options.badChecksums.push_back(ToCount(name, value));
+    } else if (name == "download-wrong-byte") {
+      options.downloadWrongByte = ToCount(name, value);
+    } else if (name == "download-nak-byte") {
+      options.downloadNakByte = ToCount(name, value);
+    } else if (name == "download-silent-byte") {
+      options.downloadSilentByte = ToCount(name, value);
     } else {
       // The plain flags: present means on, "=0" turns one off again.
       bool on = hasValue ? ToSwitch(name, value) : true;

@@ -1,0 +1,44 @@
+// Verifying the controller's calibration against a calibration file.
+#include "brellix/Controller.h"
+#include "calibration/FormProgress.h"
+
+namespace brellix {
+
+bool Controller::VerifyCalibration(const std::string& fileName) {
+  EnsurePortOpen();
+  transferOutcome = TransferOutcome{};
+  const std::int16_t mode = static_cast<std::int16_t>(dataMode);
+  // Put back as it was found: a line feed setting never read is read first, or restoring the
+  // cache's default would switch the controller's line feeds off.
+  const bool lineFeeds = lfEnabledValue.known ? lfEnabledValue.value : lfEnabled();
+  DataMode(0);
+  lfEnabled(true);
+
+  calibration::FormProgress form(*ui);
+  form.Caption("Calibration Verification Progress");
+  form.fileName = fileName;
+  form.operation = calibration::OperationVerify;
+  calibration::CalTransfer transfer(
+      *clock, *ui, {controllerVersionFlag, supports16BitFlag, calInfoBaseAddress});
+  transfer.messageTitle = "Calibration Verification";
+  transfer.BindCalPort(*port);
+  form.calTransfer = &transfer;
+  auto keepOutcome = [&] {
+    transferOutcome.transferFailed = transfer.transferError;
+    transferOutcome.transferLog = transfer.transferLog;
+    transferOutcome.verified = transfer.verifyResult;
+    transferOutcome.firstMismatch = transfer.messages.empty() ? "" : transfer.messages.front();
+  };
+  try {
+    form.Show();
+  } catch (...) {
+    keepOutcome();
+    throw;
+  }
+  keepOutcome();
+  DataMode(mode);
+  lfEnabled(lineFeeds);
+  return transfer.verifyResult;
+}
+
+}  // namespace brellix
