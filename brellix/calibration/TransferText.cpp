@@ -39,8 +39,9 @@ std::string FormatDecimal3(double x) {
 }
 
 std::string ShortestText(double x) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
+  // Fixed notation: 100000 is "100000", never "1e+05".
+  char buffer[400];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
   return ec == std::errc() ? std::string(buffer, end) : std::string("nan");
 }
 

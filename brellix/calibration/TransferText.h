@@ -17,7 +17,8 @@ std::string RoundText(double x);
 // sign when its whole part is 0 (-0.5 -> "-0.500").
 std::string FormatDecimal3(double x);
 
-// The shortest decimal text that reads back as x; whole numbers have no point ("8192", "0.4").
+// The shortest decimal text that reads back as x, without an exponent; whole numbers have no
+// point ("8192", "100000", "0.4").
 std::string ShortestText(double x);
 
 }  // namespace brellix::calibration

@@ -52,6 +52,8 @@ TEST(TransferText, ShortestTextWritesWholeNumbersWithoutAPoint) {
   EXPECT_EQ(ShortestText(0.4), "0.4");
   EXPECT_EQ(ShortestText(-3), "-3");
   EXPECT_EQ(ShortestText(40.5), "40.5");
+  EXPECT_EQ(ShortestText(100000), "100000");
+  EXPECT_EQ(ShortestText(0.0001), "0.0001");
   EXPECT_EQ(ShortestText(std::numeric_limits<double>::infinity()), "inf");
 }
 
