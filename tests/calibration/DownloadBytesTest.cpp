@@ -199,7 +199,9 @@ TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
     t.calFile = Snapshot(spec);
     std::vector<std::string> settings = DefaultSettings(c.floating);
     // Counts 0.5 and 2.5 would change the analog ranges too; no case in single precision has them.
-    if (c.floating) ASSERT_EQ(spec.countsPerForce, 40);
+    if (c.floating) {
+      ASSERT_EQ(spec.countsPerForce, 40);
+    }
     for (const auto& [index, text] : c.lines) settings[index] = text;
     const auto exchanges = Download(t.calFile, c.floating, c.frameByte, settings);
     Script(line, exchanges);
