@@ -17,6 +17,8 @@
 #include "brellix/Controller.h"
 #include "brellix/ErrorNumbers.h"
 #include "brellix/Port.h"
+#include "brellix/TraceSink.h"
+#include "brellix/TracingPort.h"
 #include "brellix/UnlockCode.h"
 #include "brellix/VirtualClock.h"
 #include "config/ReplyText.h"
@@ -428,6 +430,117 @@ TEST_F(DownloadAgainstSim, TwoControllersDownloadAtTheSameTime) {
   EXPECT_EQ(newer.model->State().run.frames[0].calibration.serial, "FT16160");
   EXPECT_EQ(older.controller->ControllerVersion(), 0);
   EXPECT_EQ(newer.controller->ControllerVersion(), 1);
+}
+
+// Keeps what a traced port sent, as one text.
+class SentText : public TraceSink {
+ public:
+  void Traffic(TraceDirection direction, double, std::string_view bytes) override {
+    if (direction == TraceDirection::kSent) sent += bytes;
+  }
+  void Event(double, std::string_view) override {}
+  std::string sent;
+};
+
+class TracedDownload : public DownloadAgainstSim {
+ protected:
+  TracedDownload() : sink(std::make_shared<SentText>()) {
+    controller = std::make_unique<Controller>(
+        std::make_unique<TracingPort>(std::make_unique<Port>(clock), sink, clock), clock, ui);
+  }
+
+  // Where each of `lines` first stands in what was sent after `from`, in order; fails the test
+  // for one that is missing or out of order.
+  void ExpectInOrder(const std::vector<std::string>& lines, std::size_t from = 0) {
+    std::size_t at = from;
+    for (const std::string& line : lines) {
+      std::size_t found = sink->sent.find(line, at);
+      ASSERT_NE(found, std::string::npos) << "missing after " << at << ": " << line;
+      at = found + line.size();
+    }
+  }
+
+  std::shared_ptr<SentText> sink;
+};
+
+TEST_F(TracedDownload, TheMemberPreparesTransfersStoresRestartsAndVerifiesInThatOrder) {
+  Open("firmware=6.01");
+  CalFileSpec spec;
+  spec.partType = "FT-Sixteen";
+  spec.toolFrame = 2;
+  const std::string file = files.Write(spec);
+  const std::size_t opened = sink->sent.size();
+  controller->Download16BitMatrix(file);
+  ExpectInOrder({"SM0\r", "CDA\r",                       // monitoring off, ASCII records
+                 "CD A\r", "DGN,6\r", "**********\r", "DF\r",  // the download
+                 "TF 2\r", "RS\r",                        // its settings, saved
+                 "TF\r", "DUFT-Sixteen\r",                 // the active frame; the part type
+                 "DX FC=40,TC=1000,FU=N,TU=N-m,DU=m\r", "RS\r",  // the calibration information
+                 "\x17",                                   // the restart
+                 "CDA\r", "CL1\r", "**********\r", "DS\r", "dg\r", "dd\r", "tf\r", "qc\r"},
+                opened);
+  EXPECT_EQ(sink->sent.find("TF2\r", opened), std::string::npos)
+      << "the 16-bit download leaves the frame as the restart found it";
+  EXPECT_TRUE(controller->LastTransferOutcome().verified);
+  EXPECT_EQ(controller->ActiveFrame(), 2);
+}
+
+TEST_F(TracedDownload, AFileTheControllerCannotTakeSendsNothing) {
+  Open("firmware=6.01");
+  const std::size_t opened = sink->sent.size();
+  struct Case {
+    std::string name;
+    std::function<void(CalFileSpec&)> change;
+    std::uint32_t error;
+  };
+  const Case cases[] = {
+      {"largest entry 0.4", [](CalFileSpec& s) { for (auto& row : s.matrix) row.fill(0.4); },
+       errc::kCalFileNotAccepted},
+      {"unbiased value 2048", [](CalFileSpec& s) { s.unbiasedVector[1] = 2048; },
+       errc::kCalFileNotAccepted},
+      {"torque unit without its distance", [](CalFileSpec& s) { s.torqueUnits = "Nm"; },
+       automation::runtime::kInvalidArgument},
+      {"a frame the frame byte cannot carry", [](CalFileSpec& s) { s.toolFrame = 300; },
+       automation::runtime::kInvalidArgument},
+  };
+  for (const auto& c : cases) {
+    CalFileSpec spec;
+    c.change(spec);
+    const std::string file = files.Write(spec);
+    EXPECT_EQ(ErrorOf([&] { controller->DownloadMatrix(file); }).Number(), c.error) << c.name;
+    EXPECT_EQ(ErrorOf([&] { controller->Download12BitMatrix(file); }).Number(), c.error) << c.name;
+  }
+  EXPECT_EQ(sink->sent.size(), opened) << sink->sent.substr(opened);
+  EXPECT_EQ(ErrorOf([&] { controller->DownloadMatrix(files.Write(CalFileSpec{}), 256); }).Number(),
+            automation::runtime::kInvalidArgument);
+  EXPECT_EQ(sink->sent.size(), opened);
+}
+
+TEST_F(DownloadAgainstSim, AnEightCharacterSerialNumberDownloadsOnBothGenerations) {
+  CalFileSpec spec;
+  spec.serialNumber = "FT123456";
+  for (const std::string& options : {std::string("firmware=5.20"), std::string("firmware=6.01")}) {
+    SCOPED_TRACE(options);
+    Open(options);
+    spec.defaultResolution = 16;
+    controller->DownloadMatrix(files.Write(spec));
+    EXPECT_TRUE(controller->LastTransferOutcome().verified)
+        << controller->LastTransferOutcome().firstMismatch;
+    // The older controller is given six characters; the newer keeps seven of the whole.
+    EXPECT_EQ(SimFrame(0).serial, options == "firmware=5.20" ? "123456" : "FT12345");
+  }
+}
+
+TEST_F(DownloadAgainstSim, AVerificationPutsTheLineFeedsBackAsTheControllerHadThem) {
+  for (const std::string& options : {std::string("lf=1"), std::string("lf=0")}) {
+    SCOPED_TRACE(options);
+    // Opened without a restart: the object knows nothing of the controller's line feeds.
+    controller = std::make_unique<Controller>(std::make_unique<Port>(clock), clock, ui);
+    controller->ResetOnOpen(false);
+    Open(options);
+    controller->VerifyCalibration(files.Write(CalFileSpec{}));
+    EXPECT_EQ(Sim().run.lineFeeds, options == "lf=1");
+  }
 }
 
 }  // namespace
