@@ -29,6 +29,7 @@ void AddWatchCommand(CLI::App& app, Cli& cli);
 void AddSettingsCommands(CLI::App& app, Cli& cli);  // get, set
 void AddFrameCommands(CLI::App& app, Cli& cli);     // frame, memory, reset, erase-monitors
 void AddCalFileCommands(CLI::App& app, Cli& cli);   // calfile show, calfile copy
+void AddCalibrationCommands(CLI::App& app, Cli& cli);  // calibration download, verify
 void AddConsoleCommands(CLI::App& app, Cli& cli);   // send, terminal
 
 }  // namespace brellix::cli

@@ -64,6 +64,7 @@ std::string Footer() {
       "  brellix --port /dev/ttyUSB0 set sample-frequency 500 &&\n"
       "    brellix --port /dev/ttyUSB0 --no-reset memory store\n"
       "  brellix --port /dev/ttyUSB0 --trace line.log send QC\n"
+      "  brellix --port /dev/ttyUSB0 calibration download FT1234.dat --json\n"
       "  brellix calfile show FT1234.dat --json\n";
   return out;
 }
@@ -102,6 +103,9 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& o, double& timeout, std::str
                  "timestamped, control characters by name, the unlock code masked");
   app.add_flag("--json", o.json,
                "Machine-readable output (JSON) for every command that prints data");
+  app.add_flag("--virtual-clock", o.virtualClock,
+               "With a sim: port only: the protocol's pauses cost no time (a calibration "
+               "download takes a moment instead of a minute)");
 }
 
 int Run(int argc, char** argv) {
@@ -125,6 +129,7 @@ int Run(int argc, char** argv) {
   AddSettingsCommands(app, cli);
   AddFrameCommands(app, cli);
   AddCalFileCommands(app, cli);
+  AddCalibrationCommands(app, cli);
   AddConsoleCommands(app, cli);
   // Set after the commands were added, so that they do not take the long text over.
   app.footer(Footer());

@@ -127,6 +127,7 @@ void CalTransfer::SendByteEchoed(std::uint8_t value) {
   if (echo < 0) {
     Note("the controller fell silent: no echo of byte " + ByteText(value) + " of " + sending);
   } else if (echo == static_cast<unsigned char>(wire::kNak)) {
+    Note("byte " + ByteText(value) + " of " + sending + " was refused with NAK");
     Log(calPort->Read(calPort->InputCount()));
   } else {
     Note("byte " + ByteText(value) + " of " + sending + " came back as " +

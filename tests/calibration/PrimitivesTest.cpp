@@ -54,7 +54,8 @@ TEST_F(Primitives, AWrongOrRefusedEchoStopsTheWord) {
   const Case cases[] = {
       {"wrong echo", "\x41", "[byte 0x40 of matrix entry (2,5) came back as 0x41]"},
       // What the controller sends after its NAK is kept.
-      {"refused", NAK + "E106 Download aborted\r\n>", "E106 Download aborted\r\n>"},
+      {"refused", NAK + "E106 Download aborted\r\n>",
+       "[byte 0x40 of matrix entry (2,5) was refused with NAK]E106 Download aborted\r\n>"},
       {"silence", "", "[the controller fell silent: no echo of byte 0x40 of matrix entry (2,5)]"},
   };
   for (const auto& c : cases) {
