@@ -51,7 +51,8 @@ int Finish(Session& session, const std::string& file, const TransferOutcome& out
     PrintJson(out);
   }
   if (transferred && outcome.transferFailed) {
-    std::string text = "the transfer of " + file + " failed: " + TransferReason(outcome.transferLog);
+    std::string text =
+        "the transfer of " + file + " failed: " + TransferReason(outcome.transferLog);
     if (!outcome.verified) text += "; the verification then failed: " + outcome.firstMismatch;
     Note(text);
     return 1;

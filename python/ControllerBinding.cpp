@@ -144,8 +144,8 @@ void BindTransferOutcome(py::module_& m) {
       "The message of the first check that failed; empty when verified.");
   outcome.def("__repr__", [](const TransferOutcome& o) {
     return std::string("TransferOutcome(transferFailed=") + (o.transferFailed ? "True" : "False") +
-           ", verified=" + (o.verified ? "True" : "False") + ", firstMismatch=" +
-           py::repr(Latin1(o.firstMismatch)).cast<std::string>() + ")";
+           ", verified=" + (o.verified ? "True" : "False") +
+           ", firstMismatch=" + py::repr(Latin1(o.firstMismatch)).cast<std::string>() + ")";
   });
 }
 

@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
     }
   }
   const double simCpu = ChildrenCpuSeconds();  // the simulator has ended by now
-  std::printf("DownloadMatrix of %s against brellix-sim (%s) on a pseudo-terminal\n",
-              file.c_str(), options.c_str());
+  std::printf("DownloadMatrix of %s against brellix-sim (%s) on a pseudo-terminal\n", file.c_str(),
+              options.c_str());
   std::printf("  transfer %s, verification %s\n", failed ? "failed" : "passed",
               verified ? "passed" : "failed");
   std::printf("  wall time            %8.3f s\n", wall);

@@ -88,9 +88,9 @@ void ComputeIntegerMatrix(CalFileSnapshot& calFile) {
       const double value = std::nearbyint(scale * calFile.matrix[row][col]);
       if (!(value >= std::numeric_limits<std::int16_t>::min() &&
             value <= std::numeric_limits<std::int16_t>::max())) {
-        throw errors::CalFileNotAccepted(
-            "the calibration matrix entry " + Entry(row, col) + " is " +
-            ShortestText(calFile.matrix[row][col]) + ", which does not fit 16 bits");
+        throw errors::CalFileNotAccepted("the calibration matrix entry " + Entry(row, col) +
+                                         " is " + ShortestText(calFile.matrix[row][col]) +
+                                         ", which does not fit 16 bits");
       }
       scaled[row][col] = static_cast<std::int16_t>(value);
     }
@@ -104,8 +104,8 @@ void CheckControllerCanTake(const CalFileSnapshot& calFile, bool supports16Bit) 
     for (int i = 0; i < 8; ++i) {
       const int u = calFile.unbiasedVector[i];
       if (u > kLargestUnbiased || u < -kLargestUnbiased) {
-        throw errors::CalFileNotAccepted("the unbiased value " + std::to_string(u) +
-                                         " of gauge " + std::to_string(i) + " does not fit: 16 x " +
+        throw errors::CalFileNotAccepted("the unbiased value " + std::to_string(u) + " of gauge " +
+                                         std::to_string(i) + " does not fit: 16 x " +
                                          std::to_string(u) + " is beyond 16 bits");
       }
     }
@@ -114,16 +114,22 @@ void CheckControllerCanTake(const CalFileSnapshot& calFile, bool supports16Bit) 
     const char* name;
     double value;
   } numbers[] = {
-      {"counts per force", calFile.countsPerForce}, {"counts per torque", calFile.countsPerTorque},
-      {"rated force", calFile.maxForce},            {"rated torque", calFile.maxTorque},
-      {"range of axis 0", calFile.axisRange[0]},    {"range of axis 1", calFile.axisRange[1]},
-      {"range of axis 2", calFile.axisRange[2]},    {"range of axis 3", calFile.axisRange[3]},
-      {"range of axis 4", calFile.axisRange[4]},    {"range of axis 5", calFile.axisRange[5]},
+      {"counts per force", calFile.countsPerForce},
+      {"counts per torque", calFile.countsPerTorque},
+      {"rated force", calFile.maxForce},
+      {"rated torque", calFile.maxTorque},
+      {"range of axis 0", calFile.axisRange[0]},
+      {"range of axis 1", calFile.axisRange[1]},
+      {"range of axis 2", calFile.axisRange[2]},
+      {"range of axis 3", calFile.axisRange[3]},
+      {"range of axis 4", calFile.axisRange[4]},
+      {"range of axis 5", calFile.axisRange[5]},
   };
   for (const auto& n : numbers) {
     if (!std::isfinite(n.value)) {
       throw errors::CalFileNotAccepted(std::string("the ") + n.name + " is " +
-                                       ShortestText(n.value) + ", not a number the controller takes");
+                                       ShortestText(n.value) +
+                                       ", not a number the controller takes");
     }
   }
   // The analog range goes out as counts per unit times the range, in 32 bits.

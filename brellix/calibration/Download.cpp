@@ -8,6 +8,15 @@
 
 namespace brellix {
 
+std::unique_ptr<calibration::CalTransfer> Controller::StartTransfer(const std::string& title) {
+  auto transfer = std::make_unique<calibration::CalTransfer>(
+      *clock, *ui,
+      calibration::Generation{controllerVersionFlag, supports16BitFlag, calInfoBaseAddress});
+  transfer->messageTitle = title;
+  transfer->BindCalPort(*port);
+  return transfer;
+}
+
 void Controller::DownloadMatrix(const std::string& fileName, std::int16_t toolFrame) {
   Download(fileName, toolFrame, MatrixEncoding::ByFile);
 }
@@ -53,20 +62,17 @@ void Controller::Download(const std::string& fileName, std::int16_t toolFrame,
     form.fileName = fileName;
     form.toolFrame = toolFrame;
     form.operation = calibration::OperationDownload;
-    calibration::CalTransfer transfer(
-        *clock, *ui, {controllerVersionFlag, supports16BitFlag, calInfoBaseAddress});
-    transfer.messageTitle = "Calibration Download";
-    transfer.BindCalPort(*port);
-    form.calTransfer = &transfer;
+    std::unique_ptr<calibration::CalTransfer> transfer = StartTransfer("Calibration Download");
+    form.calTransfer = transfer.get();
     try {
       form.Show();
     } catch (...) {
       transferOutcome.transferFailed = true;
-      transferOutcome.transferLog = transfer.transferLog;
+      transferOutcome.transferLog = transfer->transferLog;
       throw;
     }
-    transferOutcome.transferFailed = transfer.transferError;
-    transferOutcome.transferLog = transfer.transferLog;
+    transferOutcome.transferFailed = transfer->transferError;
+    transferOutcome.transferLog = transfer->transferLog;
   }
   activeFrame.Forget();
 

@@ -26,10 +26,10 @@ class FormProgress {
   FormProgress(const FormProgress&) = delete;
   FormProgress& operator=(const FormProgress&) = delete;
 
-  std::string fileName;         // operations 0, 1 and 3
-  std::int16_t toolFrame = 0;   // operation 0 (-1: the file's own), operation 2
+  std::string fileName;        // operations 0, 1 and 3
+  std::int16_t toolFrame = 0;  // operation 0 (-1: the file's own), operation 2
   std::int32_t operation = 0;
-  bool lfEnabled = false;       // operation 2: the controller ends its lines with CR LF
+  bool lfEnabled = false;  // operation 2: the controller ends its lines with CR LF
   // The transfer that operations 0, 1 and 2 run on, its port bound.
   CalTransfer* calTransfer = nullptr;
 

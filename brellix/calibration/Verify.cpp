@@ -18,10 +18,8 @@ bool Controller::VerifyCalibration(const std::string& fileName) {
   form.Caption("Calibration Verification Progress");
   form.fileName = fileName;
   form.operation = calibration::OperationVerify;
-  calibration::CalTransfer transfer(
-      *clock, *ui, {controllerVersionFlag, supports16BitFlag, calInfoBaseAddress});
-  transfer.messageTitle = "Calibration Verification";
-  transfer.BindCalPort(*port);
+  std::unique_ptr<calibration::CalTransfer> owned = StartTransfer("Calibration Verification");
+  calibration::CalTransfer& transfer = *owned;
   form.calTransfer = &transfer;
   auto keepOutcome = [&] {
     transferOutcome.transferFailed = transfer.transferError;

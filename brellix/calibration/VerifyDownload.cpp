@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
-#include <optional>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "automation/Error.h"
 #include "brellix/UnlockCode.h"
@@ -134,8 +134,9 @@ bool VerifyDownload(CalTransfer& t, ProgressView& progress) {
   if (!readDump("DS")) return false;
   const double fcounts = cal.countsPerForce < 1 ? 1 : cal.countsPerForce;
   const double tcounts = cal.countsPerTorque < 1 ? 1 : cal.countsPerTorque;
-  if (!check("Fscalar = ", cal.matrixScale, false) || !check("Tscalar = ", cal.matrixScale, false) ||
-      !check("Fcounts = ", fcounts, false) || !check("Tcounts = ", tcounts, false) ||
+  if (!check("Fscalar = ", cal.matrixScale, false) ||
+      !check("Tscalar = ", cal.matrixScale, false) || !check("Fcounts = ", fcounts, false) ||
+      !check("Tcounts = ", tcounts, false) ||
       !check("Frated = ", RatedLoad(cal.maxForce, cal.countsPerForce, sixteenBit), true) ||
       !check("Trated = ", RatedLoad(cal.maxTorque, cal.countsPerTorque, sixteenBit), true) ||
       !check("Btemp = ", cal.thermistor, false) || !check("Gtemp = ", cal.thermistor, false)) {

@@ -21,11 +21,10 @@ void Controller::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& rec
     form.operation = calibration::OperationStoreCalInfo;
     form.lfEnabled = lfEnabled();
     form.toolFrame = frame;
-    calibration::CalTransfer transfer(
-        *clock, *ui, {controllerVersionFlag, supports16BitFlag, calInfoBaseAddress});
-    transfer.calInfoToStore = record;
-    transfer.BindCalPort(*port);
-    form.calTransfer = &transfer;
+    std::unique_ptr<calibration::CalTransfer> transfer =
+        StartTransfer("Storing Calibration Information");
+    transfer->calInfoToStore = record;
+    form.calTransfer = transfer.get();
     form.Show();
   }
   DataMode(mode);

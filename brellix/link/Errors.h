@@ -10,11 +10,11 @@
 namespace brellix::errors {
 
 enum class Silence {
-  kController,      // "The Controller is Off or Not Responding"
-  kAcknowledgement, // "The controller is off or not responding"
-  kReply,           // "The controller is off or not responding."
-  kReset,           // "Controller is off or is not responding"
-  kCalInfo,         // "Controller is off or not responding."
+  kController,       // "The Controller is Off or Not Responding"
+  kAcknowledgement,  // "The controller is off or not responding"
+  kReply,            // "The controller is off or not responding."
+  kReset,            // "Controller is off or is not responding"
+  kCalInfo,          // "Controller is off or not responding."
 };
 
 automation::Error OpenFailed(const std::string& portName);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ui/SilentProgressView.h"
 
 namespace brellix {
 
@@ -125,7 +126,7 @@ class TerminalProgressView : public ProgressView {
 };
 
 // Progress for a log: each new step label on a line of its own.
-class StepLinesView : public ProgressView {
+class StepLinesView : public SilentProgressView {
  public:
   void SetCaption(const std::string& caption) override { caption_ = caption; }
   void SetLabel(const std::string& text) override {
@@ -133,15 +134,9 @@ class StepLinesView : public ProgressView {
     label_ = text;
     WriteAll(STDERR_FILENO, (caption_.empty() ? "" : caption_ + ": ") + text + "\n");
   }
-  void SetMinimum(float) override {}
-  void SetMaximum(float) override {}
-  void SetValue(float value) override { value_ = value; }
-  float Value() const override { return value_; }
-  void Close() override {}
 
  private:
   std::string caption_, label_;
-  float value_ = 0;
 };
 
 }  // namespace

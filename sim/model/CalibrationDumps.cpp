@@ -23,7 +23,8 @@ std::uint16_t DumpedEntry(const FrameCalibration& cal, int row, int col) {
   const auto c = static_cast<std::size_t>(col);
   if (!cal.floatEncoding) return static_cast<std::uint16_t>(cal.matrix[r][c]);
   double scaled = std::nearbyint(static_cast<double>(cal.floatMatrix[r][c]) * cal.fscalar);
-  return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0)));
+  return static_cast<std::uint16_t>(
+      static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0)));
 }
 
 }  // namespace

@@ -263,12 +263,22 @@ void ModelCore::HandleByte(char c) {
     return;
   }
   switch (mode_) {
-    case Mode::Command: HandleCommandByte(c); return;
-    case Mode::NvramWait: HandleNvramByte(c); return;
-    case Mode::Confirm: HandleConfirmByte(c); return;
+    case Mode::Command:
+      HandleCommandByte(c);
+      return;
+    case Mode::NvramWait:
+      HandleNvramByte(c);
+      return;
+    case Mode::Confirm:
+      HandleConfirmByte(c);
+      return;
     case Mode::Editor:
-    case Mode::EditorModify: HandleEditorByte(c); return;
-    case Mode::Download: HandleDownloadByte(c); return;
+    case Mode::EditorModify:
+      HandleEditorByte(c);
+      return;
+    case Mode::Download:
+      HandleDownloadByte(c);
+      return;
   }
 }
 
@@ -374,8 +384,8 @@ Reply ModelCore::ExecuteLine(std::string_view line, bool fromStartUp) {
   auto entry = std::find_if(table.begin(), table.end(),
                             [&](const Command& c) { return c.mnemonic == mnemonic; });
   if (entry == table.end()) return Refuse(code::kUnknownCommand, "Unknown command");
-  if (fromStartUp && (mnemonic == "ED" || mnemonic == "MD" || mnemonic == "DT" ||
-                      mnemonic == "DF")) {
+  if (fromStartUp &&
+      (mnemonic == "ED" || mnemonic == "MD" || mnemonic == "DT" || mnemonic == "DF")) {
     // Nobody is there to answer the editor or a question during start-up.
     return Refuse(code::kBadArgument, "Not allowed in the start-up buffer");
   }

@@ -211,10 +211,10 @@ class ModelCore {
   // matrix and the transform, each echoed and then acknowledged by the host.
   struct Download {
     bool floating = false;
-    int frame = -1;                    // until the tool frame byte came
-    std::vector<std::uint8_t> bytes;   // after the tool frame byte
+    int frame = -1;                   // until the tool frame byte came
+    std::vector<std::uint8_t> bytes;  // after the tool frame byte
     bool awaitingAck = false;
-    std::uint64_t received = 0;        // bytes of this download so far, the frame byte first
+    std::uint64_t received = 0;  // bytes of this download so far, the frame byte first
   };
   Download download_;
 

@@ -471,13 +471,27 @@ TEST_F(TracedDownload, TheMemberPreparesTransfersStoresRestartsAndVerifiesInThat
   const std::string file = files.Write(spec);
   const std::size_t opened = sink->sent.size();
   controller->Download16BitMatrix(file);
-  ExpectInOrder({"SM0\r", "CDA\r",                       // monitoring off, ASCII records
-                 "CD A\r", "DGN,6\r", "**********\r", "DF\r",  // the download
-                 "TF 2\r", "RS\r",                        // its settings, saved
-                 "TF\r", "DUFT-Sixteen\r",                 // the active frame; the part type
-                 "DX FC=40,TC=1000,FU=N,TU=N-m,DU=m\r", "RS\r",  // the calibration information
-                 "\x17",                                   // the restart
-                 "CDA\r", "CL1\r", "**********\r", "DS\r", "dg\r", "dd\r", "tf\r", "qc\r"},
+  ExpectInOrder({"SM0\r",
+                 "CDA\r",  // monitoring off, ASCII records
+                 "CD A\r",
+                 "DGN,6\r",
+                 "**********\r",
+                 "DF\r",  // the download
+                 "TF 2\r",
+                 "RS\r",  // its settings, saved
+                 "TF\r",
+                 "DUFT-Sixteen\r",  // the active frame; the part type
+                 "DX FC=40,TC=1000,FU=N,TU=N-m,DU=m\r",
+                 "RS\r",  // the calibration information
+                 "\x17",  // the restart
+                 "CDA\r",
+                 "CL1\r",
+                 "**********\r",
+                 "DS\r",
+                 "dg\r",
+                 "dd\r",
+                 "tf\r",
+                 "qc\r"},
                 opened);
   EXPECT_EQ(sink->sent.find("TF2\r", opened), std::string::npos)
       << "the 16-bit download leaves the frame as the restart found it";
@@ -494,7 +508,10 @@ TEST_F(TracedDownload, AFileTheControllerCannotTakeSendsNothing) {
     std::uint32_t error;
   };
   const Case cases[] = {
-      {"largest entry 0.4", [](CalFileSpec& s) { for (auto& row : s.matrix) row.fill(0.4); },
+      {"largest entry 0.4",
+       [](CalFileSpec& s) {
+         for (auto& row : s.matrix) row.fill(0.4);
+       },
        errc::kCalFileNotAccepted},
       {"unbiased value 2048", [](CalFileSpec& s) { s.unbiasedVector[1] = 2048; },
        errc::kCalFileNotAccepted},

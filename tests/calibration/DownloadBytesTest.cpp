@@ -31,14 +31,15 @@ class DownloadBytes : public TransferFixture {
   // matrices, into frame 0.
   static std::vector<std::string> DefaultSettings(bool floating) {
     std::vector<std::string> lines = {
-        "TF 0",      "DN FT4321", "DV3F",      "DSfs,8192", "DSts,8192", "DSfc,40",
-        "DStc,1000", "DSfr,580",  "DStr,20",   "DSbt,2070", "DSgt,2070",
+        "TF 0",      "DN FT4321", "DV3F",    "DSfs,8192", "DSts,8192", "DSfc,40",
+        "DStc,1000", "DSfr,580",  "DStr,20", "DSbt,2070", "DSgt,2070",
     };
     const int slopes[] = {-3, 5, 0, 12, -7, 2};
     for (int i = 0; i < 6; ++i) {
       const std::string axis = std::to_string(i) + ",";
-      for (const std::string& line : {"DSbv," + axis + "0", "DSbs," + axis + std::to_string(slopes[i]),
-                                       "DSgv," + axis + "0", "DSgs," + axis + "10"}) {
+      for (const std::string& line :
+           {"DSbv," + axis + "0", "DSbs," + axis + std::to_string(slopes[i]), "DSgv," + axis + "0",
+            "DSgs," + axis + "10"}) {
         lines.push_back(line);
       }
     }
@@ -163,29 +164,75 @@ TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
     std::int16_t toolFrame;
     char frameByte;
     std::map<std::size_t, std::string> lines;  // settings lines that differ from the default
-    std::string serialAfter;                  // calFile's serial number once the download ran
+    std::string serialAfter;                   // calFile's serial number once the download ran
   };
   const Case cases[] = {
-      {"the file's own frame", [](CalFileSpec& s) { s.toolFrame = 3; }, false, true, -1, '\x03',
-       {{0, "TF 3"}}, "FT4321"},
-      {"a frame given", [](CalFileSpec& s) { s.toolFrame = 3; }, false, true, 5, '\x05',
-       {{0, "TF 5"}}, "FT4321"},
-      {"eight characters, 16-bit integers", [](CalFileSpec& s) { s.serialNumber = "FT123456"; },
-       false, true, -1, '\0', {{1, "DN 123456"}}, "123456"},
-      {"eight characters, single precision", [](CalFileSpec& s) { s.serialNumber = "FT123456"; },
-       true, true, -1, '\0', {{1, "DN FT123456"}}, "FT123456"},
+      {"the file's own frame",
+       [](CalFileSpec& s) { s.toolFrame = 3; },
+       false,
+       true,
+       -1,
+       '\x03',
+       {{0, "TF 3"}},
+       "FT4321"},
+      {"a frame given",
+       [](CalFileSpec& s) { s.toolFrame = 3; },
+       false,
+       true,
+       5,
+       '\x05',
+       {{0, "TF 5"}},
+       "FT4321"},
+      {"eight characters, 16-bit integers",
+       [](CalFileSpec& s) { s.serialNumber = "FT123456"; },
+       false,
+       true,
+       -1,
+       '\0',
+       {{1, "DN 123456"}},
+       "123456"},
+      {"eight characters, single precision",
+       [](CalFileSpec& s) { s.serialNumber = "FT123456"; },
+       true,
+       true,
+       -1,
+       '\0',
+       {{1, "DN FT123456"}},
+       "FT123456"},
       {"counts 0.5 and 2.5",
        [](CalFileSpec& s) {
          s.countsPerForce = 0.5;
          s.countsPerTorque = 2.5;
        },
-       false, true, -1, '\0', {{5, "DSfc,1"}, {6, "DStc,2"}}, "FT4321"},
-      {"bias of an older controller", [](CalFileSpec&) {}, false, false, -1, '\0',
-       {{36, "DD0,12"}, {37, "DD1,-8"}, {38, "DD2,31"}, {39, "DD3,-4"}, {40, "DD4,1"},
-        {41, "DD5,0"}, {42, "DD6,0"}, {43, "DD7,0"}},
+       false,
+       true,
+       -1,
+       '\0',
+       {{5, "DSfc,1"}, {6, "DStc,2"}},
        "FT4321"},
-      {"an unbiased value of 100", [](CalFileSpec& s) { s.unbiasedVector[0] = 100; }, false, true,
-       -1, '\0', {{36, "DD0,31168"}}, "FT4321"},
+      {"bias of an older controller",
+       [](CalFileSpec&) {},
+       false,
+       false,
+       -1,
+       '\0',
+       {{36, "DD0,12"},
+        {37, "DD1,-8"},
+        {38, "DD2,31"},
+        {39, "DD3,-4"},
+        {40, "DD4,1"},
+        {41, "DD5,0"},
+        {42, "DD6,0"},
+        {43, "DD7,0"}},
+       "FT4321"},
+      {"an unbiased value of 100",
+       [](CalFileSpec& s) { s.unbiasedVector[0] = 100; },
+       false,
+       true,
+       -1,
+       '\0',
+       {{36, "DD0,31168"}},
+       "FT4321"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,7 +287,7 @@ TEST_F(DownloadBytes, InputAfterAnAcknowledgementStopsTheDownload) {
   Generation(false, true);
   transfer.calFile = Snapshot(CalFileSpec{});
   auto exchanges = Download(transfer.calFile, false, '\0', DefaultSettings(false));
-  exchanges.resize(6);  // the preamble, the frame byte, and the first matrix byte
+  exchanges.resize(6);            // the preamble, the frame byte, and the first matrix byte
   exchanges.back().reply += "?";  // its echo and one character more
   Script(exchanges);
   calibration::DownloadCalibration(transfer, *view, -1);

@@ -10,9 +10,9 @@ namespace {
 using DumpCheck = TransferFixture;
 
 TEST_F(DumpCheck, CheckDumpValueCases) {
-  const std::string dump =
-      "DS\r\n" + ACK + "Fscalar = 8192  Tscalar = 8193\r\nFcounts = -0  Tcounts = 40\r\n"
-      "Frated = 581  Trated = 1-2\r\nBtemp = -  Gtemp = x\r\nEnd = ";
+  const std::string dump = "DS\r\n" + ACK +
+                           "Fscalar = 8192  Tscalar = 8193\r\nFcounts = -0  Tcounts = 40\r\n"
+                           "Frated = 581  Trated = 1-2\r\nBtemp = -  Gtemp = x\r\nEnd = ";
   const struct {
     std::string name, key;
     double expected;
@@ -27,7 +27,8 @@ TEST_F(DumpCheck, CheckDumpValueCases) {
       {"tolerant one above", "Tscalar = ", 8192, true, ""},
       {"tolerant one below", "Frated = ", 582, true, ""},
       {"tolerant two away", "Frated = ", 583, true, "Values don't match. Expected: 583 Found: 581"},
-      {"minus zero is not zero", "Fcounts = ", 0, false, "Values don't match. Expected: 0 Found: -0"},
+      {"minus zero is not zero", "Fcounts = ", 0, false,
+       "Values don't match. Expected: 0 Found: -0"},
       {"minus zero is a number", "Fcounts = ", 0, true, ""},
       {"expected with a fraction", "Tcounts = ", 40.4, false, ""},
       {"message shows the expected value as given", "Tcounts = ", 41.25, false,
@@ -59,10 +60,11 @@ TEST_F(DumpCheck, CheckDumpValueCases) {
 
 TEST_F(DumpCheck, AxisKeysAreFoundWhereALineBegins) {
   // Axis 0's bias slope of 2 followed by its gain value 0 reads like the start of axis 2's line.
-  const std::string dump = "Axis   Bias  Slope   Gain  Slope\r\n"
-                           "  0      0      2      0     10\r\n"
-                           "  1      0      5      0     10\r\n"
-                           "  2      0     -4      0     10\r\n";
+  const std::string dump =
+      "Axis   Bias  Slope   Gain  Slope\r\n"
+      "  0      0      2      0     10\r\n"
+      "  1      0      5      0     10\r\n"
+      "  2      0     -4      0     10\r\n";
   EXPECT_TRUE(calibration::CheckDumpValue(transfer, dump, "  2      0", -4, false, true));
   EXPECT_FALSE(calibration::CheckDumpValue(transfer, dump, "  2      0", -4, false, false))
       << "anywhere, the key finds axis 0's line";

@@ -38,8 +38,7 @@ TEST_F(FormProgressTest, AFailureInsideTheOperationClosesTheFormAndReachesTheCal
       {calibration::OperationDownload, "Download Progress", automation::runtime::kFileNotFound},
       {calibration::OperationVerify, "Verification Progress", automation::runtime::kFileNotFound},
       // The memory editor of a silent controller.
-      {calibration::OperationStoreCalInfo, "Storing Calibration Information",
-       errc::kNotResponding},
+      {calibration::OperationStoreCalInfo, "Storing Calibration Information", errc::kNotResponding},
   };
   for (const auto& c : cases) {
     const std::size_t from = ui.Events().size();

@@ -30,9 +30,9 @@ TEST(IntegerMatrix, TheScaleIsTheLargestPowerOfTwoThatKeepsEntriesWithin16384) {
     std::int16_t scale;
     std::int16_t scaled;  // the largest entry after scaling
   } cases[] = {
-      {1.0, 16384, 16384}, {0.75, 16384, 12288}, {1.5, 8192, 12288}, {3.0, 4096, 12288},
+      {1.0, 16384, 16384},  {0.75, 16384, 12288},     {1.5, 8192, 12288}, {3.0, 4096, 12288},
       {2.0, 8192, 16384},  // exactly a power of two
-      {-2.0, 8192, -16384}, {0.5000001, 16384, 8192}, {16384, 1, 16384}, {20000, 1, 20000},
+      {-2.0, 8192, -16384}, {0.5000001, 16384, 8192}, {16384, 1, 16384},  {20000, 1, 20000},
   };
   for (const auto& c : cases) {
     CalFileSnapshot s = WithEntry(c.largest);
@@ -104,7 +104,8 @@ TEST(IntegerMatrix, WhatElseTheControllerCannotTakeIsRefused) {
        "the unbiased value -2048 of gauge 7 does not fit: 16 x -2048 is beyond 16 bits"},
       {"older controllers take the bias vector",
        [](CalFileSnapshot& s) { s.unbiasedVector[0] = 30000; }, false, ""},
-      {"counts", [](CalFileSnapshot& s) { s.countsPerForce = std::numeric_limits<double>::infinity(); },
+      {"counts",
+       [](CalFileSnapshot& s) { s.countsPerForce = std::numeric_limits<double>::infinity(); },
        false, "the counts per force is inf, not a number the controller takes"},
       {"range", [](CalFileSnapshot& s) { s.axisRange[4] = 1e9; }, false,
        "the range of axis 4, 1000000000, gives more counts than 32 bits hold"},

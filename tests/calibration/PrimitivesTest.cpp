@@ -40,8 +40,8 @@ TEST_F(Primitives, SendWord32SendsFourBytesWithoutAPause) {
   for (std::size_t i = 1; i < 4; ++i) port.On(ACK + bytes.substr(i, 1), bytes.substr(i, 1));
   transfer.SendWord32(std::bit_cast<std::uint32_t>(1.0f));
   EXPECT_FALSE(transfer.transferError);
-  EXPECT_EQ(port.Written(), "\x3F" + ACK + "\x80" + ACK + std::string("\0", 1) + ACK +
-                                std::string("\0", 1) + ACK);
+  EXPECT_EQ(port.Written(),
+            "\x3F" + ACK + "\x80" + ACK + std::string("\0", 1) + ACK + std::string("\0", 1) + ACK);
   EXPECT_EQ(port.Writes().back().time, port.Writes().front().time);
 }
 
@@ -124,10 +124,10 @@ TEST_F(Primitives, DrainReplyReadsWhatHasArrivedLoggingAllButTheFirst) {
     std::string logged;
     std::string left;
   } cases[] = {
-      {"\r", "", ""},                     // one character: read, not logged
-      {"\r\n>", "\n>", ""},               // the rest of a plain answer
+      {"\r", "", ""},                             // one character: read, not logged
+      {"\r\n>", "\n>", ""},                       // the rest of a plain answer
       {"\r\nxy" + ACK + "z", "\nxy" + ACK, "z"},  // up to an ACK or NAK
-      {ACK + "z", "", "z"},               // the first is an ACK: nothing more
+      {ACK + "z", "", "z"},                       // the first is an ACK: nothing more
   };
   for (const auto& c : cases) {
     ScriptedPort fresh(clock);
@@ -173,7 +173,8 @@ TEST_F(Primitives, TheUnlockCodeShowsMaskedInTheLogAndTheSilenceNote) {
   EXPECT_EQ(transfer.transferLog, "**********\r\n" + ACK + "\n>");
   transfer.transferLog.clear();
   transfer.SendCalCommand("kvm3158926");
-  EXPECT_EQ(transfer.transferLog, "[the controller fell silent: no ACK or NAK after the unlock code]");
+  EXPECT_EQ(transfer.transferLog,
+            "[the controller fell silent: no ACK or NAK after the unlock code]");
   // A code that arrives in pieces is masked as soon as it is whole.
   transfer.transferLog.clear();
   transfer.Log("xxKVM31");

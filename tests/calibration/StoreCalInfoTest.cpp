@@ -63,7 +63,8 @@ TEST_F(StoreCalInfo, NewerFirmwareSendsTheRecordAsOneLineAndSavesTheRunMemory) {
 TEST_F(StoreCalInfo, AUnitTheLineCannotCarryIsRefusedBeforeAnythingIsSent) {
   ConfigInternals::SetSupports16Bit(*controller, 1);
   for (const std::string& unit : {std::string("N,X"), std::string("N="), std::string("N\r")}) {
-    auto e = ErrorOf([&] { ConfigInternals::StoreCalInfoRecord(*controller, 0, Record(1000, unit)); });
+    auto e =
+        ErrorOf([&] { ConfigInternals::StoreCalInfoRecord(*controller, 0, Record(1000, unit)); });
     EXPECT_EQ(e.Number(), errc::kCalFileNotAccepted);
     EXPECT_NE(e.Description().find("the force unit"), std::string::npos) << e.Description();
   }

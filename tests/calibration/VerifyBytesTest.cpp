@@ -56,8 +56,9 @@ class VerifyBytes : public TransferFixture {
       for (int half = 0; half < 2; ++half) {
         for (int col = 0; col < 8; ++col) {
           char hex[8];
-          std::snprintf(hex, sizeof hex, " %04X",
-                        static_cast<unsigned>(static_cast<std::uint16_t>(c.intMatrix[2 * line + half][col])));
+          std::snprintf(
+              hex, sizeof hex, " %04X",
+              static_cast<unsigned>(static_cast<std::uint16_t>(c.intMatrix[2 * line + half][col])));
           d += hex;
         }
       }
@@ -218,8 +219,8 @@ TEST_F(VerifyBytes, TheMessagesOfTheFailedChecks) {
     EXPECT_EQ(line.Written(), Sent(exchanges)) << "the verification stops at the first failure";
     std::vector<std::string> boxes;
     for (const auto& box : shown.Boxes()) boxes.push_back(box.text);
-    EXPECT_EQ(boxes, c.message.empty() ? std::vector<std::string>{}
-                                       : std::vector<std::string>{c.message});
+    EXPECT_EQ(boxes,
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
   }
 }
 

@@ -61,7 +61,8 @@ TEST_F(DownloadMode, AnIntegerMatrixIsEchoedByteByByteAndStored) {
   EXPECT_EQ(Start("DT"), Echo("DT") + kAckByte) << "ACK alone: bytes come next";
   EXPECT_EQ(Exchange(std::string(1, '\x02')), std::string(1, '\x02')) << "the tool frame byte";
   std::string afterFirst;
-  SendAll(false, [&](int row, int col) { return Word(static_cast<std::int16_t>(row * 100 - col)); });
+  SendAll(false,
+          [&](int row, int col) { return Word(static_cast<std::int16_t>(row * 100 - col)); });
   EXPECT_EQ(last, "") << "nothing before the last acknowledgement's moment has passed";
   EXPECT_EQ(Collect(0.1), "\r\n>");
   const ToolFrame& frame = model->State().run.frames[2];
@@ -89,11 +90,15 @@ TEST_F(DownloadMode, ASinglePrecisionMatrixShowsScaledInTheMatrixDump) {
 
 TEST_F(DownloadMode, TheDownloadIsRefusedLockedOnOlderFirmwareOrFromTheStartUpBuffer) {
   Restart();
-  EXPECT_EQ(Exchange("DT\r"), Echo("DT") + "\x15" "E103 Command locked\r\n>");
+  EXPECT_EQ(Exchange("DT\r"), Echo("DT") +
+                                  "\x15"
+                                  "E103 Command locked\r\n>");
   Make("firmware=5.20");
   Restart();
   Unlock();
-  EXPECT_EQ(Exchange("DF\r"), Echo("DF") + "\x15" "E101 Unknown command\r\n>");
+  EXPECT_EQ(Exchange("DF\r"), Echo("DF") +
+                                  "\x15"
+                                  "E101 Unknown command\r\n>");
   Make("startup=DT");
   std::string banner = Restart();
   EXPECT_NE(banner.find("E102 Not allowed in the start-up buffer"), std::string::npos) << banner;
@@ -104,7 +109,10 @@ TEST_F(DownloadMode, AnythingButAnAcknowledgementEndsTheDownload) {
   Start("DT");
   Exchange(std::string(1, '\0'));
   EXPECT_EQ(Exchange("\x40"), "\x40");
-  EXPECT_EQ(Exchange("\x41"), "\x15" "E106 Download aborted\r\n>") << "a byte where ACK belongs";
+  EXPECT_EQ(Exchange("\x41"),
+            "\x15"
+            "E106 Download aborted\r\n>")
+      << "a byte where ACK belongs";
   EXPECT_EQ(Exchange("TF\r").substr(0, 4), Echo("TF")) << "back to command lines";
 }
 
@@ -126,7 +134,10 @@ TEST_F(DownloadMode, TheFaultsOfADownload) {
   EXPECT_EQ(Byte(0x12), "\x12") << "byte 2 is echoed right";
   EXPECT_EQ(Byte(0x34), "\x34");
   EXPECT_EQ(Byte(0x56), "\x56");
-  EXPECT_EQ(Exchange("\x78"), "\x15" "E106 Download aborted\r\n>") << "byte 5 is refused";
+  EXPECT_EQ(Exchange("\x78"),
+            "\x15"
+            "E106 Download aborted\r\n>")
+      << "byte 5 is refused";
 
   Make("download-silent-byte=3");
   Restart();

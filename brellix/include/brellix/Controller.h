@@ -15,6 +15,10 @@ namespace brellix {
 
 // The 37-byte calibration information record of one tool frame (config/CalInfoRecord.h).
 struct CalInfoRecord;
+// One running calibration transfer (calibration/CalTransfer.h).
+namespace calibration {
+class CalTransfer;
+}
 
 // A value read from the controller once and kept until the cache is forgotten.
 template <class T>
@@ -298,6 +302,9 @@ class BRELLIX_API Controller {
   // Calibration transfer (calibration/Download.cpp).
   enum class MatrixEncoding { ByFile, Integer, Floating };
   void Download(const std::string& fileName, std::int16_t toolFrame, MatrixEncoding encoding);
+  // A transfer on this controller's port, clock, user interface and generation; its boxes carry
+  // `title`.
+  std::unique_ptr<calibration::CalTransfer> StartTransfer(const std::string& title);
   TransferOutcome transferOutcome;
 
   Known<bool> tempComp;

@@ -26,7 +26,9 @@ inline constexpr std::uint32_t kMicrocodeCorrupt = Number(2482);
 inline constexpr std::uint32_t kNo16BitDownloads = Number(2483);
 inline constexpr std::uint32_t kNvramCorrupted = Number(2484);
 // The controller's error code c.
-constexpr std::uint32_t FromController(int code) { return Number(2470 + code); }
+constexpr std::uint32_t FromController(int code) {
+  return Number(2470 + code);
+}
 // A member this build cannot carry out (the platform's "not implemented").
 inline constexpr std::uint32_t kNotAvailable = 0x80004001u;
 // A calibration file the controller cannot take: a matrix that cannot be scaled to 16 bits, a
