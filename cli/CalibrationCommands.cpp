@@ -37,9 +37,9 @@ std::string TransferReason(const std::string& log) {
   return words.empty() ? note : note + ": \"" + words + "\"";
 }
 
-// Prints the outcome (JSON with --json) and returns the exit status: 0 only when the transfer,
+// Prints the result (JSON with --json) and returns the exit status: 0 only when the transfer,
 // if there was one, and the verification passed.
-int Finish(Session& session, const std::string& file, const TransferOutcome& outcome,
+int Finish(Session& session, const std::string& file, const CalibrationResult& outcome,
            bool transferred) {
   if (session.Json()) {
     Json out = Json::MakeObject();
@@ -76,14 +76,14 @@ int RunDownload(Session& session, const DownloadArgs& args) {
   } else {
     c.DownloadMatrix(args.file, frame);
   }
-  return Finish(session, args.file, c.LastTransferOutcome(), true);
+  return Finish(session, args.file, c.LastCalibrationResult(), true);
 }
 
 int RunVerify(Session& session, const std::string& file) {
   Controller& c = session.Open();
   RequireGeneration(c);
   c.VerifyCalibration(file);
-  return Finish(session, file, c.LastTransferOutcome(), false);
+  return Finish(session, file, c.LastCalibrationResult(), false);
 }
 
 }  // namespace

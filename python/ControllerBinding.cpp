@@ -125,26 +125,28 @@ is printed to standard error.
 
 Used as a context manager, the port is closed when the block ends.)";
 
-void BindTransferOutcome(py::module_& m) {
-  py::class_<TransferOutcome> outcome(
-      m, "TransferOutcome",
-      "What a calibration download or verification came to (Controller.LastTransferOutcome()).");
-  outcome.def_readonly("transferFailed", &TransferOutcome::transferFailed,
-                       "A byte of the download came back wrong, an unexpected character "
-                       "arrived, or the controller fell silent.");
-  outcome.def_property_readonly(
-      "transferLog", [](const TransferOutcome& o) { return Bytes(o.transferLog); },
+void BindCalibrationResult(py::module_& m) {
+  py::class_<CalibrationResult> result(
+      m, "CalibrationResult",
+      "What a calibration download or verification came to (Controller.LastCalibrationResult()).");
+  result.def_readonly("transferFailed", &CalibrationResult::transferFailed,
+                      "A byte of the download came back wrong, an unexpected character "
+                      "arrived, or the controller fell silent.");
+  result.def_property_readonly(
+      "transferLog", [](const CalibrationResult& o) { return Bytes(o.transferLog); },
       "As bytes. After a download: what the controller sent from the failure on, with a note "
       "of what went wrong between brackets (empty after a clean download). After a verification "
       "on its own: the last dump it read. The unlock code shows as **********.");
-  outcome.def_readonly("verified", &TransferOutcome::verified,
-                       "Every value the verification compared matched the file.");
-  outcome.def_property_readonly(
-      "firstMismatch", [](const TransferOutcome& o) { return Latin1(o.firstMismatch); },
+  result.def_readonly("verified", &CalibrationResult::verified,
+                      "Every value the verification compared matched the file.");
+  result.def_property_readonly(
+      "firstMismatch", [](const CalibrationResult& o) { return Latin1(o.firstMismatch); },
       "The message of the first check that failed; empty when verified.");
-  outcome.def("__repr__", [](const TransferOutcome& o) {
-    return std::string("TransferOutcome(transferFailed=") + (o.transferFailed ? "True" : "False") +
-           ", verified=" + (o.verified ? "True" : "False") +
+  result.def("Succeeded", &CalibrationResult::Succeeded,
+             "The transfer went through and the controller holds what the file says.");
+  result.def("__repr__", [](const CalibrationResult& o) {
+    return std::string("CalibrationResult(transferFailed=") +
+           (o.transferFailed ? "True" : "False") + ", verified=" + (o.verified ? "True" : "False") +
            ", firstMismatch=" + py::repr(Latin1(o.firstMismatch)).cast<std::string>() + ")";
   });
 }
@@ -152,7 +154,7 @@ void BindTransferOutcome(py::module_& m) {
 }  // namespace
 
 void BindController(py::module_& m) {
-  BindTransferOutcome(m);
+  BindCalibrationResult(m);
   ControllerClass cls(m, "Controller", kControllerDoc);
   cls.def(py::init(&NewSession), py::arg("virtual_clock") = false, py::arg("answer_yes") = false,
           py::arg("repair_file") = py::none());
@@ -337,7 +339,7 @@ void BindController(py::module_& m) {
       py::arg("fileName"), py::arg("toolFrame") = -1,
       "Downloads the calibration of a calibration file into tool frame toolFrame (-1: the "
       "file's own), stores its calibration information, restarts the controller and verifies "
-      "it. A failed transfer or verification raises nothing: see LastTransferOutcome().");
+      "it. A failed transfer or verification raises nothing: see LastCalibrationResult().");
   cls.def(
       "Download12BitMatrix",
       [](ControllerSession& s, const std::filesystem::path& fileName, long long toolFrame) {
@@ -365,13 +367,13 @@ void BindController(py::module_& m) {
       },
       py::arg("fileName"),
       "Compares the controller's calibration with a calibration file; True when every value "
-      "matches. LastTransferOutcome() tells which value did not.");
+      "matches. LastCalibrationResult() tells which value did not.");
   cls.def(
-      "LastTransferOutcome",
+      "LastCalibrationResult",
       [](ControllerSession& s) {
-        return WithController(s, [](Controller& c) { return c.LastTransferOutcome(); });
+        return WithController(s, [](Controller& c) { return c.LastCalibrationResult(); });
       },
-      "What the last download or verification came to (a TransferOutcome): neither raises for "
+      "What the last download or verification came to (a CalibrationResult): neither raises for "
       "a transfer or a check that failed.");
   cls.def(
       "FlashMicrocode",

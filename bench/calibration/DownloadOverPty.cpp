@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
       cpu = ProcessCpuSeconds() - cpuBefore;
       wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       paused = clock->paused - pausedBefore;
-      verified = controller.LastTransferOutcome().verified;
-      failed = controller.LastTransferOutcome().transferFailed;
+      verified = controller.LastCalibrationResult().verified;
+      failed = controller.LastCalibrationResult().transferFailed;
       controller.ClosePort();
     } catch (const automation::Error& e) {
       std::fprintf(stderr, "download failed: %s\n", e.what());

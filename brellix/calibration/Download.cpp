@@ -35,7 +35,7 @@ void Controller::Download(const std::string& fileName, std::int16_t toolFrame,
   if (encoding == MatrixEncoding::Floating && supports16BitFlag == 0) {
     throw errors::No16BitDownloads();
   }
-  transferOutcome = TransferOutcome{};
+  calibrationResult = CalibrationResult{};
 
   // Everything the download needs of the file is read and checked before anything is sent: a
   // file the controller cannot take is refused here, not halfway through the transfer.
@@ -67,12 +67,12 @@ void Controller::Download(const std::string& fileName, std::int16_t toolFrame,
     try {
       form.Show();
     } catch (...) {
-      transferOutcome.transferFailed = true;
-      transferOutcome.transferLog = transfer->transferLog;
+      calibrationResult.transferFailed = true;
+      calibrationResult.transferLog = transfer->transferLog;
       throw;
     }
-    transferOutcome.transferFailed = transfer->transferError;
-    transferOutcome.transferLog = transfer->transferLog;
+    calibrationResult.transferFailed = transfer->transferError;
+    calibrationResult.transferLog = transfer->transferLog;
   }
   activeFrame.Forget();
 
@@ -85,10 +85,10 @@ void Controller::Download(const std::string& fileName, std::int16_t toolFrame,
     ActiveFrame(toolFrame == -1 ? file->ToolFrame() : toolFrame);
   }
 
-  const TransferOutcome download = transferOutcome;
+  const CalibrationResult download = calibrationResult;
   const bool verified = VerifyCalibration(fileName);
-  transferOutcome.transferFailed = download.transferFailed;
-  transferOutcome.transferLog = download.transferLog;
+  calibrationResult.transferFailed = download.transferFailed;
+  calibrationResult.transferLog = download.transferLog;
   if (!verified) {
     ui->MessageBox(
         "Calibration verification failed.  You should attempt to download the matrix again.",

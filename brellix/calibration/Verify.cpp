@@ -6,7 +6,7 @@ namespace brellix {
 
 bool Controller::VerifyCalibration(const std::string& fileName) {
   EnsurePortOpen();
-  transferOutcome = TransferOutcome{};
+  calibrationResult = CalibrationResult{};
   const std::int16_t mode = static_cast<std::int16_t>(dataMode);
   // Put back as it was found: a line feed setting never read is read first, or restoring the
   // cache's default would switch the controller's line feeds off.
@@ -22,10 +22,10 @@ bool Controller::VerifyCalibration(const std::string& fileName) {
   calibration::CalTransfer& transfer = *owned;
   form.calTransfer = &transfer;
   auto keepOutcome = [&] {
-    transferOutcome.transferFailed = transfer.transferError;
-    transferOutcome.transferLog = transfer.transferLog;
-    transferOutcome.verified = transfer.verifyResult;
-    transferOutcome.firstMismatch = transfer.messages.empty() ? "" : transfer.messages.front();
+    calibrationResult.transferFailed = transfer.transferError;
+    calibrationResult.transferLog = transfer.transferLog;
+    calibrationResult.verified = transfer.verifyResult;
+    calibrationResult.firstMismatch = transfer.messages.empty() ? "" : transfer.messages.front();
   };
   try {
     form.Show();

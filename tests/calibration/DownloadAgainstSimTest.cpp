@@ -87,7 +87,7 @@ TEST_F(DownloadAgainstSim, DownloadThenVerifyPassesOnBothGenerations) {
     const std::string file = files.Write(spec);
 
     controller->DownloadMatrix(file);
-    const TransferOutcome& outcome = controller->LastTransferOutcome();
+    const CalibrationResult& outcome = controller->LastCalibrationResult();
     EXPECT_FALSE(outcome.transferFailed) << outcome.transferLog;
     EXPECT_TRUE(outcome.verified) << outcome.firstMismatch;
     EXPECT_EQ(outcome.firstMismatch, "");
@@ -123,7 +123,7 @@ TEST_F(DownloadAgainstSim, DownloadThenVerifyPassesOnBothGenerations) {
 
     // A verification on its own passes too, and leaves the last dump in the log.
     EXPECT_TRUE(controller->VerifyCalibration(file));
-    EXPECT_NE(controller->LastTransferOutcome().transferLog.find("Fx, Fy:"), std::string::npos);
+    EXPECT_NE(controller->LastCalibrationResult().transferLog.find("Fx, Fy:"), std::string::npos);
     controller->ClosePort();
   }
 }
@@ -136,7 +136,7 @@ TEST_F(DownloadAgainstSim, TheSpecificMembersChooseTheirEncoding) {
   controller->Download12BitMatrix(file);
   EXPECT_FALSE(SimFrame(0).floatEncoding);
   EXPECT_EQ(controller->ControllerVersion(), 0);
-  EXPECT_TRUE(controller->LastTransferOutcome().verified);
+  EXPECT_TRUE(controller->LastCalibrationResult().verified);
 
   spec.defaultResolution = 12;
   spec.partType = "FT-Sixteen";
@@ -144,7 +144,7 @@ TEST_F(DownloadAgainstSim, TheSpecificMembersChooseTheirEncoding) {
   EXPECT_TRUE(SimFrame(0).floatEncoding);
   EXPECT_EQ(SimFrame(0).partType, "FT-Sixteen");
   EXPECT_EQ(controller->ControllerVersion(), 1);
-  EXPECT_TRUE(controller->LastTransferOutcome().verified);
+  EXPECT_TRUE(controller->LastCalibrationResult().verified);
   EXPECT_TRUE(ui->Boxes().empty());
 
   // An older controller takes no 16-bit matrix: refused before anything is sent.
@@ -181,7 +181,7 @@ TEST_F(DownloadAgainstSim, AWrongByteStoredByTheControllerFailsTheVerification) 
     CalFileSpec spec;
     spec.defaultResolution = c.resolution;
     controller->DownloadMatrix(files.Write(spec));
-    const TransferOutcome& outcome = controller->LastTransferOutcome();
+    const CalibrationResult& outcome = controller->LastCalibrationResult();
     EXPECT_FALSE(outcome.transferFailed) << "every byte was echoed right";
     EXPECT_FALSE(outcome.verified);
     EXPECT_EQ(outcome.firstMismatch, c.mismatch);
@@ -234,14 +234,14 @@ TEST_F(DownloadAgainstSim, AFileChangedInACheckedValueFailsWithThatValuesMessage
   };
   Open("firmware=6.01");
   controller->DownloadMatrix(files.Write(downloaded));
-  ASSERT_TRUE(controller->LastTransferOutcome().verified);
+  ASSERT_TRUE(controller->LastCalibrationResult().verified);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CalFileSpec changed = downloaded;
     c.change(changed);
     const bool verified = controller->VerifyCalibration(files.Write(changed, "changed.dat"));
     EXPECT_EQ(verified, c.message.empty());
-    EXPECT_EQ(controller->LastTransferOutcome().firstMismatch, c.message);
+    EXPECT_EQ(controller->LastCalibrationResult().firstMismatch, c.message);
   }
   // The older generation compares the bias vector instead of the unbiased one.
   Open("firmware=5.20");
@@ -249,7 +249,7 @@ TEST_F(DownloadAgainstSim, AFileChangedInACheckedValueFailsWithThatValuesMessage
   CalFileSpec changed = downloaded;
   changed.biasVector[1] = -9;
   EXPECT_FALSE(controller->VerifyCalibration(files.Write(changed, "changed.dat")));
-  EXPECT_EQ(controller->LastTransferOutcome().firstMismatch,
+  EXPECT_EQ(controller->LastCalibrationResult().firstMismatch,
             "Values don't match. Expected: -9 Found: -8");
 }
 
@@ -282,7 +282,7 @@ TEST_F(DownloadAgainstSim, ResetRepairsCorruptedMemoryWithTheChosenFile) {
     EXPECT_FALSE(Sim().permanent.nvramCorrupt);
     EXPECT_EQ(SimFrame(0).floatEncoding, c.floating);
     EXPECT_EQ(SimFrame(0).serial, "FT4321");
-    EXPECT_TRUE(controller->LastTransferOutcome().verified);
+    EXPECT_TRUE(controller->LastCalibrationResult().verified);
     EXPECT_EQ(controller->ControllerVersion(), c.floating ? 1 : 0);
   }
 }
@@ -326,7 +326,7 @@ TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinTwoSec
   EXPECT_EQ(e.Description(), "The Controller is Off or Not Responding");
   EXPECT_GT(silentFor, 0.35);
   EXPECT_LT(silentFor, 2.0);
-  const TransferOutcome& outcome = controller->LastTransferOutcome();
+  const CalibrationResult& outcome = controller->LastCalibrationResult();
   EXPECT_TRUE(outcome.transferFailed);
   EXPECT_NE(outcome.transferLog.find(
                 "[the controller fell silent: no echo of byte 0x00 of matrix entry (1,6)]"),
@@ -340,17 +340,17 @@ TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinTwoSec
   controller = std::make_unique<Controller>(std::make_unique<Port>(clock), clock, ui);
   Open("firmware=6.01,silence=DSfs");
   EXPECT_EQ(ErrorOf([&] { controller->DownloadMatrix(file); }).Number(), errc::kNotResponding);
-  EXPECT_TRUE(controller->LastTransferOutcome().transferFailed);
-  EXPECT_TRUE(controller->LastTransferOutcome().transferLog.ends_with(
+  EXPECT_TRUE(controller->LastCalibrationResult().transferFailed);
+  EXPECT_TRUE(controller->LastCalibrationResult().transferLog.ends_with(
       "[the controller fell silent: no ACK or NAK after \"DSfs,8192\"]"))
-      << controller->LastTransferOutcome().transferLog;
+      << controller->LastCalibrationResult().transferLog;
   EXPECT_TRUE(ui->Boxes().empty()) << "a silent command line shows no box";
 }
 
 TEST_F(DownloadAgainstSim, ARefusedByteFailsTheTransferAndTheVerificationWithoutAnError) {
   Open("firmware=6.01,download-nak-byte=20");
   controller->DownloadMatrix(files.Write(CalFileSpec{}));
-  const TransferOutcome& outcome = controller->LastTransferOutcome();
+  const CalibrationResult& outcome = controller->LastCalibrationResult();
   EXPECT_TRUE(outcome.transferFailed);
   EXPECT_TRUE(outcome.transferLog.ends_with("E106 Download aborted\r\n>")) << outcome.transferLog;
   EXPECT_FALSE(outcome.verified);
@@ -369,7 +369,7 @@ TEST_F(DownloadAgainstSim, TheFilesToolFrameIsTheDefault) {
   spec.toolFrame = 3;
   const std::string file = files.Write(spec);
   controller->DownloadMatrix(file);
-  EXPECT_TRUE(controller->LastTransferOutcome().verified);
+  EXPECT_TRUE(controller->LastCalibrationResult().verified);
   EXPECT_TRUE(Sim().run.frames[3].defined);
   EXPECT_EQ(SimFrame(3).fscalar, 8192);
   EXPECT_EQ(SimFrame(3).serial, "FT4321");
@@ -379,7 +379,7 @@ TEST_F(DownloadAgainstSim, TheFilesToolFrameIsTheDefault) {
 
   // A frame given overrides the file's.
   controller->DownloadMatrix(file, 2);
-  EXPECT_TRUE(controller->LastTransferOutcome().verified);
+  EXPECT_TRUE(controller->LastCalibrationResult().verified);
   EXPECT_EQ(SimFrame(2).serial, "FT4321");
   EXPECT_EQ(controller->ActiveFrame(), 2);
 }
@@ -389,7 +389,7 @@ TEST_F(DownloadAgainstSim, TheUnlockCodeIsNeverLogged) {
   Open("firmware=6.01,unlock=abcde12345,download-nak-byte=1");
   controller->DownloadMatrix(files.Write(CalFileSpec{}));
   SetUnlockCode("KVM3158926");
-  const TransferOutcome& outcome = controller->LastTransferOutcome();
+  const CalibrationResult& outcome = controller->LastCalibrationResult();
   EXPECT_TRUE(outcome.transferFailed);
   EXPECT_NE(outcome.transferLog.find("**********"), std::string::npos) << outcome.transferLog;
   EXPECT_EQ(config::FindNoCase(outcome.transferLog, "ABCDE12345"), std::string::npos);
@@ -423,8 +423,8 @@ TEST_F(DownloadAgainstSim, TwoControllersDownloadAtTheSameTime) {
   std::thread b([&] { newer.controller->DownloadMatrix(sixteenFile); });
   a.join();
   b.join();
-  EXPECT_TRUE(older.controller->LastTransferOutcome().verified);
-  EXPECT_TRUE(newer.controller->LastTransferOutcome().verified);
+  EXPECT_TRUE(older.controller->LastCalibrationResult().verified);
+  EXPECT_TRUE(newer.controller->LastCalibrationResult().verified);
   EXPECT_FALSE(older.model->State().run.frames[0].calibration.floatEncoding);
   EXPECT_TRUE(newer.model->State().run.frames[0].calibration.floatEncoding);
   EXPECT_EQ(newer.model->State().run.frames[0].calibration.serial, "FT16160");
@@ -495,7 +495,7 @@ TEST_F(TracedDownload, TheMemberPreparesTransfersStoresRestartsAndVerifiesInThat
                 opened);
   EXPECT_EQ(sink->sent.find("TF2\r", opened), std::string::npos)
       << "the 16-bit download leaves the frame as the restart found it";
-  EXPECT_TRUE(controller->LastTransferOutcome().verified);
+  EXPECT_TRUE(controller->LastCalibrationResult().verified);
   EXPECT_EQ(controller->ActiveFrame(), 2);
 }
 
@@ -541,8 +541,8 @@ TEST_F(DownloadAgainstSim, AnEightCharacterSerialNumberDownloadsOnBothGeneration
     Open(options);
     spec.defaultResolution = 16;
     controller->DownloadMatrix(files.Write(spec));
-    EXPECT_TRUE(controller->LastTransferOutcome().verified)
-        << controller->LastTransferOutcome().firstMismatch;
+    EXPECT_TRUE(controller->LastCalibrationResult().verified)
+        << controller->LastCalibrationResult().firstMismatch;
     // The older controller is given six characters; the newer keeps seven of the whole.
     EXPECT_EQ(SimFrame(0).serial, options == "firmware=5.20" ? "123456" : "FT12345");
   }

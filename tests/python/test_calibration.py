@@ -40,30 +40,31 @@ def test_download_then_verify(open_sim, tmp_path, options, resolution, sixteen):
     assert c.Supports16BitMatrix() is options.endswith("6.01")
     cal = calibration_file(tmp_path, resolution)
     assert c.DownloadMatrix(cal) is None
-    outcome = c.LastTransferOutcome()
+    outcome = c.LastCalibrationResult()
     assert (outcome.transferFailed, outcome.transferLog, outcome.verified, outcome.firstMismatch) \
         == (False, b"", True, "")
+    assert outcome.Succeeded()
     assert c.ControllerVersion == (1 if sixteen else 0)
     assert c.SerialNumber() == "FT2468"
     assert c.VerifyCalibration(cal) is True
-    assert b"Fx, Fy:" in c.LastTransferOutcome().transferLog
+    assert b"Fx, Fy:" in c.LastCalibrationResult().transferLog
 
 
 def test_a_changed_file_does_not_verify(open_sim, tmp_path):
     c = open_sim()
     c.Download12BitMatrix(calibration_file(tmp_path))
     assert c.VerifyCalibration(calibration_file(tmp_path, ThermistorValue=2050)) is False
-    outcome = c.LastTransferOutcome()
+    outcome = c.LastCalibrationResult()
     assert outcome.firstMismatch == "Values don't match. Expected: 2050 Found: 2048"
-    assert repr(outcome) == ("TransferOutcome(transferFailed=False, verified=False, "
+    assert repr(outcome) == ("CalibrationResult(transferFailed=False, verified=False, "
                              "firstMismatch=\"Values don't match. Expected: 2050 Found: 2048\")")
 
 
 def test_a_failed_transfer_raises_nothing(open_sim, tmp_path):
     c = open_sim("download-nak-byte=3")
     c.DownloadMatrix(calibration_file(tmp_path))
-    outcome = c.LastTransferOutcome()
-    assert outcome.transferFailed and not outcome.verified
+    outcome = c.LastCalibrationResult()
+    assert outcome.transferFailed and not outcome.verified and not outcome.Succeeded()
     assert outcome.transferLog.endswith(b"E106 Download aborted\r\n>")
     assert b"KVM3158926" not in outcome.transferLog
 

@@ -8,7 +8,7 @@
 #include "brellix/Clock.h"
 #include "brellix/Export.h"
 #include "brellix/SerialPort.h"
-#include "brellix/TransferOutcome.h"
+#include "brellix/CalibrationResult.h"
 #include "brellix/UserInterface.h"
 
 namespace brellix {
@@ -193,7 +193,7 @@ class BRELLIX_API Controller {
   // DownloadMatrix sends a 16-bit matrix when the controller supports one and the file's default
   // resolution is not 12; the other two choose the encoding themselves. A file the controller
   // cannot take is refused before anything is sent. A transfer or a verification that fails
-  // raises nothing: it shows a message box, and LastTransferOutcome tells what happened.
+  // raises nothing: it shows a message box, and LastCalibrationResult tells what happened.
   void DownloadMatrix(const std::string& fileName, std::int16_t toolFrame = -1);
   void Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1);
   void Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1);
@@ -201,7 +201,7 @@ class BRELLIX_API Controller {
   // Compares what the controller holds with a calibration file; true when everything matches.
   // The first value that differs is shown in a message box.
   bool VerifyCalibration(const std::string& fileName);
-  const TransferOutcome& LastTransferOutcome() const { return transferOutcome; }
+  const CalibrationResult& LastCalibrationResult() const { return calibrationResult; }
 
   // ---- Microcode (microcode/Flash.cpp) ----
   bool FlashMicrocode(const std::string& fileName);
@@ -305,7 +305,7 @@ class BRELLIX_API Controller {
   // A transfer on this controller's port, clock, user interface and generation; its boxes carry
   // `title`.
   std::unique_ptr<calibration::CalTransfer> StartTransfer(const std::string& title);
-  TransferOutcome transferOutcome;
+  CalibrationResult calibrationResult;
 
   Known<bool> tempComp;
   Known<bool> collectPeaks;

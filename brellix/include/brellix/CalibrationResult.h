@@ -9,7 +9,7 @@ namespace brellix {
 // What the last calibration download or verification of a Controller came to. Neither raises
 // for a transfer or a check that failed (they show it in a message box), so a host that cannot
 // watch the boxes reads this instead.
-struct BRELLIX_API TransferOutcome {
+struct BRELLIX_API CalibrationResult {
   // A byte of the download came back wrong, an unexpected character arrived, or the controller
   // fell silent; the download stopped there.
   bool transferFailed = false;
@@ -22,6 +22,9 @@ struct BRELLIX_API TransferOutcome {
   // The message of the first check that failed ("Values don't match. Expected: 8192 Found:
   // 8193", "Calibration Matrix(2,5) does not match..."); empty when verified.
   std::string firstMismatch;
+
+  // The transfer went through and the controller holds what the file says.
+  bool Succeeded() const { return !transferFailed && verified; }
 };
 
 }  // namespace brellix
