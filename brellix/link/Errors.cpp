@@ -75,16 +75,16 @@ Error CalInfoUnreadable() {
   return Error(errc::kCalibrationInfo, "The calibration info could not be read.");
 }
 
-Error CalFileNotAccepted(const std::string& why) {
-  return Error(errc::kCalFileNotAccepted, "Calibration file not accepted: " + why);
-}
-
 Error MicrocodeCorrupt() {
   return Error(errc::kMicrocodeCorrupt, "Microcode is corrupt");
 }
 
 Error No16BitDownloads() {
   return Error(errc::kNo16BitDownloads, "This controller does not support 16-bit downloads");
+}
+
+Error CalFileNotAccepted(const std::string& why) {
+  return Error(errc::kCalFileNotAccepted, "Calibration file not accepted: " + why);
 }
 
 Error NvramCorrupted() {

@@ -248,13 +248,16 @@ void ModelCore::Receive(std::string_view bytes, double now) {
 }
 
 void ModelCore::HandleByte(char c) {
+  if (mode_ == Mode::Download) {
+    HandleDownloadByte(c);  // every byte is data, the restart character among them
+    return;
+  }
   if (state.bootLoader) {
     // The boot loader answers a restart by echoing it, and nothing else.
     if (c == wire::kCtrlW) Emit(std::string_view(&c, 1));
     return;
   }
-  // While a matrix is downloaded every byte is data, the restart character among them.
-  if (c == wire::kCtrlW && mode_ != Mode::Download) {
+  if (c == wire::kCtrlW) {
     if (Upper(options.silenceFrom) == "^W") {
       silenced_ = true;
       return;
@@ -263,53 +266,40 @@ void ModelCore::HandleByte(char c) {
     return;
   }
   switch (mode_) {
-    case Mode::Command:
-      HandleCommandByte(c);
-      return;
     case Mode::NvramWait:
-      HandleNvramByte(c);
-      return;
-    case Mode::Confirm:
-      HandleConfirmByte(c);
+      if (c == 'Y' || c == 'y') {
+        Emit("Y");
+        ReinitializeMemory();
+      }
       return;
     case Mode::Editor:
     case Mode::EditorModify:
       HandleEditorByte(c);
       return;
-    case Mode::Download:
-      HandleDownloadByte(c);
+    case Mode::Confirm:
+      if (c == wire::kCr) {
+        Emit(EchoedCr());
+        mode_ = Mode::Command;
+        std::string_view answer = Trim(confirmLine_);
+        bool yes = !answer.empty() && (answer[0] == 'Y' || answer[0] == 'y');
+        if (yes) state.run.conditions.clear();
+        Emit(Value(yes ? "All monitor conditions erased" : "Nothing erased"), kReplyDelay);
+        confirmLine_.clear();
+      } else if (c == '\b' || c == 127) {
+        if (!confirmLine_.empty()) {
+          confirmLine_.pop_back();
+          Emit("\b \b");
+        }
+      } else if (c != wire::kLf && confirmLine_.size() < kMaxLine) {
+        confirmLine_.push_back(c);
+        Emit(std::string_view(&c, 1));
+      }
       return;
+    case Mode::Command:
+    case Mode::Download:  // the download took its bytes above
+      break;
   }
-}
 
-void ModelCore::HandleNvramByte(char c) {
-  if (c == 'Y' || c == 'y') {
-    Emit("Y");
-    ReinitializeMemory();
-  }
-}
-
-void ModelCore::HandleConfirmByte(char c) {
-  if (c == wire::kCr) {
-    Emit(EchoedCr());
-    mode_ = Mode::Command;
-    std::string_view answer = Trim(confirmLine_);
-    bool yes = !answer.empty() && (answer[0] == 'Y' || answer[0] == 'y');
-    if (yes) state.run.conditions.clear();
-    Emit(Value(yes ? "All monitor conditions erased" : "Nothing erased"), kReplyDelay);
-    confirmLine_.clear();
-  } else if (c == '\b' || c == 127) {
-    if (!confirmLine_.empty()) {
-      confirmLine_.pop_back();
-      Emit("\b \b");
-    }
-  } else if (c != wire::kLf && confirmLine_.size() < kMaxLine) {
-    confirmLine_.push_back(c);
-    Emit(std::string_view(&c, 1));
-  }
-}
-
-void ModelCore::HandleCommandByte(char c) {
   if (c == wire::kCtrlT) {
     if (Upper(options.silenceFrom) == "^T") {
       silenced_ = true;

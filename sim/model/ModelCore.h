@@ -109,14 +109,9 @@ class ModelCore {
   bool FloodActive() const;
   std::array<double, 6> UnbiasedCountsAt(double t) const;
 
-  // Input: one handler per mode (the memory editor in MemoryEditor.cpp, the matrix download in
-  // DownloadMode.cpp).
+  // Input.
   void HandleByte(char c);
-  void HandleCommandByte(char c);
-  void HandleNvramByte(char c);
-  void HandleConfirmByte(char c);
   void HandleEditorByte(char c);
-  void HandleDownloadByte(char c);
   void HandleLine(const std::string& line);
   Reply ExecuteLine(std::string_view line, bool fromStartUp);
   void Restart();
@@ -169,6 +164,15 @@ class ModelCore {
   Reply SaveMemory(std::string_view args);
   Reply LoadMemory(std::string_view args);
   Reply CalibrationSettings(std::string_view args);
+  // The rated load the "DS" dump shows: with a 16-bit matrix in counts per whole count.
+  std::int32_t ShownRated(std::int32_t rated, std::size_t countsOffset, std::int32_t counts) const;
+  // The matrix download (DownloadMode.cpp).
+  Reply IntegerMatrixDownload(std::string_view args);
+  Reply FloatMatrixDownload(std::string_view args);
+  Reply StartDownload(std::string_view args, bool floating);
+  void HandleDownloadByte(char c);
+  void FinishDownload();
+  void AbortDownload();
   Reply CalInfoText(std::string_view args);
   Reply TransducerSerialQuery(std::string_view args);
   Reply MatrixDump(std::string_view args);
@@ -179,13 +183,6 @@ class ModelCore {
   Reply PartType(std::string_view args);
   Reply ValidAxes(std::string_view args);
   Reply AnalogRange(std::string_view args);
-  Reply IntegerMatrixDownload(std::string_view args);
-  Reply FloatMatrixDownload(std::string_view args);
-  Reply StartDownload(std::string_view args, bool floating);
-  void FinishDownload();
-  void AbortDownload();
-  // The rated load the "DS" dump shows: with a 16-bit matrix in counts per whole count.
-  std::int32_t ShownRated(std::int32_t rated, std::size_t countsOffset, std::int32_t counts) const;
   Reply OnOffSetting(std::string_view args, bool& setting, std::string_view label);
 
   Transducer transducer_;
@@ -207,6 +204,12 @@ class ModelCore {
   std::string editDigits_;
   std::map<std::uint16_t, std::uint8_t> otherMemory_;  // editor bytes outside the records
 
+  double nextRecordAt_ = 0.0;
+  double nextFloodAt_ = 0.0;
+  double lastPeakAt_ = 0.0;
+  bool streamStartPending_ = false;
+  bool floodStartPending_ = false;
+
   // A matrix download in progress ("DT", "DF"): the tool frame byte, then every byte of the
   // matrix and the transform, each echoed and then acknowledged by the host.
   struct Download {
@@ -217,12 +220,6 @@ class ModelCore {
     std::uint64_t received = 0;  // bytes of this download so far, the frame byte first
   };
   Download download_;
-
-  double nextRecordAt_ = 0.0;
-  double nextFloodAt_ = 0.0;
-  double lastPeakAt_ = 0.0;
-  bool streamStartPending_ = false;
-  bool floodStartPending_ = false;
 };
 
 }  // namespace brellix::sim
