@@ -25,11 +25,12 @@ void AddPortsCommand(CLI::App& app, Cli& cli);
 void AddInfoCommand(CLI::App& app, Cli& cli);
 void AddRecordCommands(CLI::App& app, Cli& cli);  // read, bias, unbias, delete-biases, peaks
 void AddStreamCommand(CLI::App& app, Cli& cli);
-void AddCalibrationCommands(CLI::App& app, Cli& cli);  // calibration download, verify
+// calibration download, calibration verify
+void AddCalibrationCommands(CLI::App& app, Cli& cli);
 void AddWatchCommand(CLI::App& app, Cli& cli);
-void AddSettingsCommands(CLI::App& app, Cli& cli);     // get, set
-void AddFrameCommands(CLI::App& app, Cli& cli);        // frame, memory, reset, erase-monitors
-void AddCalFileCommands(CLI::App& app, Cli& cli);      // calfile show, calfile copy
-void AddConsoleCommands(CLI::App& app, Cli& cli);      // send, terminal
+void AddSettingsCommands(CLI::App& app, Cli& cli);  // get, set
+void AddFrameCommands(CLI::App& app, Cli& cli);     // frame, memory, reset, erase-monitors
+void AddCalFileCommands(CLI::App& app, Cli& cli);   // calfile show, calfile copy
+void AddConsoleCommands(CLI::App& app, Cli& cli);   // send, terminal
 
 }  // namespace brellix::cli

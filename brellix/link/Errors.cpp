@@ -18,9 +18,7 @@ Error CommandNotAllowed() {
                "The commands 'QS' and '^T'(ascii 20) are not allowed by this method.");
 }
 
-Error EmptyCommand() {
-  return Error(errc::kEmptyCommand, "You cannot send an empty command");
-}
+Error EmptyCommand() { return Error(errc::kEmptyCommand, "You cannot send an empty command"); }
 
 Error InvalidDataMode(long value) {
   return Error(errc::kInvalidValue, std::to_string(value) + " is not a valid data mode");
@@ -51,17 +49,13 @@ Error NotResponding(Silence where) {
   return Error(errc::kNotResponding, "The Controller is Off or Not Responding");
 }
 
-Error NoPortOpen() {
-  return Error(errc::kNoPortOpen, "No port has been opened successfully.");
-}
+Error NoPortOpen() { return Error(errc::kNoPortOpen, "No port has been opened successfully."); }
 
 Error ChecksumFailed() {
   return Error(errc::kChecksumFailed, "Checksum failed for binary communication");
 }
 
-Error StreamingNotStarted() {
-  return Error(errc::kStreamingNotStarted, "Streaming not started yet");
-}
+Error StreamingNotStarted() { return Error(errc::kStreamingNotStarted, "Streaming not started yet"); }
 
 Error CalInfoNotFound(int frame, const std::string& frameName) {
   return Error(errc::kCalibrationInfo,
@@ -75,9 +69,7 @@ Error CalInfoUnreadable() {
   return Error(errc::kCalibrationInfo, "The calibration info could not be read.");
 }
 
-Error MicrocodeCorrupt() {
-  return Error(errc::kMicrocodeCorrupt, "Microcode is corrupt");
-}
+Error MicrocodeCorrupt() { return Error(errc::kMicrocodeCorrupt, "Microcode is corrupt"); }
 
 Error No16BitDownloads() {
   return Error(errc::kNo16BitDownloads, "This controller does not support 16-bit downloads");
