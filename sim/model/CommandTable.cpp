@@ -99,10 +99,10 @@ const std::vector<ModelCore::Command>& ModelCore::CommandTable() {
       // Calibration information and dumps.
       {"DS", &M::CalibrationSettings,
        "DS: value of lines 'Fscalar = n  Tscalar = n', 'Fcounts = ..', "
-       "'Frated = n  Trated = n' (n ends at space, then CR), 'Btemp = ..', axis lines "
-       "'  i' + bias value, bias slope, gain value, gain slope right-aligned in 7 (binary: 2 bytes "
-       "+ "
-       "space each); DSxx,..: plain, locked",
+       "'Frated = n  Trated = n' (n ends at space, then CR; with a 16-bit matrix the rated load "
+       "x the record's counts / Fcounts, truncated), 'Btemp = ..', axis lines at the start of a "
+       "line '  i' + bias value, bias slope, gain value, gain slope right-aligned in 7 (binary: "
+       "2 bytes + space each); DSxx,..: plain, locked",
        "ReadCalibrationInfo (Frated/Trated), ReadMatrixText/Binary (first '='), VerifyDownload "
        "keys"},
       {"DX", &M::CalInfoText,
@@ -111,16 +111,17 @@ const std::vector<ModelCore::Command>& ModelCore::CommandTable() {
       {"TT", &M::TransducerSerialQuery, "value = transducer serial (locked, 6.0 on)",
        "ReadCalInfoRecord 6.0 (between the first ACK and CR)"},
       {"QC", &M::MatrixDump,
-       "value of three lines 'Fx, Fy:' / 'Fz, Tx:' / 'Ty, Tz:' + ' ' + 16 x HHHH "
-       "(binary: label ':' + 2 spaces, per value high ' ' low, then ' ' after even and '  ' after "
-       "odd "
-       "columns, NAK bytes doubled, a space before nl); locked",
+       "value of three lines 'Fx, Fy:' / 'Fz, Tx:' / 'Ty, Tz:' + ' ' + 16 x HHHH, a "
+       "single-precision matrix x Fscalar rounded (binary: label ':' + 2 spaces, per value high "
+       "' ' low, then ' ' after even and '  ' after odd columns, NAK bytes doubled, a space "
+       "before nl); locked",
        "ReadMatrixText, ReadMatrixBinary, VerifyDownload (7-character row labels)"},
       {"ED", &M::MemoryEditor,
        "EDaddr: echo, ACK, nl, 'AAAA: HH'; CR: nl + next line; '/' HH CR: store, "
        "nl + same line; q: 'q' nl '>'",
        "ReadCalInfoRecord before 6.0, WriteCalInfoBytes"},
-      {"DG", &M::Gauges, "dg: value 'Number = n' nl 'Output = ..'; DGN,n / DGO,n: plain",
+      {"DG", &M::Gauges,
+       "dg: value 'Number = n' nl 'Output = ..'; DGN,n (0 to 8) / DGO,n: plain",
        "VerifyDownload ('Number = '), thermistorValue, download"},
       {"DD", &M::GaugeBias, "dd: value of lines 'i: v'; DDi,v: plain, locked",
        "VerifyDownload ('i:')"},
