@@ -120,8 +120,7 @@ const std::vector<ModelCore::Command>& ModelCore::CommandTable() {
        "EDaddr: echo, ACK, nl, 'AAAA: HH'; CR: nl + next line; '/' HH CR: store, "
        "nl + same line; q: 'q' nl '>'",
        "ReadCalInfoRecord before 6.0, WriteCalInfoBytes"},
-      {"DG", &M::Gauges,
-       "dg: value 'Number = n' nl 'Output = ..'; DGN,n (0 to 8) / DGO,n: plain",
+      {"DG", &M::Gauges, "dg: value 'Number = n' nl 'Output = ..'; DGN,n (0 to 8) / DGO,n: plain",
        "VerifyDownload ('Number = '), thermistorValue, download"},
       {"DD", &M::GaugeBias, "dd: value of lines 'i: v'; DDi,v: plain, locked",
        "VerifyDownload ('i:')"},
