@@ -26,6 +26,18 @@ bool IsUnlockCode(std::string_view text) {
   return text.size() == code.size() && config::FindNoCase(text, code) == 0;
 }
 
+std::string UpperUnlockCode() {
+  std::string code = UnlockCode();
+  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return code;
+}
+
+std::string LowerUnlockCode() {
+  std::string code = UnlockCode();
+  for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return code;
+}
+
 CalTransfer::CalTransfer(Clock& clock, UserInterface& ui, Generation generation_)
     : generation(generation_), clock_(clock), ui_(ui) {}
 

@@ -90,5 +90,8 @@ class CalTransfer {
 
 // Whether `text` is the unlock code, in any letter case.
 bool IsUnlockCode(std::string_view text);
+// The unlock code as the download sends it (upper case) and as the dumps are unlocked (lower).
+std::string UpperUnlockCode();
+std::string LowerUnlockCode();
 
 }  // namespace brellix::calibration

@@ -2,7 +2,6 @@
 #include <bit>
 #include <cmath>
 
-#include "brellix/UnlockCode.h"
 #include "brellix/WireBytes.h"
 #include "calibration/TransferProcedures.h"
 #include "calibration/TransferText.h"
@@ -46,7 +45,7 @@ void DownloadCalibration(CalTransfer& t, ProgressView& progress, std::int16_t to
   step();
   t.Pause(0.3);
   t.SendCalCommand("DGN,6");
-  t.SendCalCommand(UnlockCode());
+  t.SendCalCommand(UpperUnlockCode());
   step();
   t.ReadWhileWaiting(wire::kPrompt);
   t.Yield();

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "automation/Error.h"
-#include "brellix/UnlockCode.h"
 #include "brellix/WireBytes.h"
 #include "calibration/TransferProcedures.h"
 #include "calibration/TransferText.h"
@@ -56,13 +55,6 @@ double RatedLoad(double rated, double counts, bool sixteenBit) {
 std::string Hex4(std::int16_t value) {
   std::string digits = config::Hex(static_cast<std::uint16_t>(value));
   return std::string(4 - digits.size(), '0') + digits;
-}
-
-// The unlock code in lower case, as the dumps are unlocked.
-std::string LowerUnlockCode() {
-  std::string code = UnlockCode();
-  for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return code;
 }
 
 // The first `key` in the dump (any letter case); with atLineStart only one that begins a line.
