@@ -10,7 +10,7 @@
 namespace brellix::testing {
 
 // The values of a calibration file for a test; Write saves them through a CalvexWriter.
-struct CalFileSpec {
+struct TestCalFile {
   std::string partType = "FT-Test";
   std::string serialNumber = "FT4321";
   double countsPerForce = 40;
@@ -73,9 +73,9 @@ struct CalFileSpec {
 // Calibration files written for one test, in a folder removed afterwards.
 class CalFiles {
  public:
-  std::string Write(const CalFileSpec& spec, const std::string& name = "test.dat") {
+  std::string Write(const TestCalFile& values, const std::string& name = "test.dat") {
     std::string file = folder_.File(name);
-    spec.Write(file);
+    values.Write(file);
     return file;
   }
 

@@ -53,8 +53,8 @@ class DownloadAgainstSim : public ::testing::Test {
   }
 
   // The integer matrix the file scales to, as the controller holds it after a "DT" download.
-  static std::int16_t Scaled(const CalFileSpec& spec, int row, int col, int scale) {
-    return static_cast<std::int16_t>(std::nearbyint(spec.matrix[row][col] * scale));
+  static std::int16_t Scaled(const TestCalFile& values, int row, int col, int scale) {
+    return static_cast<std::int16_t>(std::nearbyint(values.matrix[row][col] * scale));
   }
 
   std::shared_ptr<VirtualClock> clock;
@@ -82,9 +82,9 @@ TEST_F(DownloadAgainstSim, DownloadThenVerifyPassesOnBothGenerations) {
     ui = std::make_shared<ScriptedUserInterface>();
     controller = std::make_unique<Controller>(std::make_unique<Port>(clock), clock, ui);
     Open(c.options);
-    CalFileSpec spec;
-    spec.defaultResolution = c.resolution;
-    const std::string file = files.Write(spec);
+    TestCalFile values;
+    values.defaultResolution = c.resolution;
+    const std::string file = files.Write(values);
 
     controller->DownloadMatrix(file);
     const CalibrationResult& outcome = controller->LastCalibrationResult();
@@ -108,7 +108,7 @@ TEST_F(DownloadAgainstSim, DownloadThenVerifyPassesOnBothGenerations) {
     if (c.floating) {
       EXPECT_FLOAT_EQ(cal.floatMatrix[2][2], 1.641f);
     } else {
-      EXPECT_EQ(cal.matrix[2][2], Scaled(spec, 2, 2, 8192));
+      EXPECT_EQ(cal.matrix[2][2], Scaled(values, 2, 2, 8192));
     }
     // The older controller keeps six characters of the serial number, the newer all of it.
     EXPECT_EQ(cal.serial, "FT4321");
@@ -130,17 +130,17 @@ TEST_F(DownloadAgainstSim, DownloadThenVerifyPassesOnBothGenerations) {
 
 TEST_F(DownloadAgainstSim, TheSpecificMembersChooseTheirEncoding) {
   Open("firmware=6.01");
-  CalFileSpec spec;
-  spec.defaultResolution = 16;
-  const std::string file = files.Write(spec);
+  TestCalFile values;
+  values.defaultResolution = 16;
+  const std::string file = files.Write(values);
   controller->Download12BitMatrix(file);
   EXPECT_FALSE(SimFrame(0).floatEncoding);
   EXPECT_EQ(controller->ControllerVersion(), 0);
   EXPECT_TRUE(controller->LastCalibrationResult().verified);
 
-  spec.defaultResolution = 12;
-  spec.partType = "FT-Sixteen";
-  controller->Download16BitMatrix(files.Write(spec, "twelve.dat"));
+  values.defaultResolution = 12;
+  values.partType = "FT-Sixteen";
+  controller->Download16BitMatrix(files.Write(values, "twelve.dat"));
   EXPECT_TRUE(SimFrame(0).floatEncoding);
   EXPECT_EQ(SimFrame(0).partType, "FT-Sixteen");
   EXPECT_EQ(controller->ControllerVersion(), 1);
@@ -178,9 +178,9 @@ TEST_F(DownloadAgainstSim, AWrongByteStoredByTheControllerFailsTheVerification) 
     ui = std::make_shared<ScriptedUserInterface>();
     controller = std::make_unique<Controller>(std::make_unique<Port>(clock), clock, ui);
     Open(c.options);
-    CalFileSpec spec;
-    spec.defaultResolution = c.resolution;
-    controller->DownloadMatrix(files.Write(spec));
+    TestCalFile values;
+    values.defaultResolution = c.resolution;
+    controller->DownloadMatrix(files.Write(values));
     const CalibrationResult& outcome = controller->LastCalibrationResult();
     EXPECT_FALSE(outcome.transferFailed) << "every byte was echoed right";
     EXPECT_FALSE(outcome.verified);
@@ -199,37 +199,37 @@ TEST_F(DownloadAgainstSim, AWrongByteStoredByTheControllerFailsTheVerification) 
 }
 
 TEST_F(DownloadAgainstSim, AFileChangedInACheckedValueFailsWithThatValuesMessage) {
-  const CalFileSpec downloaded;
+  const TestCalFile downloaded;
   struct Case {
     std::string name;
-    std::function<void(CalFileSpec&)> change;
+    std::function<void(TestCalFile&)> change;
     std::string message;  // empty: the verification passes
   };
   const Case cases[] = {
-      {"matrix scale", [](CalFileSpec& s) { s.matrix[5][7] = 3.0; },
+      {"matrix scale", [](TestCalFile& s) { s.matrix[5][7] = 3.0; },
        "Values don't match. Expected: 4096 Found: 8192"},
-      {"counts per force", [](CalFileSpec& s) { s.countsPerForce = 41; },
+      {"counts per force", [](TestCalFile& s) { s.countsPerForce = 41; },
        "Values don't match. Expected: 41 Found: 40"},
-      {"counts per torque", [](CalFileSpec& s) { s.countsPerTorque = 999.4; },
+      {"counts per torque", [](TestCalFile& s) { s.countsPerTorque = 999.4; },
        "Values don't match. Expected: 999.4 Found: 1000"},
-      {"rated force one above", [](CalFileSpec& s) { s.maxForce = 581; }, ""},
-      {"rated force two above", [](CalFileSpec& s) { s.maxForce = 582; },
+      {"rated force one above", [](TestCalFile& s) { s.maxForce = 581; }, ""},
+      {"rated force two above", [](TestCalFile& s) { s.maxForce = 582; },
        "Values don't match. Expected: 582 Found: 580"},
-      {"rated torque", [](CalFileSpec& s) { s.maxTorque = 18; },
+      {"rated torque", [](TestCalFile& s) { s.maxTorque = 18; },
        "Values don't match. Expected: 18 Found: 20"},
-      {"thermistor", [](CalFileSpec& s) { s.thermistor = 2071; },
+      {"thermistor", [](TestCalFile& s) { s.thermistor = 2071; },
        "Values don't match. Expected: 2071 Found: 2070"},
-      {"bias slope", [](CalFileSpec& s) { s.biasSlope[3] = 13; },
+      {"bias slope", [](TestCalFile& s) { s.biasSlope[3] = 13; },
        "Values don't match. Expected: 13 Found: 12"},
-      {"gain slope", [](CalFileSpec& s) { s.gainSlope = 11; },
+      {"gain slope", [](TestCalFile& s) { s.gainSlope = 11; },
        "Values don't match. Expected: 11 Found: 10"},
-      {"gauges", [](CalFileSpec& s) { s.numGages = 5; },
+      {"gauges", [](TestCalFile& s) { s.numGages = 5; },
        "Values don't match. Expected: 5 Found: 6"},
-      {"unbiased value", [](CalFileSpec& s) { s.unbiasedVector[2] = 311; },
+      {"unbiased value", [](TestCalFile& s) { s.unbiasedVector[2] = 311; },
        "Values don't match. Expected: 27792 Found: 27808"},
-      {"serial number", [](CalFileSpec& s) { s.serialNumber = "FT9999"; },
+      {"serial number", [](TestCalFile& s) { s.serialNumber = "FT9999"; },
        "Serial Number not stored correctly."},
-      {"matrix entry", [](CalFileSpec& s) { s.matrix[4][1] = 0.047; },
+      {"matrix entry", [](TestCalFile& s) { s.matrix[4][1] = 0.047; },
        "Calibration Matrix(4,1) does not match. Expected: 0181 Received:0179"},
   };
   Open("firmware=6.01");
@@ -237,7 +237,7 @@ TEST_F(DownloadAgainstSim, AFileChangedInACheckedValueFailsWithThatValuesMessage
   ASSERT_TRUE(controller->LastCalibrationResult().verified);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CalFileSpec changed = downloaded;
+    TestCalFile changed = downloaded;
     c.change(changed);
     const bool verified = controller->VerifyCalibration(files.Write(changed, "changed.dat"));
     EXPECT_EQ(verified, c.message.empty());
@@ -246,7 +246,7 @@ TEST_F(DownloadAgainstSim, AFileChangedInACheckedValueFailsWithThatValuesMessage
   // The older generation compares the bias vector instead of the unbiased one.
   Open("firmware=5.20");
   controller->DownloadMatrix(files.Write(downloaded));
-  CalFileSpec changed = downloaded;
+  TestCalFile changed = downloaded;
   changed.biasVector[1] = -9;
   EXPECT_FALSE(controller->VerifyCalibration(files.Write(changed, "changed.dat")));
   EXPECT_EQ(controller->LastCalibrationResult().firstMismatch,
@@ -265,8 +265,8 @@ TEST_F(DownloadAgainstSim, ResetRepairsCorruptedMemoryWithTheChosenFile) {
       {"firmware=6.01,nvram-corrupt", true, MessageAnswer::No, false},
       {"firmware=5.20,nvram-corrupt", false, MessageAnswer::No, false},
   };
-  CalFileSpec spec;  // default resolution 12
-  const std::string file = files.Write(spec);
+  TestCalFile values;  // default resolution 12
+  const std::string file = files.Write(values);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options + (c.answer == MessageAnswer::Yes ? " yes" : " no"));
     ui = std::make_shared<ScriptedUserInterface>();
@@ -303,8 +303,8 @@ class TimedUserInterface : public ScriptedUserInterface {
 };
 
 TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinTwoSeconds) {
-  CalFileSpec spec;
-  const std::string file = files.Write(spec);
+  TestCalFile values;
+  const std::string file = files.Write(values);
   // When the 30th byte (the high byte of matrix entry (1,6)) is refused at once.
   auto timed = std::make_shared<TimedUserInterface>(clock);
   controller = std::make_unique<Controller>(std::make_unique<Port>(clock), clock, timed);
@@ -349,7 +349,7 @@ TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinTwoSec
 
 TEST_F(DownloadAgainstSim, ARefusedByteFailsTheTransferAndTheVerificationWithoutAnError) {
   Open("firmware=6.01,download-nak-byte=20");
-  controller->DownloadMatrix(files.Write(CalFileSpec{}));
+  controller->DownloadMatrix(files.Write(TestCalFile{}));
   const CalibrationResult& outcome = controller->LastCalibrationResult();
   EXPECT_TRUE(outcome.transferFailed);
   EXPECT_TRUE(outcome.transferLog.ends_with("E106 Download aborted\r\n>")) << outcome.transferLog;
@@ -365,9 +365,9 @@ TEST_F(DownloadAgainstSim, ARefusedByteFailsTheTransferAndTheVerificationWithout
 
 TEST_F(DownloadAgainstSim, TheFilesToolFrameIsTheDefault) {
   Open("firmware=6.01");
-  CalFileSpec spec;
-  spec.toolFrame = 3;
-  const std::string file = files.Write(spec);
+  TestCalFile values;
+  values.toolFrame = 3;
+  const std::string file = files.Write(values);
   controller->DownloadMatrix(file);
   EXPECT_TRUE(controller->LastCalibrationResult().verified);
   EXPECT_TRUE(Sim().run.frames[3].defined);
@@ -387,7 +387,7 @@ TEST_F(DownloadAgainstSim, TheFilesToolFrameIsTheDefault) {
 TEST_F(DownloadAgainstSim, TheUnlockCodeIsNeverLogged) {
   SetUnlockCode("ABCDE12345");
   Open("firmware=6.01,unlock=abcde12345,download-nak-byte=1");
-  controller->DownloadMatrix(files.Write(CalFileSpec{}));
+  controller->DownloadMatrix(files.Write(TestCalFile{}));
   SetUnlockCode("KVM3158926");
   const CalibrationResult& outcome = controller->LastCalibrationResult();
   EXPECT_TRUE(outcome.transferFailed);
@@ -414,7 +414,7 @@ TEST_F(DownloadAgainstSim, TwoControllersDownloadAtTheSameTime) {
   older.model = sim::LastSimModel();
   newer.controller->OpenPort("sim:firmware=6.01");
   newer.model = sim::LastSimModel();
-  CalFileSpec twelve, sixteen;
+  TestCalFile twelve, sixteen;
   sixteen.defaultResolution = 16;
   sixteen.serialNumber = "FT16160";
   const std::string twelveFile = files.Write(twelve, "twelve.dat");
@@ -465,10 +465,10 @@ class TracedDownload : public DownloadAgainstSim {
 
 TEST_F(TracedDownload, TheMemberPreparesTransfersStoresRestartsAndVerifiesInThatOrder) {
   Open("firmware=6.01");
-  CalFileSpec spec;
-  spec.partType = "FT-Sixteen";
-  spec.toolFrame = 2;
-  const std::string file = files.Write(spec);
+  TestCalFile values;
+  values.partType = "FT-Sixteen";
+  values.toolFrame = 2;
+  const std::string file = files.Write(values);
   const std::size_t opened = sink->sent.size();
   controller->Download16BitMatrix(file);
   ExpectInOrder({"SM0\r",
@@ -504,43 +504,43 @@ TEST_F(TracedDownload, AFileTheControllerCannotTakeSendsNothing) {
   const std::size_t opened = sink->sent.size();
   struct Case {
     std::string name;
-    std::function<void(CalFileSpec&)> change;
+    std::function<void(TestCalFile&)> change;
     std::uint32_t error;
   };
   const Case cases[] = {
       {"largest entry 0.4",
-       [](CalFileSpec& s) {
+       [](TestCalFile& s) {
          for (auto& row : s.matrix) row.fill(0.4);
        },
        errc::kCalFileNotAccepted},
-      {"unbiased value 2048", [](CalFileSpec& s) { s.unbiasedVector[1] = 2048; },
+      {"unbiased value 2048", [](TestCalFile& s) { s.unbiasedVector[1] = 2048; },
        errc::kCalFileNotAccepted},
-      {"torque unit without its distance", [](CalFileSpec& s) { s.torqueUnits = "Nm"; },
+      {"torque unit without its distance", [](TestCalFile& s) { s.torqueUnits = "Nm"; },
        automation::runtime::kInvalidArgument},
-      {"a frame the frame byte cannot carry", [](CalFileSpec& s) { s.toolFrame = 300; },
+      {"a frame the frame byte cannot carry", [](TestCalFile& s) { s.toolFrame = 300; },
        automation::runtime::kInvalidArgument},
   };
   for (const auto& c : cases) {
-    CalFileSpec spec;
-    c.change(spec);
-    const std::string file = files.Write(spec);
+    TestCalFile values;
+    c.change(values);
+    const std::string file = files.Write(values);
     EXPECT_EQ(ErrorOf([&] { controller->DownloadMatrix(file); }).Number(), c.error) << c.name;
     EXPECT_EQ(ErrorOf([&] { controller->Download12BitMatrix(file); }).Number(), c.error) << c.name;
   }
   EXPECT_EQ(sink->sent.size(), opened) << sink->sent.substr(opened);
-  EXPECT_EQ(ErrorOf([&] { controller->DownloadMatrix(files.Write(CalFileSpec{}), 256); }).Number(),
+  EXPECT_EQ(ErrorOf([&] { controller->DownloadMatrix(files.Write(TestCalFile{}), 256); }).Number(),
             automation::runtime::kInvalidArgument);
   EXPECT_EQ(sink->sent.size(), opened);
 }
 
 TEST_F(DownloadAgainstSim, AnEightCharacterSerialNumberDownloadsOnBothGenerations) {
-  CalFileSpec spec;
-  spec.serialNumber = "FT123456";
+  TestCalFile values;
+  values.serialNumber = "FT123456";
   for (const std::string& options : {std::string("firmware=5.20"), std::string("firmware=6.01")}) {
     SCOPED_TRACE(options);
     Open(options);
-    spec.defaultResolution = 16;
-    controller->DownloadMatrix(files.Write(spec));
+    values.defaultResolution = 16;
+    controller->DownloadMatrix(files.Write(values));
     EXPECT_TRUE(controller->LastCalibrationResult().verified)
         << controller->LastCalibrationResult().firstMismatch;
     // The older controller is given six characters; the newer keeps seven of the whole.
@@ -555,7 +555,7 @@ TEST_F(DownloadAgainstSim, AVerificationPutsTheLineFeedsBackAsTheControllerHadTh
     controller = std::make_unique<Controller>(std::make_unique<Port>(clock), clock, ui);
     controller->ResetOnOpen(false);
     Open(options);
-    controller->VerifyCalibration(files.Write(CalFileSpec{}));
+    controller->VerifyCalibration(files.Write(TestCalFile{}));
     EXPECT_EQ(Sim().run.lineFeeds, options == "lf=1");
   }
 }

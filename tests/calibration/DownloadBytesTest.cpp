@@ -16,8 +16,8 @@ using calibration::CalFileSnapshot;
 
 class DownloadBytes : public TransferFixture {
  protected:
-  CalFileSnapshot Snapshot(const CalFileSpec& spec) {
-    CalFileSnapshot s = calibration::LoadCalFileSnapshot(files.Write(spec));
+  CalFileSnapshot Snapshot(const TestCalFile& values) {
+    CalFileSnapshot s = calibration::LoadCalFileSnapshot(files.Write(values));
     calibration::ComputeIntegerMatrix(s);
     return s;
   }
@@ -27,7 +27,7 @@ class DownloadBytes : public TransferFixture {
     transfer.generation.supports16BitFlag = supports16 ? 1 : 0;
   }
 
-  // The lines after the matrix for the default CalFileSpec, on a controller that takes 16-bit
+  // The lines after the matrix for the default TestCalFile, on a controller that takes 16-bit
   // matrices, into frame 0.
   static std::vector<std::string> DefaultSettings(bool floating) {
     std::vector<std::string> lines = {
@@ -109,7 +109,7 @@ TEST_F(DownloadBytes, TheWholeDownloadInEitherEncoding) {
     calibration::CalTransfer t(*clock, shown, {floating ? 1 : 0, 1, 0});
     t.BindCalPort(line);
     std::unique_ptr<ProgressView> progress = shown.CreateProgressView();
-    t.calFile = Snapshot(CalFileSpec{});
+    t.calFile = Snapshot(TestCalFile{});
     const auto exchanges = Download(t.calFile, floating, '\0', DefaultSettings(floating));
     Script(line, exchanges);
 
@@ -158,7 +158,7 @@ TEST_F(DownloadBytes, TheWholeDownloadInEitherEncoding) {
 TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
   struct Case {
     std::string name;
-    std::function<void(CalFileSpec&)> change;
+    std::function<void(TestCalFile&)> change;
     bool floating;
     bool supports16;
     std::int16_t toolFrame;
@@ -168,7 +168,7 @@ TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
   };
   const Case cases[] = {
       {"the file's own frame",
-       [](CalFileSpec& s) { s.toolFrame = 3; },
+       [](TestCalFile& s) { s.toolFrame = 3; },
        false,
        true,
        -1,
@@ -176,7 +176,7 @@ TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
        {{0, "TF 3"}},
        "FT4321"},
       {"a frame given",
-       [](CalFileSpec& s) { s.toolFrame = 3; },
+       [](TestCalFile& s) { s.toolFrame = 3; },
        false,
        true,
        5,
@@ -184,7 +184,7 @@ TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
        {{0, "TF 5"}},
        "FT4321"},
       {"eight characters, 16-bit integers",
-       [](CalFileSpec& s) { s.serialNumber = "FT123456"; },
+       [](TestCalFile& s) { s.serialNumber = "FT123456"; },
        false,
        true,
        -1,
@@ -192,7 +192,7 @@ TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
        {{1, "DN 123456"}},
        "123456"},
       {"eight characters, single precision",
-       [](CalFileSpec& s) { s.serialNumber = "FT123456"; },
+       [](TestCalFile& s) { s.serialNumber = "FT123456"; },
        true,
        true,
        -1,
@@ -200,7 +200,7 @@ TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
        {{1, "DN FT123456"}},
        "FT123456"},
       {"counts 0.5 and 2.5",
-       [](CalFileSpec& s) {
+       [](TestCalFile& s) {
          s.countsPerForce = 0.5;
          s.countsPerTorque = 2.5;
        },
@@ -211,7 +211,7 @@ TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
        {{5, "DSfc,1"}, {6, "DStc,2"}},
        "FT4321"},
       {"bias of an older controller",
-       [](CalFileSpec&) {},
+       [](TestCalFile&) {},
        false,
        false,
        -1,
@@ -226,7 +226,7 @@ TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
         {43, "DD7,0"}},
        "FT4321"},
       {"an unbiased value of 100",
-       [](CalFileSpec& s) { s.unbiasedVector[0] = 100; },
+       [](TestCalFile& s) { s.unbiasedVector[0] = 100; },
        false,
        true,
        -1,
@@ -241,13 +241,13 @@ TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
     calibration::CalTransfer t(*clock, shown, {c.floating ? 1 : 0, c.supports16 ? 1 : 0, 0});
     t.BindCalPort(line);
     std::unique_ptr<ProgressView> progress = shown.CreateProgressView();
-    CalFileSpec spec;
-    c.change(spec);
-    t.calFile = Snapshot(spec);
+    TestCalFile values;
+    c.change(values);
+    t.calFile = Snapshot(values);
     std::vector<std::string> settings = DefaultSettings(c.floating);
     // Counts 0.5 and 2.5 would change the analog ranges too; no case in single precision has them.
     if (c.floating) {
-      ASSERT_EQ(spec.countsPerForce, 40);
+      ASSERT_EQ(values.countsPerForce, 40);
     }
     for (const auto& [index, text] : c.lines) settings[index] = text;
     const auto exchanges = Download(t.calFile, c.floating, c.frameByte, settings);
@@ -262,7 +262,7 @@ TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
 
 TEST_F(DownloadBytes, ATransferErrorAtTheTenthEntryLeavesTheProgressAt15) {
   Generation(false, true);
-  transfer.calFile = Snapshot(CalFileSpec{});
+  transfer.calFile = Snapshot(TestCalFile{});
   auto exchanges = Download(transfer.calFile, false, '\0', DefaultSettings(false));
   // Entry 10 is (1,1): its high byte is the 9th word's after the frame byte, exchange 5 + 4 x 9.
   const std::size_t refused = 5 + 4 * 9;
@@ -285,7 +285,7 @@ TEST_F(DownloadBytes, ATransferErrorAtTheTenthEntryLeavesTheProgressAt15) {
 
 TEST_F(DownloadBytes, InputAfterAnAcknowledgementStopsTheDownload) {
   Generation(false, true);
-  transfer.calFile = Snapshot(CalFileSpec{});
+  transfer.calFile = Snapshot(TestCalFile{});
   auto exchanges = Download(transfer.calFile, false, '\0', DefaultSettings(false));
   exchanges.resize(6);            // the preamble, the frame byte, and the first matrix byte
   exchanges.back().reply += "?";  // its echo and one character more
@@ -299,9 +299,9 @@ TEST_F(DownloadBytes, InputAfterAnAcknowledgementStopsTheDownload) {
 
 TEST_F(DownloadBytes, AFileTheControllerCannotTakeIsRefusedBeforeAnythingIsSent) {
   Generation(false, true);
-  CalFileSpec spec;
-  spec.unbiasedVector[6] = 2048;
-  transfer.calFile = Snapshot(spec);
+  TestCalFile values;
+  values.unbiasedVector[6] = 2048;
+  transfer.calFile = Snapshot(values);
   auto e = ErrorOf([&] { calibration::DownloadCalibration(transfer, *view, -1); });
   EXPECT_EQ(e.Number(), errc::kCalFileNotAccepted);
   EXPECT_NE(e.Description().find("gauge 6"), std::string::npos) << e.Description();

@@ -21,7 +21,7 @@ std::string Right(long value, int width) {
 class VerifyBytes : public TransferFixture {
  protected:
   VerifyBytes() {
-    cal = calibration::LoadCalFileSnapshot(files.Write(CalFileSpec{}));
+    cal = calibration::LoadCalFileSnapshot(files.Write(TestCalFile{}));
     calibration::ComputeIntegerMatrix(cal);
     transfer.generation = {0, 1, 0};
   }
