@@ -38,13 +38,13 @@ std::string TransferReason(const std::string& log) {
 }
 
 // Prints the result (JSON with --json) and returns the exit status: 0 only when the transfer,
-// if there was one, and the verification passed.
+// if there was one, and the verification passed. A verification that fails says which value.
 int Finish(Session& session, const std::string& file, const CalibrationResult& outcome,
            bool transferred) {
   if (session.Json()) {
     Json out = Json::MakeObject();
     out.Set("file", file);
-    if (transferred) out.Set("transfer_failed", outcome.transferFailed);
+    out.Set("transfer_failed", outcome.transferFailed);
     out.Set("transfer_log", outcome.transferLog);
     out.Set("verified", outcome.verified);
     out.Set("first_mismatch", outcome.firstMismatch);

@@ -59,6 +59,9 @@ def test_calibration_usage_errors(tmp_path):
         r = run("--port", "sim:", "--virtual-clock", *args)
         assert (r.returncode, r.stdout) == (2, ""), (args, r)
         assert text in r.stderr, (args, r)
+    r = run("--port", "sim:", "--no-reset", "calibration", "verify", CAL)
+    assert (r.returncode, r.stdout) == (2, ""), r
+    assert "without --no-reset" in r.stderr, r
     r = run("--port", "/dev/null", "--virtual-clock", "calibration", "verify", CAL)
     assert (r.returncode, r.stderr) == (2, "brellix: --virtual-clock needs a sim: port, not /dev/null\n")
 
