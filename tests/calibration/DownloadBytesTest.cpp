@@ -124,10 +124,7 @@ TEST_F(DownloadBytes, TheWholeDownloadInEitherEncoding) {
     EXPECT_EQ(line.Calls().front(), "PurgeBuffers(12)");
 
     // The step labels, from the matrix to the end.
-    std::vector<std::string> labels;
-    for (const auto& e : shown.Events()) {
-      if (e.kind == "progress" && e.text == "label") labels.push_back(e.title);
-    }
+    const std::vector<std::string> labels = LabelsShown(shown);
     ASSERT_GE(labels.size(), 4u);
     EXPECT_EQ(labels[0], "Downloading Matrix");
     EXPECT_EQ(labels[1], "Downloading Matrix(0,0)");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ConfigFixture.h"
+#include "TransferFixture.h"
 #include "brellix/ErrorNumbers.h"
 
 namespace brellix::testing {
@@ -25,13 +26,7 @@ class StoreCalInfo : public ConfigFixture {
     ExpectPlain("SM0");
   }
 
-  std::vector<std::string> Labels() const {
-    std::vector<std::string> labels;
-    for (const auto& e : ui->Events()) {
-      if (e.kind == "progress" && e.text == "label") labels.push_back(e.title);
-    }
-    return labels;
-  }
+  std::vector<std::string> Labels() const { return LabelsShown(*ui); }
 };
 
 TEST_F(StoreCalInfo, NewerFirmwareSendsTheRecordAsOneLineAndSavesTheRunMemory) {

@@ -22,6 +22,15 @@ struct Exchange {
   double delay = 0.0;
 };
 
+// The labels the progress views of `ui` showed, in order.
+inline std::vector<std::string> LabelsShown(const ScriptedUserInterface& ui) {
+  std::vector<std::string> labels;
+  for (const auto& e : ui.Events()) {
+    if (e.kind == "progress" && e.text == "label") labels.push_back(e.title);
+  }
+  return labels;
+}
+
 // A transfer context on a scripted port and the virtual clock, with a progress view that
 // records its labels into the scripted user interface.
 class TransferFixture : public ::testing::Test {
@@ -55,13 +64,7 @@ class TransferFixture : public ::testing::Test {
   }
 
   // The labels the view showed, in order.
-  std::vector<std::string> Labels() const {
-    std::vector<std::string> labels;
-    for (const auto& e : ui.Events()) {
-      if (e.kind == "progress" && e.text == "label") labels.push_back(e.title);
-    }
-    return labels;
-  }
+  std::vector<std::string> Labels() const { return LabelsShown(ui); }
 
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
