@@ -28,6 +28,8 @@ void AddPortsCommand(CLI::App& app, Cli& cli);
 void AddInfoCommand(CLI::App& app, Cli& cli);
 void AddRecordCommands(CLI::App& app, Cli& cli);  // read, bias, unbias, delete-biases, peaks
 void AddStreamCommand(CLI::App& app, Cli& cli);
+// calibration download, calibration verify
+void AddCalibrationCommands(CLI::App& app, Cli& cli);
 void AddWatchCommand(CLI::App& app, Cli& cli);
 void AddSettingsCommands(CLI::App& app, Cli& cli);  // get, set
 void AddFrameCommands(CLI::App& app, Cli& cli);     // frame, memory, reset, erase-monitors

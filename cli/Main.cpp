@@ -79,6 +79,7 @@ std::string Footer() {
       "  brellix --port /dev/ttyUSB0 bias + stream --count 1000 --csv run.csv\n"
       "  brellix --port /dev/ttyUSB0 set sample-frequency 500 + memory store\n"
       "  brellix --port /dev/ttyUSB0 --trace line.log send QC\n"
+      "  brellix --port /dev/ttyUSB0 calibration download FT1234.dat --json\n"
       "  brellix calfile show FT1234.dat --json\n";
   return out;
 }
@@ -128,6 +129,9 @@ void AddGlobalOptions(CLI::App& app, Globals& g) {
       ->check(NotEmpty("a file name, or - for standard error"));
   app.add_flag("--json", o.json,
                "Machine-readable output (JSON) for every command that prints data");
+  app.add_flag("--virtual-clock", o.virtualClock,
+               "With a sim: port only: the protocol's pauses cost no time (a calibration "
+               "download takes a moment instead of a minute)");
 }
 
 // The parser of one command of the chain. Each command has its own, so that its arguments and
@@ -152,6 +156,7 @@ std::unique_ptr<CLI::App> MakeApp(Cli& cli, Globals& globals) {
   AddSettingsCommands(app, cli);
   AddFrameCommands(app, cli);
   AddCalFileCommands(app, cli);
+  AddCalibrationCommands(app, cli);
   AddConsoleCommands(app, cli);
   AddFlashCommand(app, cli);
   AddDashboardCommand(app, cli);

@@ -5,6 +5,7 @@
 #include "brellix/Port.h"
 #include "brellix/TerminalUserInterface.h"
 #include "brellix/TracingPort.h"
+#include "brellix/VirtualClock.h"
 
 namespace brellix::cli {
 namespace {
@@ -38,6 +39,13 @@ Controller& Session::Open(bool reset) {
         "tcp://host:port, or sim: for the simulated controller)");
   }
   std::shared_ptr<Clock> clock = RealClock();
+  if (options_.virtualClock) {
+    // Only the simulator inside this program can keep its time with a clock that jumps.
+    if (!options_.port.starts_with("sim:")) {
+      throw UsageError("--virtual-clock needs a sim: port, not " + options_.port);
+    }
+    clock = std::make_shared<VirtualClock>();
+  }
   std::unique_ptr<SerialPort> port = std::make_unique<Port>(clock);
   if (!options_.trace.empty()) {
     port = std::make_unique<TracingPort>(std::move(port),

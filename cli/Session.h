@@ -24,6 +24,7 @@ struct GlobalOptions {
   std::string repairFile;
   std::string trace;
   bool json = false;
+  bool virtualClock = false;  // a sim: port on a clock that moves only when the protocol waits
 };
 
 // A command line that parsed but asks for something that cannot be: exit status 2.

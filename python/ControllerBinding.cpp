@@ -125,9 +125,36 @@ is printed to standard error.
 
 Used as a context manager, the port is closed when the block ends.)";
 
+void BindCalibrationResult(py::module_& m) {
+  py::class_<CalibrationResult> result(
+      m, "CalibrationResult",
+      "What a calibration download or verification came to (Controller.LastCalibrationResult()).");
+  result.def_readonly("transferFailed", &CalibrationResult::transferFailed,
+                      "A byte of the download came back wrong, an unexpected character "
+                      "arrived, or the controller fell silent.");
+  result.def_property_readonly(
+      "transferLog", [](const CalibrationResult& o) { return Bytes(o.transferLog); },
+      "As bytes. After a download: what the controller sent from the failure on, with a note "
+      "of what went wrong between brackets (empty after a clean download). After a verification "
+      "on its own: the last dump it read. The unlock code shows as **********.");
+  result.def_readonly("verified", &CalibrationResult::verified,
+                      "Every value the verification compared matched the file.");
+  result.def_property_readonly(
+      "firstMismatch", [](const CalibrationResult& o) { return Latin1(o.firstMismatch); },
+      "The message of the first check that failed; empty when verified.");
+  result.def("Succeeded", &CalibrationResult::Succeeded,
+             "The transfer went through and the controller holds what the file says.");
+  result.def("__repr__", [](const CalibrationResult& o) {
+    return std::string("CalibrationResult(transferFailed=") +
+           (o.transferFailed ? "True" : "False") + ", verified=" + (o.verified ? "True" : "False") +
+           ", firstMismatch=" + py::repr(Latin1(o.firstMismatch)).cast<std::string>() + ")";
+  });
+}
+
 }  // namespace
 
 void BindController(py::module_& m) {
+  BindCalibrationResult(m);
   ControllerClass cls(m, "Controller", kControllerDoc);
   cls.def(py::init(&NewSession), py::arg("virtual_clock") = false, py::arg("answer_yes") = false,
           py::arg("repair_file") = py::none());
@@ -310,7 +337,18 @@ void BindController(py::module_& m) {
         Run<void>(s, [&](Controller& c) { c.DownloadMatrix(fileName.string(), frame); });
       },
       py::arg("fileName"), py::arg("toolFrame") = -1,
-      "Downloads the calibration of a calibration file; toolFrame -1 is the file's own.");
+      "Downloads the calibration of a calibration file into tool frame toolFrame (-1: the "
+      "file's own), stores its calibration information, restarts the controller and verifies "
+      "it. A failed transfer or verification raises nothing: see LastCalibrationResult().");
+  cls.def(
+      "Download12BitMatrix",
+      [](ControllerSession& s, const std::filesystem::path& fileName, long long toolFrame) {
+        const std::int16_t frame = ToInt16(toolFrame);
+        Run<void>(s, [&](Controller& c) { c.Download12BitMatrix(fileName.string(), frame); });
+      },
+      py::arg("fileName"), py::arg("toolFrame") = -1,
+      "Downloads the calibration of a calibration file as a matrix of 16-bit integers, whatever "
+      "the controller supports.");
   cls.def(
       "Download16BitMatrix",
       [](ControllerSession& s, const std::filesystem::path& fileName, long long toolFrame) {
@@ -318,7 +356,25 @@ void BindController(py::module_& m) {
         Run<void>(s, [&](Controller& c) { c.Download16BitMatrix(fileName.string(), frame); });
       },
       py::arg("fileName"), py::arg("toolFrame") = -1,
-      "Downloads the calibration of a calibration file as a 16-bit matrix.");
+      "Downloads the calibration of a calibration file as a 16-bit matrix (single-precision "
+      "entries); a controller without 16-bit support refuses it before anything is sent.");
+  Member(cls, "Supports16BitMatrix", &Controller::Supports16BitMatrix,
+         "Whether the controller takes a 16-bit matrix (firmware 6.0 or later), learnt by Reset.");
+  cls.def(
+      "VerifyCalibration",
+      [](ControllerSession& s, const std::filesystem::path& fileName) {
+        return Run<bool>(s, [&](Controller& c) { return c.VerifyCalibration(fileName.string()); });
+      },
+      py::arg("fileName"),
+      "Compares the controller's calibration with a calibration file; True when every value "
+      "matches. LastCalibrationResult() tells which value did not.");
+  cls.def(
+      "LastCalibrationResult",
+      [](ControllerSession& s) {
+        return WithController(s, [](Controller& c) { return c.LastCalibrationResult(); });
+      },
+      "What the last download or verification came to (a CalibrationResult): neither raises for "
+      "a transfer or a check that failed.");
   cls.def(
       "FlashMicrocode",
       [](ControllerSession& s, const std::filesystem::path& fileName) {

@@ -1,16 +1,99 @@
-// Downloading a calibration file's matrix into the controller.
+// Downloading a calibration file into the controller.
+#include "automation/Error.h"
 #include "brellix/Controller.h"
+#include "calibration/CalvexFactory.h"
+#include "calibration/FormProgress.h"
+#include "config/CalInfoFromFile.h"
 #include "link/Errors.h"
 
 namespace brellix {
 
-// The download itself is not part of this build: say so rather than pretend a repair happened.
-void Controller::DownloadMatrix(const std::string&, std::int16_t) {
-  throw errors::NotAvailable("DownloadMatrix");
+std::unique_ptr<calibration::CalTransfer> Controller::StartTransfer(const std::string& title) {
+  auto transfer = std::make_unique<calibration::CalTransfer>(
+      *clock, *ui,
+      calibration::Generation{controllerVersionFlag, supports16BitFlag, calInfoBaseAddress});
+  transfer->messageTitle = title;
+  transfer->BindCalPort(*port);
+  return transfer;
 }
 
-void Controller::Download16BitMatrix(const std::string&, std::int16_t) {
-  throw errors::NotAvailable("Download16BitMatrix");
+void Controller::DownloadMatrix(const std::string& fileName, std::int16_t toolFrame) {
+  Download(fileName, toolFrame, MatrixEncoding::ByFile);
+}
+
+void Controller::Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame) {
+  Download(fileName, toolFrame, MatrixEncoding::Integer);
+}
+
+void Controller::Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame) {
+  Download(fileName, toolFrame, MatrixEncoding::Floating);
+}
+
+void Controller::Download(const std::string& fileName, std::int16_t toolFrame,
+                          MatrixEncoding encoding) {
+  EnsurePortOpen();
+  if (encoding == MatrixEncoding::Floating && supports16BitFlag == 0) {
+    throw errors::No16BitDownloads();
+  }
+  calibrationResult = CalibrationResult{};
+
+  // Everything the download needs of the file is read and checked before anything is sent: a
+  // file the controller cannot take is refused here, not halfway through the transfer.
+  std::shared_ptr<calvex::CalvexWriterInterface> file = CreateCalvexWriter();
+  file->Load(fileName);
+  std::int32_t flag = encoding == MatrixEncoding::Floating ? 1 : 0;
+  if (encoding == MatrixEncoding::ByFile) {
+    flag = supports16BitFlag == 0 || file->DefaultResolution() == 12 ? 0 : 1;
+  }
+  calibration::CalFileSnapshot snapshot = calibration::SnapshotOf(*file);
+  calibration::ComputeIntegerMatrix(snapshot);
+  calibration::CheckControllerCanTake(snapshot, supports16BitFlag == 1);
+  calibration::DownloadFrame(toolFrame, snapshot);
+  CalInfoRecord record;
+  FillCalInfoRecord(*file, record);
+  if (supports16BitFlag != 0) CalInfoLine(record);
+  controllerVersionFlag = flag;
+
+  SensorMonitoring(false);
+  DataMode(0);
+  {
+    calibration::FormProgress form(*ui);
+    form.Caption("Calibration Download Progress");
+    form.fileName = fileName;
+    form.toolFrame = toolFrame;
+    form.operation = calibration::OperationDownload;
+    std::unique_ptr<calibration::CalTransfer> transfer = StartTransfer("Calibration Download");
+    form.calTransfer = transfer.get();
+    try {
+      form.Show();
+    } catch (...) {
+      calibrationResult.transferFailed = true;
+      calibrationResult.transferLog = transfer->transferLog;
+      throw;
+    }
+    calibrationResult.transferFailed = transfer->transferError;
+    calibrationResult.transferLog = transfer->transferLog;
+  }
+  activeFrame.Forget();
+
+  clock->Pause(0.35);
+  const std::int16_t frame = ActiveFrame();
+  if (encoding == MatrixEncoding::Floating) SendCommand("DU" + file->PartType());
+  StoreCalInfoRecord(frame, record);
+  Reset();
+  if (encoding != MatrixEncoding::Floating) {
+    ActiveFrame(toolFrame == -1 ? file->ToolFrame() : toolFrame);
+  }
+
+  const CalibrationResult download = calibrationResult;
+  const bool verified = VerifyCalibration(fileName);
+  calibrationResult.transferFailed = download.transferFailed;
+  calibrationResult.transferLog = download.transferLog;
+  if (!verified) {
+    ui->MessageBox(
+        "Calibration verification failed.  You should attempt to download the matrix again.",
+        "Verification Failed", MessageButtons::Ok, MessageIcon::Exclamation);
+  }
 }
 
 }  // namespace brellix

@@ -102,6 +102,10 @@ Error No16BitDownloads() {
   return Error(errc::kNo16BitDownloads, "This controller does not support 16-bit downloads");
 }
 
+Error CalFileNotAccepted(const std::string& why) {
+  return Error(errc::kCalFileNotAccepted, "Calibration file not accepted: " + why);
+}
+
 Error NvramCorrupted() {
   return Error(errc::kNvramCorrupted, "Controller's nonvolatile memory was corrupted");
 }

@@ -38,6 +38,8 @@ automation::Error ChecksumFailed();
 automation::Error StreamingNotStarted();
 automation::Error CalInfoNotFound(int frame, const std::string& frameName);
 automation::Error CalInfoUnreadable();
+// A calibration file the controller cannot take; `why` names the value.
+automation::Error CalFileNotAccepted(const std::string& why);
 automation::Error MicrocodeCorrupt();
 automation::Error No16BitDownloads();
 automation::Error NvramCorrupted();

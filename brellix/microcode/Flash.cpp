@@ -1,5 +1,6 @@
 // Replacing the controller's microcode from an S-record file.
 #include "brellix/Controller.h"
+#include "calibration/FormProgress.h"
 #include "microcode/MicrocodeTransfer.h"
 
 namespace brellix {
@@ -10,22 +11,12 @@ bool Controller::FlashMicrocode(const std::string& fileName) {
   flashResult = FlashResult{};
   microcode::MicrocodeTransfer context(*port, *ui, *clock, microcodeCorrupt, flashResult);
 
-  // The progress of the update, shown until it ends whatever its outcome.
-  std::unique_ptr<ProgressView> view = ui->CreateProgressView();
-  struct CloseView {
-    ProgressView& view;
-    ~CloseView() {
-      try {
-        view.Close();
-      } catch (...) {
-        // A view that fails to close must not hide how the update ended.
-      }
-    }
-  } closeView{*view};
-  view->SetCaption("Uploading Microcode");
-  context.microcodeBar = view.get();
-  context.microcodeLabel = view.get();
-  microcode::UpdateMicrocode(context, fileName);
+  // The update runs inside the progress form, which closes whatever the outcome.
+  calibration::FormProgress form(*ui);
+  form.fileName = fileName;
+  form.operation = calibration::OperationMicrocode;
+  form.microcodeTransfer = &context;
+  form.Show();
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,12 @@
 #include "ui/SilentProgressView.h"
 
 namespace brellix {
+
+struct TerminalLine {
+  bool barDrawn = false;
+  std::string last;  // the text of the bar last drawn
+};
+
 namespace {
 
 constexpr int kMaxTries = 3;
@@ -52,9 +59,17 @@ bool IsFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The columns of the terminal on standard error; 0 when it does not say.
+int TerminalColumns() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
 // The bar of a long transfer, redrawn in place on standard error.
 class TerminalProgressView : public ProgressView {
  public:
+  explicit TerminalProgressView(std::shared_ptr<TerminalLine> line) : line_(std::move(line)) {}
   void SetCaption(const std::string& caption) override {
     caption_ = caption;
     Draw();
@@ -71,8 +86,9 @@ class TerminalProgressView : public ProgressView {
   }
   float Value() const override { return value_; }
   void Close() override {
-    if (drawn_) WriteAll(STDERR_FILENO, "\n");
-    drawn_ = false;
+    if (line_->barDrawn) WriteAll(STDERR_FILENO, "\n");
+    line_->barDrawn = false;
+    line_->last.clear();
     closed_ = true;
   }
   ~TerminalProgressView() override { Close(); }
@@ -85,28 +101,60 @@ class TerminalProgressView : public ProgressView {
     double part = span > 0 ? std::clamp((value_ - minimum_) / span, 0.0, 1.0) : 0.0;
     int filled = static_cast<int>(std::floor(part * kWidth));
     int percent = static_cast<int>(std::floor(part * 100));
-    std::string line = "\r\033[K";
+    std::string line;
     if (!caption_.empty()) line += caption_ + ": ";
     line += "[" + std::string(static_cast<std::size_t>(filled), '#') +
             std::string(static_cast<std::size_t>(kWidth - filled), '-') + "] " +
             std::to_string(percent) + "%";
     if (!label_.empty()) line += "  " + label_;
-    if (line == last_) return;  // nothing new to show: spare the terminal
-    last_ = line;
-    WriteAll(STDERR_FILENO, line);
-    drawn_ = true;
+    // A line longer than the terminal would wrap, and the next redraw would start on the
+    // wrong line.
+    const int columns = TerminalColumns();
+    if (columns > 1 && line.size() >= static_cast<std::size_t>(columns)) {
+      line.resize(static_cast<std::size_t>(columns - 1));
+    }
+    if (line == line_->last) return;  // nothing new to show: spare the terminal
+    line_->last = line;
+    WriteAll(STDERR_FILENO, "\r\033[K" + line);
+    line_->barDrawn = true;
   }
 
-  std::string caption_, label_, last_;
+  std::shared_ptr<TerminalLine> line_;
+  std::string caption_, label_;
   double minimum_ = 0, maximum_ = 100, value_ = 0;
-  bool drawn_ = false;
   bool closed_ = false;
+};
+
+// Progress for a log: each new step label on a line of its own.
+class StepLinesView : public SilentProgressView {
+ public:
+  void SetCaption(const std::string& caption) override { caption_ = caption; }
+  void SetLabel(const std::string& text) override {
+    if (text.empty() || text == label_) return;
+    label_ = text;
+    WriteAll(STDERR_FILENO, (caption_.empty() ? "" : caption_ + ": ") + text + "\n");
+  }
+
+ private:
+  std::string caption_, label_;
 };
 
 }  // namespace
 
 TerminalUserInterface::TerminalUserInterface(HeadlessPolicy policy, bool askTerminal)
-    : policy_(std::move(policy)), askTerminal_(askTerminal) {}
+    : policy_(std::move(policy)),
+      askTerminal_(askTerminal),
+      line_(std::make_shared<TerminalLine>()) {}
+
+void TerminalUserInterface::Say(const std::string& text) {
+  // A box shown while a bar is drawn takes the bar's line; the bar comes back below it.
+  if (line_->barDrawn) {
+    WriteAll(STDERR_FILENO, "\r\033[K");
+    line_->barDrawn = false;
+    line_->last.clear();
+  }
+  WriteAll(STDERR_FILENO, text);
+}
 
 TerminalUserInterface::~TerminalUserInterface() = default;
 
@@ -146,7 +194,7 @@ std::optional<std::string> TerminalUserInterface::AskTerminal(const std::string&
 MessageAnswer TerminalUserInterface::MessageBox(const std::string& text, const std::string& title,
                                                 MessageButtons buttons, MessageIcon) {
   if (buttons != MessageButtons::YesNo) {
-    WriteAll(STDERR_FILENO, Heading(title) + ": " + text + "\n");
+    Say(Heading(title) + ": " + text + "\n");
     return MessageAnswer::Ok;
   }
   const MessageAnswer fallback = policy_.answerYes ? MessageAnswer::Yes : MessageAnswer::No;
@@ -161,8 +209,7 @@ MessageAnswer TerminalUserInterface::MessageBox(const std::string& text, const s
     prompt = "Please answer yes or no" + std::string(policy_.answerYes ? " [Y/n] " : " [y/N] ");
     if (attempt + 1 == kMaxTries) return fallback;
   }
-  WriteAll(STDERR_FILENO, Heading(title) + ": " + text +
-                              (fallback == MessageAnswer::Yes ? " -> Yes\n" : " -> No\n"));
+  Say(Heading(title) + ": " + text + (fallback == MessageAnswer::Yes ? " -> Yes\n" : " -> No\n"));
   return fallback;
 }
 
@@ -170,7 +217,7 @@ std::optional<std::string> TerminalUserInterface::OpenFile(const std::string& fi
                                                            const std::string& title, int flags) {
   const bool mustExist = (flags & kFileMustExist) != 0;
   if (policy_.openFile) {
-    WriteAll(STDERR_FILENO, Heading(title) + ": " + *policy_.openFile + "\n");
+    Say(Heading(title) + ": " + *policy_.openFile + "\n");
     return policy_.openFile;
   }
   std::string prompt = Heading(title) + " (" + Trim(filter) + "), file name or empty for none: ";
@@ -182,13 +229,13 @@ std::optional<std::string> TerminalUserInterface::OpenFile(const std::string& fi
     if (!mustExist || IsFile(path)) return path;
     prompt = "No file " + path + "; file name or empty for none: ";
   }
-  WriteAll(STDERR_FILENO, Heading(title) + ": no file given\n");
+  Say(Heading(title) + ": no file given\n");
   return std::nullopt;
 }
 
 std::unique_ptr<ProgressView> TerminalUserInterface::CreateProgressView() {
-  if (::isatty(STDERR_FILENO)) return std::make_unique<TerminalProgressView>();
-  return std::make_unique<SilentProgressView>();
+  if (::isatty(STDERR_FILENO)) return std::make_unique<TerminalProgressView>(line_);
+  return std::make_unique<StepLinesView>();
 }
 
 }  // namespace brellix

@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "CommandArgs.h"
 #include "ModelCore.h"
 #include "ReplyText.h"
 #include "brellix/WireBytes.h"
@@ -24,55 +25,12 @@ namespace brellix::sim {
 
 namespace {
 
-// The whole text, apart from surrounding blanks, as a number; nothing when any of it is not.
-template <class T, class... Base>
-std::optional<T> ParseNumber(std::string_view text, Base... base) {
-  text = Trim(text);
-  T out{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, base...);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return out;
-}
-
-std::optional<long> ParseInt(std::string_view text) {
-  return ParseNumber<long>(text);
-}
-
-std::optional<double> ParseReal(std::string_view text) {
-  return ParseNumber<double>(text);
-}
-
-std::optional<unsigned> ParseHex(std::string_view text) {
-  return ParseNumber<unsigned>(text, 16);
-}
-
-// Splits "a,b" into its two parts around the first comma.
-std::optional<std::pair<std::string_view, std::string_view>> SplitPair(std::string_view text) {
-  auto comma = text.find(',');
-  if (comma == std::string_view::npos) return std::nullopt;
-  return std::make_pair(Trim(text.substr(0, comma)), Trim(text.substr(comma + 1)));
-}
-
-// Whole numbers without a point, anything else with three decimals.
-std::string Decimal3(double value) {
-  if (!std::isfinite(value)) return "0";
-  char buffer[64];
-  bool whole = value == std::floor(value) && std::fabs(value) < 1e15;
-  auto [end, ec] =
-      whole ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value))
-            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-  return ec == std::errc() ? std::string(buffer, end) : "0";
-}
-
 bool ValidFrameName(std::string_view name) {
   if (name.empty() || name.size() > 10) return false;
   return std::none_of(name.begin(), name.end(), [](char c) {
     return c == ' ' || c == ',' || c == ')' || c == '\0' || c == '"' || c == ';';
   });
 }
-
-constexpr std::string_view kLocked = "Command locked";
-constexpr std::string_view kBadArgument = "Invalid argument";
 
 }  // namespace
 
@@ -141,10 +99,10 @@ const std::vector<ModelCore::Command>& ModelCore::CommandTable() {
       // Calibration information and dumps.
       {"DS", &M::CalibrationSettings,
        "DS: value of lines 'Fscalar = n  Tscalar = n', 'Fcounts = ..', "
-       "'Frated = n  Trated = n' (n ends at space, then CR), 'Btemp = ..', axis lines "
-       "'  i' + bias value, bias slope, gain value, gain slope right-aligned in 7 (binary: 2 bytes "
-       "+ "
-       "space each); DSxx,..: plain, locked",
+       "'Frated = n  Trated = n' (n ends at space, then CR; with a 16-bit matrix the rated load "
+       "x the record's counts / Fcounts, truncated), 'Btemp = ..', axis lines at the start of a "
+       "line '  i' + bias value, bias slope, gain value, gain slope right-aligned in 7 (binary: "
+       "2 bytes + space each); DSxx,..: plain, locked",
        "ReadCalibrationInfo (Frated/Trated), ReadMatrixText/Binary (first '='), VerifyDownload "
        "keys"},
       {"DX", &M::CalInfoText,
@@ -153,20 +111,28 @@ const std::vector<ModelCore::Command>& ModelCore::CommandTable() {
       {"TT", &M::TransducerSerialQuery, "value = transducer serial (locked, 6.0 on)",
        "ReadCalInfoRecord 6.0 (between the first ACK and CR)"},
       {"QC", &M::MatrixDump,
-       "value of three lines 'Fx, Fy:' / 'Fz, Tx:' / 'Ty, Tz:' + ' ' + 16 x HHHH "
-       "(binary: label ':' + 2 spaces, per value high ' ' low, then ' ' after even and '  ' after "
-       "odd "
-       "columns, NAK bytes doubled, a space before nl); locked",
+       "value of three lines 'Fx, Fy:' / 'Fz, Tx:' / 'Ty, Tz:' + ' ' + 16 x HHHH, a "
+       "single-precision matrix x Fscalar rounded (binary: label ':' + 2 spaces, per value high "
+       "' ' low, then ' ' after even and '  ' after odd columns, NAK bytes doubled, a space "
+       "before nl); locked",
        "ReadMatrixText, ReadMatrixBinary, VerifyDownload (7-character row labels)"},
       {"ED", &M::MemoryEditor,
        "EDaddr: echo, ACK, nl, 'AAAA: HH'; CR: nl + next line; '/' HH CR: store, "
        "nl + same line; q: 'q' nl '>'",
        "ReadCalInfoRecord before 6.0, WriteCalInfoBytes"},
-      {"DG", &M::Gauges, "dg: value 'Number = n' nl 'Output = ..'; DGN,n / DGO,n: plain",
+      {"DG", &M::Gauges, "dg: value 'Number = n' nl 'Output = ..'; DGN,n (0 to 8) / DGO,n: plain",
        "VerifyDownload ('Number = '), thermistorValue, download"},
       {"DD", &M::GaugeBias, "dd: value of lines 'i: v'; DDi,v: plain, locked",
        "VerifyDownload ('i:')"},
       {"DN", &M::SerialNumber, "DN: value = serial; DN text: plain, locked", "download"},
+      {"DT", &M::IntegerMatrixDownload,
+       "DT: echo, ACK; then the tool frame byte (echoed) and 140 bytes of 16-bit entries and "
+       "transform words, each echoed and acknowledged by the host; nl '>' after the last ACK; "
+       "locked",
+       "DownloadCalibration (SendLine to ACK, SendByteEchoed, AckByte: nothing after an ACK)"},
+      {"DF", &M::FloatMatrixDownload,
+       "DF: as DT with single-precision entries (268 bytes); 6.0 on; locked",
+       "DownloadCalibration with controllerVersionFlag 1"},
       {"DU", &M::PartType, "DU: value = part type; DUtext: plain, locked", "Download16BitMatrix"},
       {"DV", &M::ValidAxes, "DV: value = hex mask; DVhex: plain, locked", "download"},
       {"DP", &M::AnalogRange, "dp: value of lines 'i: range'; dpi,range: plain, locked",
@@ -485,253 +451,6 @@ Reply ModelCore::LoadMemory(std::string_view args) {
   if (!Trim(args).empty()) return Refuse(code::kBadArgument, kBadArgument);
   state.run = state.permanent;
   return {Ok(), 0.05};
-}
-
-Reply ModelCore::CalibrationSettings(std::string_view args) {
-  FrameCalibration& cal = ActiveFrame().calibration;
-  std::string_view a = Trim(args);
-  if (a.empty()) {
-    auto n = [&](std::int32_t v) { return state.binary ? Binary16(v) + " " : std::to_string(v); };
-    std::string dump = "Fscalar = " + n(cal.fscalar) + "  Tscalar = " + n(cal.tscalar) + Nl();
-    dump += "Fcounts = " + n(cal.fcounts) + "  Tcounts = " + n(cal.tcounts) + Nl();
-    dump += "Frated = " + n(cal.frated) + "  Trated = " + n(cal.trated) + Nl();
-    dump += "Btemp = " + n(cal.btemp) + "  Gtemp = " + n(cal.gtemp) + Nl();
-    dump += "Axis   Bias  Slope   Gain  Slope";
-    for (int i = 0; i < 6; ++i) {
-      dump += Nl() + "  " + std::to_string(i);
-      if (state.binary) {
-        dump += " " + n(cal.biasValue[i]) + n(cal.biasSlope[i]) + n(cal.gainValue[i]) +
-                n(cal.gainSlope[i]);
-      } else {
-        dump += Padded(cal.biasValue[i], 7) + Padded(cal.biasSlope[i], 7) +
-                Padded(cal.gainValue[i], 7) + Padded(cal.gainSlope[i], 7);
-      }
-    }
-    return {Value(dump)};
-  }
-  if (!state.unlocked) return Refuse(code::kLocked, kLocked);
-  auto pair = SplitPair(a);
-  if (!pair) return Refuse(code::kBadArgument, kBadArgument);
-  std::string key;
-  for (char c : pair->first)
-    key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  std::int32_t* single = key == "fs"   ? &cal.fscalar
-                         : key == "ts" ? &cal.tscalar
-                         : key == "fc" ? &cal.fcounts
-                         : key == "tc" ? &cal.tcounts
-                         : key == "fr" ? &cal.frated
-                         : key == "tr" ? &cal.trated
-                         : key == "bt" ? &cal.btemp
-                         : key == "gt" ? &cal.gtemp
-                                       : nullptr;
-  if (single) {
-    auto v = ParseInt(pair->second);
-    if (!v || *v < -32768 || *v > 32767) return Refuse(code::kBadArgument, kBadArgument);
-    *single = static_cast<std::int32_t>(*v);
-    return {Ok()};
-  }
-  std::array<std::int32_t, 6>* perAxis = key == "bv"   ? &cal.biasValue
-                                         : key == "bs" ? &cal.biasSlope
-                                         : key == "gv" ? &cal.gainValue
-                                         : key == "gs" ? &cal.gainSlope
-                                                       : nullptr;
-  auto axisAndValue = SplitPair(pair->second);
-  if (!perAxis || !axisAndValue) return Refuse(code::kBadArgument, kBadArgument);
-  auto axis = ParseInt(axisAndValue->first);
-  auto v = ParseInt(axisAndValue->second);
-  if (!axis || *axis < 0 || *axis > 5 || !v || *v < -32768 || *v > 32767) {
-    return Refuse(code::kBadArgument, kBadArgument);
-  }
-  (*perAxis)[static_cast<std::size_t>(*axis)] = static_cast<std::int32_t>(*v);
-  return {Ok()};
-}
-
-Reply ModelCore::CalInfoText(std::string_view args) {
-  if (options.FirmwareNumber() < 6.0) return Refuse(code::kUnknownCommand, "Unknown command");
-  auto& record = ActiveFrame().calInfo;
-  std::string_view a = Trim(args);
-  if (a.empty()) {
-    if (!state.unlocked) return Refuse(code::kLocked, kLocked);
-    return {Value("FC=" + Decimal3(RecordDouble(record, calinfo::kCountsPerForce)) +
-                  ",TC=" + Decimal3(RecordDouble(record, calinfo::kCountsPerTorque)) +
-                  ",FU=" + RecordText(record, calinfo::kForceUnit) +
-                  ",TU=" + RecordText(record, calinfo::kTorqueUnit) +
-                  ",DU=" + RecordText(record, calinfo::kDistanceUnit))};
-  }
-  auto updated = record;
-  while (!a.empty()) {
-    auto comma = a.find(',');
-    std::string_view item = Trim(a.substr(0, comma));
-    a = comma == std::string_view::npos ? std::string_view() : a.substr(comma + 1);
-    auto eq = item.find('=');
-    if (eq == std::string_view::npos) return Refuse(code::kBadArgument, kBadArgument);
-    std::string key;
-    for (char c : Trim(item.substr(0, eq)))
-      key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    std::string_view value = Trim(item.substr(eq + 1));
-    // A unit name longer than its field is refused, not cut.
-    auto text = [&](CalInfoField field) {
-      if (value.size() > field.size) return false;
-      PutRecordText(updated, field, value);
-      return true;
-    };
-    auto number = [&](std::size_t offset) {
-      auto v = ParseReal(value);
-      if (v) PutRecordDouble(updated, offset, *v);
-      return v.has_value();
-    };
-    bool ok = key == "FC"   ? number(calinfo::kCountsPerForce)
-              : key == "TC" ? number(calinfo::kCountsPerTorque)
-              : key == "FU" ? text(calinfo::kForceUnit)
-              : key == "TU" ? text(calinfo::kTorqueUnit)
-              : key == "DU" ? text(calinfo::kDistanceUnit)
-                            : false;
-    if (!ok) return Refuse(code::kBadArgument, kBadArgument);
-  }
-  SealCalInfo(updated);
-  record = updated;
-  return {Ok()};
-}
-
-Reply ModelCore::TransducerSerialQuery(std::string_view args) {
-  if (options.FirmwareNumber() < 6.0) return Refuse(code::kUnknownCommand, "Unknown command");
-  if (!Trim(args).empty()) return Refuse(code::kBadArgument, kBadArgument);
-  if (!state.unlocked) return Refuse(code::kLocked, kLocked);
-  return {Value(ActiveFrame().calibration.serial)};
-}
-
-Reply ModelCore::MatrixDump(std::string_view args) {
-  if (!Trim(args).empty()) return Refuse(code::kBadArgument, kBadArgument);
-  if (!state.unlocked) return Refuse(code::kLocked, kLocked);
-  static constexpr std::string_view kLabels[] = {"Fx, Fy:", "Fz, Tx:", "Ty, Tz:"};
-  const auto& matrix = ActiveFrame().calibration.matrix;
-  std::string dump;
-  for (int line = 0; line < 3; ++line) {
-    if (line > 0) dump += Nl();
-    dump += kLabels[line];
-    dump += state.binary ? "  " : " ";
-    for (int half = 0; half < 2; ++half) {
-      const auto& row = matrix[static_cast<std::size_t>(2 * line + half)];
-      for (int col = 0; col < 8; ++col) {
-        auto v = static_cast<std::uint16_t>(row[static_cast<std::size_t>(col)]);
-        if (!state.binary) {
-          if (half > 0 || col > 0) dump += " ";
-          dump += Hex(v, 4);
-          continue;
-        }
-        // A data byte of NAK goes out twice, so that it cannot be taken for a refusal.
-        auto byte = [&](unsigned b) {
-          dump.push_back(static_cast<char>(b));
-          if (b == static_cast<unsigned char>(wire::kNak)) dump.push_back(static_cast<char>(b));
-        };
-        byte(v >> 8);
-        dump += " ";
-        byte(v & 0xFF);
-        dump += col % 2 == 1 ? "  " : " ";
-      }
-    }
-  }
-  return {Value(dump)};
-}
-
-Reply ModelCore::MemoryEditor(std::string_view args) {
-  std::string_view a = Trim(args);
-  auto address = ParseHex(a);
-  if (a.size() > 4 || !address) return Refuse(code::kBadArgument, kBadArgument);
-  editAddress_ = static_cast<std::uint16_t>(*address);
-  mode_ = Mode::Editor;
-  return {std::string(1, wire::kAck) + Nl() + EditorLine()};
-}
-
-Reply ModelCore::Gauges(std::string_view args) {
-  std::string_view a = Trim(args);
-  if (a.empty()) {
-    return {Value("Number = " + std::to_string(state.run.gaugeCount) + Nl() +
-                  "Output = " + (state.diagnosticOutput ? "raw" : "calibrated"))};
-  }
-  char which = static_cast<char>(std::toupper(static_cast<unsigned char>(a[0])));
-  std::string_view value = Trim(a.substr(1));
-  if (!value.empty() && value.front() == ',') value = Trim(value.substr(1));
-  auto v = ParseInt(value);
-  if (which == 'N' && v && *v >= 1 && *v <= kGaugeChannels) {
-    state.run.gaugeCount = static_cast<std::int32_t>(*v);
-    return {Ok()};
-  }
-  if (which == 'O' && v && (*v == 0 || *v == 1)) {
-    state.diagnosticOutput = *v == 0;
-    return {Ok()};
-  }
-  return Refuse(code::kBadArgument, kBadArgument);
-}
-
-Reply ModelCore::GaugeBias(std::string_view args) {
-  std::string_view a = Trim(args);
-  if (a.empty()) {
-    std::string dump;
-    for (int i = 0; i < kGaugeChannels; ++i) {
-      if (i > 0) dump += Nl();
-      dump += std::to_string(i) + ": " + std::to_string(state.run.gaugeBias[i]);
-    }
-    return {Value(dump)};
-  }
-  if (!state.unlocked) return Refuse(code::kLocked, kLocked);
-  auto pair = SplitPair(a);
-  auto gauge = pair ? ParseInt(pair->first) : std::nullopt;
-  auto v = pair ? ParseInt(pair->second) : std::nullopt;
-  if (!gauge || *gauge < 0 || *gauge >= kGaugeChannels || !v || *v < -32768 || *v > 65535) {
-    return Refuse(code::kBadArgument, kBadArgument);
-  }
-  state.run.gaugeBias[static_cast<std::size_t>(*gauge)] = static_cast<std::int32_t>(*v);
-  return {Ok()};
-}
-
-Reply ModelCore::SerialNumber(std::string_view args) {
-  std::string_view a = Trim(args);
-  std::string& serial = ActiveFrame().calibration.serial;
-  if (a.empty()) return {Value(serial)};
-  if (!state.unlocked) return Refuse(code::kLocked, kLocked);
-  serial = std::string(a.substr(0, 7));  // the controller keeps seven characters
-  return {Ok()};
-}
-
-Reply ModelCore::PartType(std::string_view args) {
-  std::string_view a = Trim(args);
-  std::string& part = ActiveFrame().calibration.partType;
-  if (a.empty()) return {Value(part)};
-  if (!state.unlocked) return Refuse(code::kLocked, kLocked);
-  part = std::string(a.substr(0, 20));
-  return {Ok()};
-}
-
-Reply ModelCore::ValidAxes(std::string_view args) {
-  std::string_view a = Trim(args);
-  std::int32_t& axes = ActiveFrame().calibration.validAxes;
-  if (a.empty()) return {Value(Hex(static_cast<unsigned>(axes), 2))};
-  if (!state.unlocked) return Refuse(code::kLocked, kLocked);
-  auto mask = ParseHex(a);
-  if (!mask || *mask > 0xFF) return Refuse(code::kBadArgument, kBadArgument);
-  axes = static_cast<std::int32_t>(*mask);
-  return {Ok()};
-}
-
-Reply ModelCore::AnalogRange(std::string_view args) {
-  std::string_view a = Trim(args);
-  auto& ranges = ActiveFrame().calibration.analogRange;
-  if (a.empty()) {
-    std::string dump;
-    for (int i = 0; i < 6; ++i) {
-      if (i > 0) dump += Nl();
-      dump += std::to_string(i) + ": " + Decimal3(ranges[static_cast<std::size_t>(i)]);
-    }
-    return {Value(dump)};
-  }
-  if (!state.unlocked) return Refuse(code::kLocked, kLocked);
-  auto pair = SplitPair(a);
-  auto axis = pair ? ParseInt(pair->first) : std::nullopt;
-  auto v = pair ? ParseReal(pair->second) : std::nullopt;
-  if (!axis || *axis < 0 || *axis > 5 || !v) return Refuse(code::kBadArgument, kBadArgument);
-  ranges[static_cast<std::size_t>(*axis)] = *v;
-  return {Ok()};
 }
 
 }  // namespace brellix::sim

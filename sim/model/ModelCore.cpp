@@ -124,7 +124,8 @@ double ModelCore::EmitAt(double due, std::string_view bytes) {
 
 bool ModelCore::FloodActive() const {
   return state.run.monitoring && !state.run.conditions.empty() && mode_ != Mode::NvramWait &&
-         mode_ != Mode::Editor && mode_ != Mode::EditorModify && !state.bootLoader;
+         mode_ != Mode::Editor && mode_ != Mode::EditorModify && mode_ != Mode::Download &&
+         !state.bootLoader;
 }
 
 std::size_t ModelCore::RecordLength() const {
@@ -251,6 +252,10 @@ void ModelCore::HandleByte(char c) {
     HandleUpdateByte(c);
     return;
   }
+  if (mode_ == Mode::Download) {
+    HandleDownloadByte(c);  // every byte is data, the restart character among them
+    return;
+  }
   if (state.bootLoader) {
     HandleBootLoaderByte(c);
     return;
@@ -296,6 +301,7 @@ void ModelCore::HandleByte(char c) {
     case Mode::Command:
     case Mode::UpdateQuestion:  // the update dialogue took its bytes above
     case Mode::Update:
+    case Mode::Download:  // the download took its bytes above
       break;
   }
 
@@ -373,7 +379,8 @@ Reply ModelCore::ExecuteLine(std::string_view line, bool fromStartUp) {
   auto entry = std::find_if(table.begin(), table.end(),
                             [&](const Command& c) { return c.mnemonic == mnemonic; });
   if (entry == table.end()) return Refuse(code::kUnknownCommand, "Unknown command");
-  if (fromStartUp && (mnemonic == "ED" || mnemonic == "MD")) {
+  if (fromStartUp &&
+      (mnemonic == "ED" || mnemonic == "MD" || mnemonic == "DT" || mnemonic == "DF")) {
     // Nobody is there to answer the editor or a question during start-up.
     return Refuse(code::kBadArgument, "Not allowed in the start-up buffer");
   }
@@ -464,87 +471,6 @@ std::string ModelCore::RunStartUpMacro(double at) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Memory editor
-
-namespace {
-
-// The frame whose calibration information record holds the address, and the byte's place in it.
-struct CalInfoByte {
-  std::size_t frame;
-  std::size_t index;
-};
-
-std::optional<CalInfoByte> FindCalInfoByte(std::uint16_t address) {
-  if (address < kCalInfoBase) return std::nullopt;
-  const std::size_t offset = address - kCalInfoBase;
-  const std::size_t frame = offset / kCalInfoSize;
-  if (frame >= kFrameCount) return std::nullopt;
-  return CalInfoByte{frame, offset % kCalInfoSize};
-}
-
-}  // namespace
-
-std::uint8_t ModelCore::MemoryByte(std::uint16_t address) const {
-  if (auto at = FindCalInfoByte(address)) return state.run.frames[at->frame].calInfo[at->index];
-  auto it = otherMemory_.find(address);
-  return it == otherMemory_.end() ? 0xFF : it->second;
-}
-
-void ModelCore::SetMemoryByte(std::uint16_t address, std::uint8_t value) {
-  // The editor writes the non-volatile memory itself; the run-time copy follows it.
-  if (auto at = FindCalInfoByte(address)) {
-    state.run.frames[at->frame].calInfo[at->index] = value;
-    state.permanent.frames[at->frame].calInfo[at->index] = value;
-    return;
-  }
-  otherMemory_[address] = value;
-}
-
-std::string ModelCore::EditorLine() const {
-  return Hex(editAddress_, 4) + ": " + Hex(MemoryByte(editAddress_), 2);
-}
-
-void ModelCore::HandleEditorByte(char c) {
-  bool hexDigit = std::isxdigit(static_cast<unsigned char>(c)) != 0;
-  if (c == 'q' || c == 'Q') {
-    mode_ = Mode::Command;
-    Emit(std::string(1, c) + Nl() + ">");
-    return;
-  }
-  if (mode_ == Mode::EditorModify) {
-    if (hexDigit && editDigits_.size() < 2) {
-      editDigits_.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-      Emit(std::string_view(&c, 1));
-    } else if (c == '\b' || c == 127) {
-      if (!editDigits_.empty()) {
-        editDigits_.pop_back();
-        Emit("\b \b");
-      }
-    } else if (c == wire::kCr) {
-      // A new value is stored and shown again at the same address.
-      if (!editDigits_.empty()) {
-        SetMemoryByte(editAddress_,
-                      static_cast<std::uint8_t>(std::stoul(editDigits_, nullptr, 16)));
-      }
-      mode_ = Mode::Editor;
-      Emit(Nl() + EditorLine());
-    }
-    return;
-  }
-  if (c == wire::kCr) {
-    ++editAddress_;
-    Emit(Nl() + EditorLine());
-  } else if (c == '^' || c == '-') {
-    --editAddress_;
-    Emit(Nl() + EditorLine());
-  } else if (c == '/') {
-    mode_ = Mode::EditorModify;
-    editDigits_.clear();
-    Emit("/");
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Readings and records
 
 bool ModelCore::Wide() const {
@@ -568,9 +494,12 @@ std::array<double, 6> ModelCore::UnbiasedCountsAt(double t) const {
   double noise = options.noise / std::sqrt(std::max(1, state.run.averaging));
   std::array<double, 6> c{};
   for (int a = 0; a < 6; ++a) {
-    double scalar = std::max(1, a < 3 ? cal.fscalar : cal.tscalar);
+    // A single-precision matrix gives counts as it stands; an integer one is scaled.
+    double scalar = cal.floatEncoding ? 1 : std::max(1, a < 3 ? cal.fscalar : cal.tscalar);
     double sum = 0;
-    for (int g = 0; g < kGaugeChannels; ++g) sum += cal.matrix[a][g] * gauges[g];
+    for (int g = 0; g < kGaugeChannels; ++g) {
+      sum += (cal.floatEncoding ? cal.floatMatrix[a][g] : cal.matrix[a][g]) * gauges[g];
+    }
     c[a] = resolution * sum / scalar;
     if (noise != 0.0) c[a] += noise * transducer_.Noise(sample, a);
   }

@@ -24,6 +24,7 @@ inline constexpr int kBadArgument = 102;
 inline constexpr int kLocked = 103;
 inline constexpr int kNoSuchFrame = 104;
 inline constexpr int kBiasStackFull = 105;
+inline constexpr int kDownloadAborted = 106;
 inline constexpr int kMonitorBase = 110;
 }  // namespace code
 
@@ -97,7 +98,9 @@ class ModelCore {
   static const std::vector<Command>& CommandTable();
 
  private:
-  enum class Mode { Command, NvramWait, Editor, EditorModify, Confirm, UpdateQuestion, Update };
+  enum class Mode {
+    Command, NvramWait, Editor, EditorModify, Confirm, UpdateQuestion, Update, Download
+  };
 
   // Output timing.
   double Emit(std::string_view bytes, double delay = 0.0);
@@ -168,6 +171,15 @@ class ModelCore {
   Reply SaveMemory(std::string_view args);
   Reply LoadMemory(std::string_view args);
   Reply CalibrationSettings(std::string_view args);
+  // The rated load the "DS" dump shows: with a 16-bit matrix in counts per whole count.
+  std::int32_t ShownRated(std::int32_t rated, std::size_t countsOffset, std::int32_t counts) const;
+  // The matrix download (DownloadMode.cpp).
+  Reply IntegerMatrixDownload(std::string_view args);
+  Reply FloatMatrixDownload(std::string_view args);
+  Reply StartDownload(std::string_view args, bool floating);
+  void HandleDownloadByte(char c);
+  void FinishDownload();
+  void AbortDownload();
   Reply CalInfoText(std::string_view args);
   Reply TransducerSerialQuery(std::string_view args);
   Reply MatrixDump(std::string_view args);
@@ -206,6 +218,17 @@ class ModelCore {
   double lastPeakAt_ = 0.0;
   bool streamStartPending_ = false;
   bool floodStartPending_ = false;
+
+  // A matrix download in progress ("DT", "DF"): the tool frame byte, then every byte of the
+  // matrix and the transform, each echoed and then acknowledged by the host.
+  struct Download {
+    bool floating = false;
+    int frame = -1;                   // until the tool frame byte came
+    std::vector<std::uint8_t> bytes;  // after the tool frame byte
+    bool awaitingAck = false;
+    std::uint64_t received = 0;  // bytes of this download so far, the frame byte first
+  };
+  Download download_;
 };
 
 }  // namespace brellix::sim

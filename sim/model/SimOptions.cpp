@@ -96,6 +96,13 @@ const std::vector<SimOptionInfo>& SimOptionTable() {
       {"unlock", "CODE", false, "unlock code of protected commands (default KVM3158926)"},
       {"silence", "COMMAND", false, "from the first line starting with COMMAND on: silence"},
       {"off", "", false, "the controller is switched off and never answers"},
+      {"download-wrong-byte", "N", false,
+       "a matrix download stores its N-th byte (the tool frame byte is 1) with the top bit "
+       "flipped, and echoes it right"},
+      {"download-nak-byte", "N", false,
+       "a matrix download answers its N-th byte with NAK and a report, and ends"},
+      {"download-silent-byte", "N", false,
+       "a matrix download falls silent at its N-th byte: nothing is answered any more"},
       {"drop-byte", "N", true, "the N-th byte of output (from 1) is lost"},
       {"change-byte", "N", true, "the N-th byte of output (from 1) arrives changed"},
       {"bad-checksum", "N", true, "the N-th binary record with a checksum carries a wrong one"},
@@ -155,6 +162,12 @@ SimOptions ParseSimOptions(std::string_view text) {
     } else if (name == "silence") {
       if (value.empty()) Bad(name, "needs a command");
       options.silenceFrom = std::string(value);
+    } else if (name == "download-wrong-byte") {
+      options.downloadWrongByte = ToCount(name, value);
+    } else if (name == "download-nak-byte") {
+      options.downloadNakByte = ToCount(name, value);
+    } else if (name == "download-silent-byte") {
+      options.downloadSilentByte = ToCount(name, value);
     } else if (name == "drop-byte") {
       options.dropBytes.push_back(ToCount(name, value));
     } else if (name == "change-byte") {

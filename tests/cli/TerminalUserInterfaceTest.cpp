@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "brellix/TerminalUserInterface.h"
@@ -62,6 +63,22 @@ TEST(TerminalUserInterfaceTest, AProgressViewKeepsItsValue) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+TEST(TerminalUserInterfaceTest, WithoutATerminalEachNewStepLabelIsALine) {
+  TerminalUserInterface ui(HeadlessPolicy{}, false);
+  auto view = ui.CreateProgressView();
+  ::testing::internal::CaptureStderr();
+  view->SetCaption("Download Progress");
+  view->SetLabel("Downloading Matrix(0,0)");
+  view->SetValue(3);
+  view->SetLabel("Downloading Matrix(0,0)");  // the same step: no second line
+  view->SetLabel("");                         // the end of a transfer: nothing to say
+  view->SetLabel("Setting Scale");
+  view->Close();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Download Progress: Downloading Matrix(0,0)\nDownload Progress: Setting Scale\n");
+  EXPECT_EQ(view->Value(), 3);
+}
+
 // Standard error on a pseudo-terminal for as long as it lives; what was drawn is read back.
 class StderrOnTerminal {
  public:
@@ -101,6 +118,14 @@ class StderrOnTerminal {
  private:
   int master_ = -1;
   int saved_ = -1;
+
+ public:
+  void Columns(unsigned short columns) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
 };
 
 TEST(TerminalUserInterfaceTest, DrawsABarInPlaceWhenStandardErrorIsATerminal) {
@@ -126,6 +151,34 @@ TEST(TerminalUserInterfaceTest, DrawsABarInPlaceWhenStandardErrorIsATerminal) {
   EXPECT_NE(drawn.find("Download: [" + std::string(30, '#') + "] 100%  Row 2"), std::string::npos)
       << drawn;
   EXPECT_EQ(drawn.substr(drawn.size() - 2), "\r\n");  // the finished bar stays on its own line
+}
+
+TEST(TerminalUserInterfaceTest, ABoxTakesTheBarsLineAndALongBarFitsTheTerminal) {
+  TerminalUserInterface ui(HeadlessPolicy{}, false);
+  StderrOnTerminal terminal;
+  terminal.Columns(60);
+  {
+    auto view = ui.CreateProgressView();
+    view->SetCaption("Download Progress");
+    view->SetMaximum(128);
+    view->SetValue(15);
+    view->SetLabel("Downloading Matrix(1,1)");
+    ui.MessageBox("Error sending byte", "Calibration Download", MessageButtons::Ok,
+                  MessageIcon::None);
+    view->SetValue(16);
+    view->Close();
+  }
+  terminal.Restore();
+  const std::string drawn = terminal.Drawn();
+  const std::string bar = "Download Progress: [###" + std::string(27, '-') + "] 11%  Do";
+  ASSERT_EQ(bar.size(), 59u) << "one column short of the terminal's 60";
+  EXPECT_NE(drawn.find("\r\033[K" + bar + "\r\033[KCalibration Download: Error sending byte\r\n"),
+            std::string::npos)
+      << drawn;
+  // The bar is drawn again below the box, then ends its line.
+  const std::string next = "Download Progress: [###" + std::string(27, '-') + "] 12%  Do";
+  EXPECT_NE(drawn.find("Error sending byte\r\n\r\033[K" + next + "\r\n"), std::string::npos)
+      << drawn;
 }
 
 }  // namespace

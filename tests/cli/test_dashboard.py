@@ -303,7 +303,9 @@ def test_a_restart_from_the_page_asks_its_questions_there(simulator):
 
 
 def test_answers_must_fit_their_question_and_a_file_goes_to_the_dialog(simulator, tmp_path):
-    sim = simulator("--nvram-corrupt")
+    # The refused first byte ends the repair's download at once instead of after a minute of
+    # the protocol's pauses; the test is about the answers, not the download.
+    sim = simulator("--nvram-corrupt", "--download-nak-byte", "1")
     env = _environment()
     env["TMPDIR"] = str(tmp_path)
     dashboard = Dashboard(BRELLIX, "--no-reset", "--port", sim.port, env=env)
@@ -335,8 +337,15 @@ def test_answers_must_fit_their_question_and_a_file_goes_to_the_dialog(simulator
             f"/api/questions/{dialog['id']}/file", method="POST", data=content,
             headers={**writer, "X-File-Name": "../FT12345.dat"})
         assert status == 200, body
-        wait_for(lambda: (lambda o: o["state"] != "running")(
-            dashboard.state()["stations"][0]["operation"]), "the restart over")
+
+        # The failed download ends in the verification's boxes; each waits for the page.
+        def over():
+            state = dashboard.state()
+            for q in state["questions"]:
+                if q["kind"] != "file":
+                    answer(q, "ok", headers=writer)
+            return state["stations"][0]["operation"]["state"] != "running"
+        wait_for(over, "the restart over", seconds=30)
     finally:
         dashboard.stop()
     # The library was handed the uploaded file, whatever it then made of it, and the file went

@@ -18,5 +18,8 @@ def test_demo_runs_the_tour():
     for text in ["$ brellix --port ", " info", "read -n 3 --units cal", "brellix: biased",
                  "records/s; none dropped or resynchronised", "# sample-frequency: 100",
                  "time,status,fx,fy,fz,tx,ty,tz", "sample-frequency:  100",
-                 "Serial number:         FT12345", "Done: 7 brellix commands"]:
+                 "Serial number:         FT12345",
+                 "Download Progress: Downloading Matrix(0,0)", "downloaded and verified",
+                 "Calibration Verification: Values don't match. Expected: 8192 Found: 4096",
+                 "Done: 9 brellix commands"]:
         assert text in out, text

@@ -189,11 +189,14 @@ def test_questions_without_a_terminal_are_answered_no(simulator):
 
 
 def test_yes_and_the_repair_file_answer_the_repair(simulator):
-    sim = simulator("--nvram-corrupt")
+    # The controller refuses the download's first byte, so that the repair ends in seconds.
+    sim = simulator("--nvram-corrupt", "--download-nak-byte", "1")
     cal = str(DATA / "FT12345.dat")
     r = run("--port", sim.port, "--yes", "--repair-file", cal, "frame", "show")
     assert "download in 16-bit mode? -> Yes\n" in r.stderr, r
     assert f"Download Calibration: {cal}\n" in r.stderr, r
+    assert "Calibration Download: Error sending byte\n" in r.stderr, r
+    assert "Verification Failed: Calibration verification failed." in r.stderr, r
 
 
 def test_microcode_repair_without_a_file(simulator):

@@ -28,6 +28,9 @@ struct ConfigInternals {
   static void ReadCalInfoRecord(Controller& c, std::int16_t frame, CalInfoRecord& record) {
     c.ReadCalInfoRecord(frame, record);
   }
+  static void StoreCalInfoRecord(Controller& c, std::int16_t frame, const CalInfoRecord& record) {
+    c.StoreCalInfoRecord(frame, record);
+  }
 
   // The data format and the generation.
   static std::int32_t DataMode(const Controller& c) { return c.dataMode; }

@@ -252,11 +252,12 @@ TEST_F(NvramRepair, TheNewerGenerationIsAskedForTheMatrixKindFirst) {
     ExpectCorruptedRestart("6.01");
     ExpectValue("ZC", "");
     ui->AnswerNext(c.answer);
-    ui->ChooseNext("/data/FT1234.dat");
-    // The download is not part of this build: the repair says so instead of pretending.
+    ui->ChooseNext(::testing::TempDir() + "no-such-calibration.dat");
+    // Either download reads the chosen file before it sends anything: a missing one fails there,
+    // after the restart, its answer and the start-up buffer.
     auto e = ErrorOf([&] { controller->Reset(); });
-    EXPECT_EQ(e.Number(), errc::kNotAvailable) << c.member;
-    EXPECT_NE(e.Description().find(c.member), std::string::npos) << e.Description();
+    EXPECT_EQ(e.Number(), automation::runtime::kFileNotFound) << c.member;
+    EXPECT_EQ(port->Written(), CTRL_W + "Y" + "ZC" + CR) << c.member;
     auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].title, "Choose Download Method");

@@ -393,9 +393,11 @@ TEST_F(FlashProtocol, TheFlashMemberShowsTheProgressAndClosesItOnEveryWayOut) {
   for (const auto& e : scriptedUi->Events()) {
     if (e.kind == "progress") progress.push_back(e.text + ":" + e.title);
   }
-  EXPECT_EQ(progress, (std::vector<std::string>{"caption:Uploading Microcode",
-                                                "close:", "caption:Uploading Microcode",
-                                                "label:Reading Code", "close:"}));
+  // The form shows the design caption first; the update's activation replaces it.
+  EXPECT_EQ(progress, (std::vector<std::string>{
+                          "caption:Calibration Download Progress", "caption:Uploading Microcode",
+                          "close:", "caption:Calibration Download Progress",
+                          "caption:Uploading Microcode", "label:Reading Code", "close:"}));
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ TEST(SimOptionsTest, EveryOptionOfTheTextForm) {
                 o.badReadbacks == std::vector<std::string>{"0400"};
        }},
       {"FIRMWARE=5.00", [](const SimOptions& o) { return o.firmware == "5.00"; }},
+      {"download-wrong-byte=2,download-nak-byte=7,download-silent-byte=30",
+       [](const SimOptions& o) {
+         return o.downloadWrongByte == 2 && o.downloadNakByte == 7 && o.downloadSilentByte == 30;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

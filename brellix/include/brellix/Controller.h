@@ -10,12 +10,17 @@
 #include "brellix/Export.h"
 #include "brellix/FlashResult.h"
 #include "brellix/SerialPort.h"
+#include "brellix/CalibrationResult.h"
 #include "brellix/UserInterface.h"
 
 namespace brellix {
 
 // The 37-byte calibration information record of one tool frame (config/CalInfoRecord.h).
 struct CalInfoRecord;
+// One running calibration transfer (calibration/CalTransfer.h).
+namespace calibration {
+class CalTransfer;
+}
 
 // A value read from the controller once and kept until the cache is forgotten.
 template <class T>
@@ -184,10 +189,21 @@ class BRELLIX_API Controller {
   std::string TorqueUnits();
   std::string DistanceUnits();
 
-  // ---- Calibration transfer (calibration/Download.cpp) ----
-  // A toolFrame of -1 means the tool frame the file names.
+  // ---- Calibration transfer (calibration/Download.cpp, calibration/Verify.cpp) ----
+  // Downloads a calibration file into tool frame toolFrame (-1: the frame the file names),
+  // stores its calibration information, restarts the controller and verifies the result.
+  // DownloadMatrix sends a 16-bit matrix when the controller supports one and the file's default
+  // resolution is not 12; the other two choose the encoding themselves. A file the controller
+  // cannot take is refused before anything is sent. A transfer or a verification that fails
+  // raises nothing: it shows a message box, and LastCalibrationResult tells what happened.
   void DownloadMatrix(const std::string& fileName, std::int16_t toolFrame = -1);
+  void Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1);
   void Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1);
+  bool Supports16BitMatrix() const { return supports16BitFlag == 1; }
+  // Compares what the controller holds with a calibration file; true when everything matches.
+  // The first value that differs is shown in a message box.
+  bool VerifyCalibration(const std::string& fileName);
+  const CalibrationResult& LastCalibrationResult() const { return calibrationResult; }
 
   // ---- Microcode (microcode/Flash.cpp) ----
   // Replaces the controller's microcode with an S-record file, after a warning the user must
@@ -308,6 +324,16 @@ class BRELLIX_API Controller {
   void ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record);
   std::string ReadUntilChar(char c);
   std::string ReadDelimitedValue(char start, char end);
+  // Storing the record (config/StoreCalInfo.cpp).
+  void StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record);
+
+  // Calibration transfer (calibration/Download.cpp).
+  enum class MatrixEncoding { ByFile, Integer, Floating };
+  void Download(const std::string& fileName, std::int16_t toolFrame, MatrixEncoding encoding);
+  // A transfer on this controller's port, clock, user interface and generation; its boxes carry
+  // `title`.
+  std::unique_ptr<calibration::CalTransfer> StartTransfer(const std::string& title);
+  CalibrationResult calibrationResult;
 
   Known<bool> tempComp;
   Known<bool> collectPeaks;

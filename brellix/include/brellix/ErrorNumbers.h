@@ -40,6 +40,9 @@ constexpr std::uint32_t FromController(int code) {
 }
 // A member this build cannot carry out (the platform's "not implemented").
 inline constexpr std::uint32_t kNotAvailable = 0x80004001u;
+// A calibration file the controller cannot take: a matrix that cannot be scaled to 16 bits, a
+// value that does not fit what the controller stores. Refused before anything is sent.
+inline constexpr std::uint32_t kCalFileNotAccepted = Number(2486);
 }  // namespace errc
 
 }  // namespace brellix

@@ -9,14 +9,18 @@
 
 namespace brellix {
 
+// What a progress bar drawn on the terminal left on its current line (TerminalUserInterface.cpp).
+struct TerminalLine;
+
 // The user interface of a program run from a shell.
 //
 // Questions (Yes/No boxes) and open-file dialogs are put to the person at the terminal
 // (/dev/tty, so they work while standard input and output are redirected) when `askTerminal`
 // is true and the process has a terminal; otherwise they are answered from the policy, and the
 // box with its answer is written to standard error. A file given in the policy is taken without
-// asking. Plain message boxes are written to standard error. Long transfers show a bar on
-// standard error when it is a terminal, and nothing otherwise.
+// asking. Plain message boxes are written to standard error. Long transfers show their label and
+// a bar on standard error when it is a terminal, and each new step label on a line of its own
+// otherwise.
 class BRELLIX_API TerminalUserInterface : public UserInterface {
  public:
   explicit TerminalUserInterface(HeadlessPolicy policy, bool askTerminal = true);
@@ -35,9 +39,12 @@ class BRELLIX_API TerminalUserInterface : public UserInterface {
  private:
   // One line typed at the terminal; nothing when there is no terminal or no answer came.
   std::optional<std::string> AskTerminal(const std::string& prompt);
+  // Text for standard error, on a line of its own when a progress bar is drawn.
+  void Say(const std::string& text);
 
   HeadlessPolicy policy_;
   bool askTerminal_;
+  std::shared_ptr<TerminalLine> line_;
 };
 
 }  // namespace brellix

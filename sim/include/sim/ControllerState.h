@@ -16,6 +16,10 @@ inline constexpr int kGaugeChannels = 8;
 // The calibration a tool frame holds: matrix, scale factors and the values the "DS" dump shows.
 struct FrameCalibration {
   std::array<std::array<std::int16_t, 8>, 6> matrix{};  // counts = matrix / fscalar x gauges
+  // A matrix downloaded in single-precision ("DF"): counts = floatMatrix x gauges; the "qc" dump
+  // shows it scaled by fscalar.
+  bool floatEncoding = false;
+  std::array<std::array<float, 8>, 6> floatMatrix{};
   std::int32_t fscalar = 1, tscalar = 1;
   std::int32_t fcounts = 1, tcounts = 1;  // counts per force and per torque unit
   std::int32_t frated = 0, trated = 0;    // rated loads, whole units

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+extern char** environ;
+
+namespace brellix::bench {
+
+// brellix-sim on a new pseudo-terminal, for as long as this object lives.
+class SimOnPty {
+ public:
+  explicit SimOnPty(const std::string& options) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string path = BRELLIX_SIM_PATH;
+    std::string optionsArg = options;
+    char* argv[] = {path.data(), const_cast<char*>("--pty"), const_cast<char*>("--options"),
+                    optionsArg.data(), nullptr};
+    int spawned = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    if (spawned != 0) {
+      pid_ = -1;
+      close(out[0]);
+      return;
+    }
+    // The first line names the device.
+    FILE* reader = fdopen(out[0], "r");
+    char line[256];
+    if (reader && std::fgets(line, sizeof line, reader)) {
+      device_ = line;
+      while (!device_.empty() && (device_.back() == '\n' || device_.back() == '\r'))
+        device_.pop_back();
+    }
+    if (reader) std::fclose(reader);
+  }
+  ~SimOnPty() {
+    if (stdin_ >= 0) close(stdin_);  // the simulator ends when its standard input closes
+    if (pid_ > 0) {
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+  }
+  SimOnPty(const SimOnPty&) = delete;
+  SimOnPty& operator=(const SimOnPty&) = delete;
+
+  const std::string& Device() const { return device_; }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  std::string device_;
+};
+
+}  // namespace brellix::bench

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "brellix/Clock.h"
+#include "brellix/ProgressView.h"
+#include "brellix/SerialPort.h"
+#include "brellix/UserInterface.h"
+#include "calibration/CalFileSnapshot.h"
+#include "config/CalInfoRecord.h"
+
+namespace brellix::calibration {
+
+// The firmware generation of the controller a transfer talks to, as its Controller learnt it.
+struct Generation {
+  std::int32_t controllerVersionFlag = 0;  // 1: the controller works with a 16-bit matrix
+  std::int32_t supports16BitFlag = 0;      // 1: firmware 6.0 or later
+  std::int32_t calInfoBaseAddress = 0;     // older firmware: frame 0's calibration information
+};
+
+// One running calibration transfer (a download, a verification, a store of calibration
+// information on older firmware): the port it talks to, what it has logged, whether it failed,
+// and the file snapshot it works from. The member that starts the transfer creates it and hands
+// it to the procedures, so transfers of two controllers never share anything.
+//
+// The procedures here talk to the port directly: a download mixes command lines with binary
+// bytes that the controller echoes one by one and the host acknowledges. None of them raises
+// for what the controller does: a byte that comes back wrong, an unexpected character, or a
+// controller that falls silent for a port time-out shows a message box, sets transferError and
+// is noted in transferLog.
+class CalTransfer {
+ public:
+  CalTransfer(Clock& clock, UserInterface& ui, Generation generation);
+
+  // The port every procedure of this transfer uses.
+  void BindCalPort(SerialPort& port);
+
+  Generation generation;
+  SerialPort* calPort = nullptr;
+  // What the controller echoed or answered; cleared at the start and the end of a download,
+  // replaced by each dump during a verification. The unlock code never stands in it.
+  std::string transferLog;
+  bool transferError = false;
+  ProgressView* statusLabel = nullptr;
+  CalFileSnapshot calFile;
+  CalInfoRecord calInfoToStore;
+  bool verifyResult = false;
+  // The title of the boxes the transfer shows, and every box text it showed, in order.
+  std::string messageTitle;
+  std::vector<std::string> messages;
+  // What is being sent, for the note a silent controller leaves in the log.
+  std::string sending;
+
+  // The port's answer to a write of the first `count` characters; "Write Failed" when refused.
+  bool WriteChecked(const std::string& text, std::int32_t count);
+  // A command line, and everything up to its ACK or NAK into the log.
+  void SendLine(const std::string& text);
+  // The rest of a reply that has already arrived; the first character is not logged.
+  void DrainReply();
+  void SendCalCommand(const std::string& text);
+  void SendByteEchoed(std::uint8_t value);
+  void AckByte();
+  // High byte first; each byte echoed and acknowledged, 0.3 s between the two.
+  void SendWord16(std::int16_t value);
+  // Most significant byte first; each echoed and acknowledged.
+  void SendWord32(std::uint32_t pattern);
+  // Reads what is waiting until `c` comes; never waits for more.
+  bool ReadWhileWaiting(char c);
+  // Returns once the input count stays the same for `interval` seconds.
+  void WaitForQuiet(double interval);
+  void StepCommand(const std::string& text, const std::string& command);
+  static void StepProgress(ProgressView& bar);
+
+  void Pause(double seconds) { clock_.Pause(seconds); }
+  void Yield() { ui_.Yield(); }
+  void Show(const std::string& text);
+  // Appends to the log, showing the unlock code masked.
+  void Log(std::string_view bytes);
+
+ private:
+  // A note in the log, between brackets, of what the controller did not do.
+  void Note(const std::string& what);
+
+  Clock& clock_;
+  UserInterface& ui_;
+};
+
+// Whether `text` is the unlock code, in any letter case.
+bool IsUnlockCode(std::string_view text);
+// The unlock code as the download sends it (upper case) and as the dumps are unlocked (lower).
+std::string UpperUnlockCode();
+std::string LowerUnlockCode();
+
+}  // namespace brellix::calibration

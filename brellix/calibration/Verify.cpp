@@ -1,0 +1,42 @@
+// Verifying the controller's calibration against a calibration file.
+#include "brellix/Controller.h"
+#include "calibration/FormProgress.h"
+
+namespace brellix {
+
+bool Controller::VerifyCalibration(const std::string& fileName) {
+  EnsurePortOpen();
+  calibrationResult = CalibrationResult{};
+  const std::int16_t mode = static_cast<std::int16_t>(dataMode);
+  // Put back as it was found: a line feed setting never read is read first, or restoring the
+  // cache's default would switch the controller's line feeds off.
+  const bool lineFeeds = lfEnabledValue.known ? lfEnabledValue.value : lfEnabled();
+  DataMode(0);
+  lfEnabled(true);
+
+  calibration::FormProgress form(*ui);
+  form.Caption("Calibration Verification Progress");
+  form.fileName = fileName;
+  form.operation = calibration::OperationVerify;
+  std::unique_ptr<calibration::CalTransfer> owned = StartTransfer("Calibration Verification");
+  calibration::CalTransfer& transfer = *owned;
+  form.calTransfer = &transfer;
+  auto keepOutcome = [&] {
+    calibrationResult.transferFailed = transfer.transferError;
+    calibrationResult.transferLog = transfer.transferLog;
+    calibrationResult.verified = transfer.verifyResult;
+    calibrationResult.firstMismatch = transfer.messages.empty() ? "" : transfer.messages.front();
+  };
+  try {
+    form.Show();
+  } catch (...) {
+    keepOutcome();
+    throw;
+  }
+  keepOutcome();
+  DataMode(mode);
+  lfEnabled(lineFeeds);
+  return transfer.verifyResult;
+}
+
+}  // namespace brellix

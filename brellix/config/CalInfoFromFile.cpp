@@ -1,0 +1,53 @@
+#include "config/CalInfoFromFile.h"
+
+#include "automation/Error.h"
+#include "calibration/TransferText.h"
+#include "link/Errors.h"
+
+namespace brellix {
+namespace {
+
+std::string Unit(const CalInfoRecord& record, std::size_t offset, std::size_t size,
+                 const char* name) {
+  std::string unit = FieldToString(record.Field(offset, size));
+  for (char c : unit) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ',' || c == '=') {
+      throw errors::CalFileNotAccepted(std::string("the ") + name + " \"" + unit +
+                                       "\" holds a character the controller's calibration "
+                                       "information line cannot carry");
+    }
+  }
+  return unit;
+}
+
+}  // namespace
+
+void FillCalInfoRecord(const calvex::CalvexWriterInterface& file, CalInfoRecord& record) {
+  const std::string torqueUnits = file.TorqueUnits();
+  const std::size_t dash = torqueUnits.find('-');
+  if (dash == std::string::npos) {
+    throw automation::RuntimeError(automation::runtime::kInvalidArgument);
+  }
+  StringToField(torqueUnits.substr(0, dash),
+                record.Field(CalInfoRecord::kTorqueUnits, CalInfoRecord::kTorqueUnitsSize));
+  StringToField(file.ForceUnits(),
+                record.Field(CalInfoRecord::kForceUnits, CalInfoRecord::kForceUnitsSize));
+  StringToField(file.DistanceUnits(),
+                record.Field(CalInfoRecord::kDistanceUnits, CalInfoRecord::kDistanceUnitsSize));
+  StringToField(file.SerialNumber().substr(0, CalInfoRecord::kSerialNumberSize),
+                record.Field(CalInfoRecord::kSerialNumber, CalInfoRecord::kSerialNumberSize));
+  record.CountsPerForce(file.CountsPerForce());
+  record.CountsPerTorque(file.CountsPerTorque());
+}
+
+std::string CalInfoLine(const CalInfoRecord& record) {
+  const std::string fu =
+      Unit(record, CalInfoRecord::kForceUnits, CalInfoRecord::kForceUnitsSize, "force unit");
+  const std::string du = Unit(record, CalInfoRecord::kDistanceUnits,
+                              CalInfoRecord::kDistanceUnitsSize, "distance unit");
+  return "DX FC=" + calibration::FormatDecimal3(record.CountsPerForce()) +
+         ",TC=" + calibration::FormatDecimal3(record.CountsPerTorque()) + ",FU=" + fu +
+         ",TU=" + fu + "-" + du + ",DU=" + du;
+}
+
+}  // namespace brellix

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "calvex/CalvexWriterInterface.h"
+#include "config/CalInfoRecord.h"
+
+namespace brellix {
+
+// The record of a calibration file: counts per force and per torque, the serial number, and the
+// force, torque and distance units, the torque unit field holding the force part of the torque
+// unit ("N" of "N-m"). Byte 36, the checksum, is left as it was. A serial number longer than its
+// field keeps its first seven characters, as a controller keeps them; a unit longer than its
+// field is a subscript out of range, a torque unit without "-" an invalid argument.
+void FillCalInfoRecord(const calvex::CalvexWriterInterface& file, CalInfoRecord& record);
+
+// The line that stores a record on controllers with firmware 6.0 or later:
+// "DX FC=1000,TC=50,FU=N,TU=N-m,DU=m". A unit that holds a character the line cannot carry (a
+// control character, "," or "=") is refused with error 2486 naming it.
+std::string CalInfoLine(const CalInfoRecord& record);
+
+}  // namespace brellix

@@ -1,0 +1,34 @@
+// Storing a tool frame's calibration information record in the controller.
+#include "brellix/Controller.h"
+#include "calibration/FormProgress.h"
+#include "config/CalInfoFromFile.h"
+
+namespace brellix {
+
+void Controller::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record) {
+  // Built first, so that a record the line cannot carry is refused before anything is sent.
+  const std::string line = supports16BitFlag != 0 ? CalInfoLine(record) : std::string();
+  const bool monitoring = ReadMonitoringState();
+  ForceMonitoringOff();
+  const std::int16_t mode = DataMode();
+  DataMode(0);
+  if (supports16BitFlag != 0) {
+    SendCommand(line);
+    SendCommand("RS", 0.6);  // the run-time memory, with the record, is saved
+  } else {
+    // Older controllers hold the record as bytes of memory, written through the memory editor.
+    calibration::FormProgress form(*ui);
+    form.operation = calibration::OperationStoreCalInfo;
+    form.lfEnabled = lfEnabled();
+    form.toolFrame = frame;
+    std::unique_ptr<calibration::CalTransfer> transfer =
+        StartTransfer("Storing Calibration Information");
+    transfer->calInfoToStore = record;
+    form.calTransfer = transfer.get();
+    form.Show();
+  }
+  DataMode(mode);
+  SensorMonitoring(monitoring);
+}
+
+}  // namespace brellix
