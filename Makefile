@@ -3,7 +3,7 @@ PRESET ?= $(if $(CI),ci,default)
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test demo asan clean format
+.PHONY: all deps configure build test bench demo asan clean format
 
 all: build
 
@@ -18,6 +18,12 @@ build: configure
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS) --timeout 300
+
+# Every figure beside its floor, medians of BENCH_PASSES passes; the table and its JSON go to
+# bench/results/. Run it on a quiet machine: the figures are ratios, but a busy one bends them.
+BENCH_PASSES ?= 5
+bench: build
+	@$(BUILD)/bin/brellix_bench --passes=$(BENCH_PASSES) --results=bench/results
 
 demo: build
 	@./scripts/demo $(BUILD)

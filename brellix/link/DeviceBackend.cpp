@@ -174,6 +174,7 @@ BackendOpenResult DeviceBackend::Open(const std::string& path, const std::string
 }
 
 void DeviceBackend::Discard() {
+  CountControlCall();
   ::tcflush(Fd(), TCIOFLUSH);
 }
 

@@ -41,6 +41,7 @@ bool FdBackend::Write(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     if (gone_) return false;
+    ++calls_.writes;
     long n = WriteSome(bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
@@ -53,7 +54,7 @@ bool FdBackend::Write(std::string_view bytes) {
       double left = std::chrono::duration<double>(giveUpAt - Steady::now()).count();
       if (left <= 0) return false;
       pollfd p{fd_, POLLOUT, 0};
-      ++pollCalls_;
+      ++calls_.polls;
       int r = ::poll(&p, 1, PollMilliseconds(left));
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return false;
@@ -74,7 +75,7 @@ std::size_t FdBackend::ReadAvailable(std::string& into) {
   std::size_t added = 0;
   char chunk[kReadChunk];
   while (!gone_ && added < kReadAvailableLimit) {
-    ++readCalls_;
+    ++calls_.reads;
     ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n > 0) {
       into.append(chunk, static_cast<std::size_t>(n));
@@ -94,7 +95,7 @@ std::size_t FdBackend::ReadAvailable(std::string& into) {
 bool FdBackend::WaitForInput(double seconds) {
   if (gone_) return false;
   pollfd p{fd_, POLLIN, 0};
-  ++pollCalls_;
+  ++calls_.polls;
   int r = ::poll(&p, 1, PollMilliseconds(seconds));
   if (r == 0 || (r < 0 && errno == EINTR)) return true;  // the caller looks at its deadline
   if (r < 0) {
