@@ -43,6 +43,9 @@ class CountingPort : public SerialPort {
     return code;
   }
   void PurgeBuffers(std::int32_t flags) override { inner_->PurgeBuffers(flags); }
+  std::int32_t WaitForInput(std::int32_t count, double seconds, Clock& clock) override {
+    return inner_->WaitForInput(count, seconds, clock);
+  }
 
  private:
   std::unique_ptr<SerialPort> inner_;

@@ -5,7 +5,8 @@
 //
 // --passes     how often each benchmark runs; the table shows the medians (default 5)
 // --results    writes latest.md and latest.json there
-// --smoke      a few iterations each, without the long runs on the real clock (the download)
+// --smoke      one short round of each, without the long runs (the download on the real clock,
+//              srec_cat on the shuffled file)
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   if (smoke) {
     passes = 1;
     passed.insert(passed.begin() + 1,
-                  {"--benchmark_min_time=0.01", "--benchmark_filter=-Download"});
+                  {"--benchmark_min_time=0.000001", "--benchmark_filter=-Download|srec_cat/shuffled"});
   } else {
     passed.insert(passed.begin() + 1, {"--benchmark_repetitions=" + std::to_string(passes),
                                        "--benchmark_enable_random_interleaving=true"});

@@ -1,6 +1,7 @@
 #include "link/FdBackend.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,6 +91,14 @@ std::size_t FdBackend::ReadAvailable(std::string& into) {
     gone_ = true;
   }
   return added;
+}
+
+std::optional<std::size_t> FdBackend::Waiting() {
+  if (gone_) return std::nullopt;
+  int count = 0;
+  ++calls_.controls;
+  if (::ioctl(fd_, FIONREAD, &count) != 0 || count < 0) return std::nullopt;
+  return static_cast<std::size_t>(count);
 }
 
 bool FdBackend::WaitForInput(double seconds) {

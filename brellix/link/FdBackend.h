@@ -20,6 +20,8 @@ class FdBackend : public PortBackend {
   bool Write(std::string_view bytes) override;
   std::size_t ReadAvailable(std::string& into) override;
   bool WaitForInput(double seconds) override;
+  // FIONREAD: the count the driver holds, without taking it.
+  std::optional<std::size_t> Waiting() override;
 
   // How long a write may make no progress at all before it is given up as failed.
   void SetWriteStallLimit(double seconds) { writeStallSeconds_ = seconds; }

@@ -72,11 +72,9 @@ std::optional<std::string> SchemeOf(const std::string& name) {
   return name.substr(0, colon);
 }
 
-// Takes up to `count` bytes from the unread part of `buffer`, which starts at `head`.
-std::string TakeFront(std::string& buffer, std::size_t& head, std::size_t count) {
-  auto taken = std::min(count, buffer.size() - head);
-  std::string bytes = buffer.substr(head, taken);
-  head += taken;
+// Drops what has been read from the front of `buffer`, whose unread part starts at `head`, once
+// that is all of it or most of a large buffer.
+void DropRead(std::string& buffer, std::size_t& head) {
   if (head == buffer.size()) {
     buffer.clear();
     head = 0;
@@ -84,6 +82,14 @@ std::string TakeFront(std::string& buffer, std::size_t& head, std::size_t count)
     buffer.erase(0, head);
     head = 0;
   }
+}
+
+// Takes up to `count` bytes from the unread part of `buffer`, which starts at `head`.
+std::string TakeFront(std::string& buffer, std::size_t& head, std::size_t count) {
+  auto taken = std::min(count, buffer.size() - head);
+  std::string bytes = buffer.substr(head, taken);
+  head += taken;
+  DropRead(buffer, head);
   return bytes;
 }
 
@@ -159,28 +165,63 @@ void Port::WriteByte(std::int32_t code) {
   backend_->Write(std::string_view(&byte, 1));
 }
 
-std::int32_t Port::InputCount() {
-  if (!backend_) return 0;
-  backend_->ReadAvailable(input_);
-  auto buffered = input_.size() - inputHead_;
+namespace {
+
+std::int32_t AsCount(std::size_t buffered) {
   return static_cast<std::int32_t>(
       std::min<std::size_t>(buffered, std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+std::int32_t Port::InputCount() {
+  if (!backend_) return 0;
+  // Nothing buffered and nothing in the driver is the usual answer before a request; the
+  // driver's count tells it without a read that finds nothing.
+  if (Buffered() == 0) {
+    if (auto waiting = backend_->Waiting(); waiting && *waiting == 0) return 0;
+  }
+  backend_->ReadAvailable(input_);
+  return AsCount(Buffered());
+}
+
+std::int32_t Port::WaitForInput(std::int32_t count, double seconds, Clock&) {
+  if (!backend_) return 0;
+  const auto wanted = static_cast<std::size_t>(std::max(count, 0));
+  if (Buffered() < wanted) {
+    // Fill waits in the backend first: input that is already there ends that wait at once, so
+    // no read is spent on finding nothing.
+    const double deadline = clock_->Now() + std::max(seconds, 0.0);
+    while (Buffered() < wanted && Fill(deadline)) {
+    }
+  }
+  return AsCount(Buffered());
 }
 
 std::string Port::Read(std::int32_t count) {
   if (!backend_ || count <= 0) return {};
   auto wanted = static_cast<std::size_t>(count);
-  if (input_.size() - inputHead_ < wanted) {
+  if (Buffered() < wanted) {
     double deadline = clock_->Now() + timeoutMs_ / 1000.0;
-    while (input_.size() - inputHead_ < wanted && Fill(deadline)) {
+    while (Buffered() < wanted && Fill(deadline)) {
     }
   }
   return TakeFront(input_, inputHead_, wanted);
 }
 
 std::int32_t Port::ReadByte() {
-  std::string byte = Read(1);
-  return byte.empty() ? -1 : static_cast<unsigned char>(byte[0]);
+  // The readers of replies take one character at a time: straight from the buffer, without a
+  // string for each.
+  if (!backend_) return -1;
+  if (Buffered() == 0) {
+    double deadline = clock_->Now() + timeoutMs_ / 1000.0;
+    while (Buffered() == 0 && Fill(deadline)) {
+    }
+    if (Buffered() == 0) return -1;
+  }
+  const auto byte = static_cast<unsigned char>(input_[inputHead_++]);
+  DropRead(input_, inputHead_);
+  return byte;
 }
 
 // Both purges the library asks for (15 and 12) mean input and output alike.

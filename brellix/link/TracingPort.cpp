@@ -117,6 +117,10 @@ std::int32_t TracingPort::InputCount() {
   return inner_->InputCount();
 }
 
+std::int32_t TracingPort::WaitForInput(std::int32_t count, double seconds, Clock& clock) {
+  return inner_->WaitForInput(count, seconds, clock);
+}
+
 std::string TracingPort::Read(std::int32_t count) {
   std::string got = inner_->Read(count);
   if (!got.empty()) Report(TraceDirection::kReceived, got);

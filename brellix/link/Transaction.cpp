@@ -42,9 +42,10 @@ class Reply {
     monitorReport_ = text_.find(kMonitorReport) != std::string::npos;
   }
 
-  void Append(const std::string& c) {
-    if (c.empty()) return;
-    text_ += c;
+  // Appends a character read from the port; -1 (nothing came) appends nothing.
+  void Append(std::int32_t byte) {
+    if (byte < 0) return;
+    text_.push_back(static_cast<char>(byte));
     if (EndsWith(text_, kAckCr)) lastAckCr_ = text_.size() - 1;
     if (EndsWith(text_, kNakCr)) lostLine_ = true;
     if (EndsWith(text_, kMonitorReport)) monitorReport_ = true;
@@ -130,29 +131,33 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
 
   // Acknowledgement phase: the echo, then ACK or NAK. Only the echo comes first, so a
   // controller that keeps sending something else (records, say) is given up after a while.
-  std::string reply = port->Read(1);
-  if (reply.empty()) throw errors::NotResponding(errors::Silence::kController);
+  // Characters come one at a time so that each is looked at as it arrives; the port takes
+  // them from its buffer, which reads the line in bursts.
+  std::int32_t first = port->ReadByte();
+  if (first < 0) throw errors::NotResponding(errors::Silence::kController);
+  std::string reply(1, static_cast<char>(first));
   const std::size_t echoLimit = command.size() + limits::kShortText;
   while (reply.back() != kAck && reply.back() != kNak) {
     if (reply.size() > echoLimit) {
       throw errors::Flooded(errors::Silence::kAcknowledgement, reply.size(), "an ACK or a NAK");
     }
-    std::size_t before = reply.size();
-    reply += port->Read(1);
-    if (reply.size() == before) throw errors::NotResponding(errors::Silence::kAcknowledgement);
+    std::int32_t next = port->ReadByte();
+    if (next < 0) throw errors::NotResponding(errors::Silence::kAcknowledgement);
+    reply.push_back(static_cast<char>(next));
   }
 
   if (reply.back() == kNak) {
-    std::string report = port->Read(1);
-    if (report.empty()) throw errors::NotResponding(errors::Silence::kAcknowledgement);
+    std::int32_t start = port->ReadByte();
+    if (start < 0) throw errors::NotResponding(errors::Silence::kAcknowledgement);
+    std::string report(1, static_cast<char>(start));
     while (report.back() != kPrompt) {
       if (report.size() > limits::kShortText) {
         throw errors::Flooded(errors::Silence::kAcknowledgement, report.size(),
                               "the prompt that ends a refusal's report");
       }
-      std::string c = port->Read(1);
-      if (c.empty()) throw errors::NotResponding(errors::Silence::kAcknowledgement);
-      report += c;
+      std::int32_t c = port->ReadByte();
+      if (c < 0) throw errors::NotResponding(errors::Silence::kAcknowledgement);
+      report.push_back(static_cast<char>(c));
     }
     std::int32_t binaryCode = wire::BytesToLong(report.substr(1, 2), 2);
     int code;
@@ -177,8 +182,8 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
     if (scan.Size() >= limits::kReply) {
       throw errors::Flooded(errors::Silence::kReply, scan.Size(), "the end of the reply");
     }
-    std::string c = port->Read(1);
-    if (c.empty()) throw errors::NotResponding(errors::Silence::kReply);
+    std::int32_t c = port->ReadByte();
+    if (c < 0) throw errors::NotResponding(errors::Silence::kReply);
     scan.Append(c);
   };
   std::size_t lastAck = 0;
@@ -199,8 +204,8 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
       }
     }
     lastAck = pos;
-    scan.Append(port->Read(1));
-    if (EndsWith(scan.Text(), kLf)) scan.Append(port->Read(1));
+    scan.Append(port->ReadByte());
+    if (EndsWith(scan.Text(), kLf)) scan.Append(port->ReadByte());
     const std::string& text = scan.Text();
     if (EndsWith(text, kNak) && text.size() >= 2 &&
         (text[text.size() - 2] == kCr || text[text.size() - 2] == kLf)) {
@@ -237,9 +242,9 @@ void Controller::HandlePendingInput() {
     if (added > limits::kShortText) {
       throw errors::Flooded(errors::Silence::kController, added, "the prompt that ends its report");
     }
-    std::string c = port->Read(1);
-    if (c.empty()) throw errors::NotResponding(errors::Silence::kController);
-    pending += c;
+    std::int32_t c = port->ReadByte();
+    if (c < 0) throw errors::NotResponding(errors::Silence::kController);
+    pending.push_back(static_cast<char>(c));
   }
 
   // Skip whole lines before the report.

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "automation/Error.h"
+#include "brellix/CalibrationResult.h"
 #include "brellix/Clock.h"
 #include "brellix/Export.h"
 #include "brellix/FlashResult.h"
 #include "brellix/SerialPort.h"
-#include "brellix/CalibrationResult.h"
 #include "brellix/UserInterface.h"
 
 namespace brellix {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "brellix/Clock.h"
 #include "brellix/Export.h"
 
 namespace brellix {
@@ -35,6 +36,12 @@ class BRELLIX_API SerialPort {
   virtual std::int32_t ReadByte() = 0;
   // Drops everything waiting in the buffers.
   virtual void PurgeBuffers(std::int32_t flags) = 0;
+
+  // Waits until at least `count` characters wait or `seconds` have passed on `clock`, whichever
+  // comes first, and returns how many wait then (once `count` wait, the port need not look for
+  // more). A port that can block on its line waits there; this one looks at InputCount in
+  // short pauses on the clock.
+  virtual std::int32_t WaitForInput(std::int32_t count, double seconds, Clock& clock);
 };
 
 }  // namespace brellix
