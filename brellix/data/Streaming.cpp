@@ -123,15 +123,18 @@ std::string Controller::ReadAsciiStreamLine(char terminator) {
   std::string line;
   // One allocation for a line of the record's length, not one for each time it grows.
   line.reserve(AsciiStreamLineLength());
+  // The characters after which the line may be complete; the port hands over those before
+  // them in one go.
+  const char stops[] = {terminator, wire::kPrompt};
   for (;;) {
     if (line.size() > kShortText) {
       // No line of any data format is this long.
       RefuseRecord("received a line of more than " + std::to_string(kShortText) +
                    " characters without its line end: \"" + data::ShowReceived(line) + "\"");
     }
-    std::int32_t c = port->ReadByte();
+    std::int32_t c =
+        port->ReadThrough(line, std::string_view(stops, 2), kShortText + 1 - line.size());
     if (c < 0) throw errors::NotResponding(errors::Silence::kController);
-    line.push_back(static_cast<char>(c));
     if (line.back() == terminator) return line;
     // An error report is complete at its prompt, whether or not a line end follows it.
     if (line.back() == wire::kPrompt &&

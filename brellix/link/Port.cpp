@@ -18,8 +18,6 @@ namespace {
 constexpr int kDefaultTimeoutMs = 350;
 // The most SetBufferSizes reserves up front; the buffer still grows past it when it must.
 constexpr std::size_t kMaxReserve = 1024 * 1024;
-// Consumed input is dropped from the front of the buffer once it is this large.
-constexpr std::size_t kCompactAfter = 4096;
 
 class BackendRegistry {
  public:
@@ -72,14 +70,13 @@ std::optional<std::string> SchemeOf(const std::string& name) {
   return name.substr(0, colon);
 }
 
-// Drops what has been read from the front of `buffer`, whose unread part starts at `head`, once
-// that is all of it or most of a large buffer.
+// Empties `buffer`, whose unread part starts at `head`, once all of it has been read. What was
+// read before the unread part goes when more input is appended (Port::TakeArrived), when the
+// unread part is usually short: moving it then costs little, where moving it while a reader
+// works through a long burst would cost a copy of the burst.
 void DropRead(std::string& buffer, std::size_t& head) {
   if (head == buffer.size()) {
     buffer.clear();
-    head = 0;
-  } else if (head >= kCompactAfter && head * 2 >= buffer.size()) {
-    buffer.erase(0, head);
     head = 0;
   }
 }
@@ -181,7 +178,7 @@ std::int32_t Port::InputCount() {
   if (Buffered() == 0) {
     if (auto waiting = backend_->Waiting(); waiting && *waiting == 0) return 0;
   }
-  backend_->ReadAvailable(input_);
+  TakeArrived();
   return AsCount(Buffered());
 }
 
@@ -224,11 +221,46 @@ std::int32_t Port::ReadByte() {
   return byte;
 }
 
+std::int32_t Port::ReadThrough(std::string& into, std::string_view stops, std::size_t limit) {
+  if (!backend_) return -1;
+  std::int32_t last = -1;
+  while (limit > 0) {
+    if (Buffered() == 0) {
+      // Each character waits the time-out, as a read of one byte would.
+      double deadline = clock_->Now() + timeoutMs_ / 1000.0;
+      while (Buffered() == 0 && Fill(deadline)) {
+      }
+      if (Buffered() == 0) return -1;
+    }
+    const std::string_view buffered = std::string_view(input_).substr(inputHead_);
+    const std::size_t stop = buffered.substr(0, limit).find_first_of(stops);
+    const std::size_t taken =
+        stop == std::string_view::npos ? std::min(limit, buffered.size()) : stop + 1;
+    into.append(buffered.data(), taken);
+    last = static_cast<unsigned char>(buffered[taken - 1]);
+    inputHead_ += taken;
+    DropRead(input_, inputHead_);
+    if (stop != std::string_view::npos) break;
+    limit -= taken;
+  }
+  return last;
+}
+
 // Both purges the library asks for (15 and 12) mean input and output alike.
 void Port::PurgeBuffers(std::int32_t) {
   input_.clear();
   inputHead_ = 0;
   if (backend_) backend_->Discard();
+}
+
+std::size_t Port::TakeArrived() {
+  // Once at least half of the buffer has been read: a caller that asks for the count between
+  // single characters moves each character once, not once per question.
+  if (inputHead_ > 0 && inputHead_ * 2 >= input_.size()) {
+    input_.erase(0, inputHead_);
+    inputHead_ = 0;
+  }
+  return backend_->ReadAvailable(input_);
 }
 
 // Waits for input until `deadline` on the port's clock and takes what comes. True when it
@@ -239,11 +271,11 @@ bool Port::Fill(double deadline) {
     double left = deadline - before;
     if (left <= 0) {
       // One last look without waiting: what has arrived by now is still taken.
-      backend_->ReadAvailable(input_);
+      TakeArrived();
       return false;
     }
     bool alive = backend_->WaitForInput(left);
-    if (backend_->ReadAvailable(input_) > 0) return true;
+    if (TakeArrived() > 0) return true;
     if (!alive || clock_->Now() == before) {
       // Nothing can arrive any more, or the clock stood still through the wait (a clock that
       // only moves when someone pauses it). Either way the line stays silent for the rest of

@@ -24,4 +24,15 @@ std::int32_t SerialPort::WaitForInput(std::int32_t count, double seconds, Clock&
   return waiting;
 }
 
+std::int32_t SerialPort::ReadThrough(std::string& into, std::string_view stops, std::size_t limit) {
+  std::int32_t last = -1;
+  for (std::size_t taken = 0; taken < limit; ++taken) {
+    last = ReadByte();
+    if (last < 0) return -1;
+    into.push_back(static_cast<char>(last));
+    if (stops.find(static_cast<char>(last)) != std::string_view::npos) break;
+  }
+  return last;
+}
+
 }  // namespace brellix

@@ -58,6 +58,9 @@ class SharedPort : public SerialPort {
   std::int32_t WaitForInput(std::int32_t count, double seconds, Clock& clock) override {
     return target_.WaitForInput(count, seconds, clock);
   }
+  std::int32_t ReadThrough(std::string& into, std::string_view stops, std::size_t limit) override {
+    return target_.ReadThrough(into, stops, limit);
+  }
 
  private:
   SerialPort& target_;

@@ -344,6 +344,58 @@ TEST_F(PortOnFakeLine, APortWithoutItsOwnWaitIsLookedAtInShortPauses) {
   EXPECT_NEAR(clock->Now() - start, 0.05, 1e-9);
 }
 
+struct ThroughCase {
+  const char* name;
+  std::vector<std::pair<double, std::string>> arrivals;
+  std::string stops;
+  std::size_t limit;
+  std::int32_t last;   // what ReadThrough gives
+  std::string into;    // what it appended
+  double endsAt;       // on the clock
+  std::string unread;  // what a later read still gets
+};
+
+// The port's own ReadThrough takes the characters from its buffer in one go; it must give what
+// reading one byte at a time gives, at the same moments.
+TEST_F(PortOnFakeLine, ReadThroughGivesWhatReadingOneByteAtATimeGives) {
+  const ThroughCase cases[] = {
+      {"a stop inside a burst", {{0.01, "ab\ncd"}}, "\n", 100, '\n', "ab\n", 0.01, "cd"},
+      {"the first of two stops", {{0.01, "ab>c\n"}}, "\n>", 100, '>', "ab>", 0.01, "c\n"},
+      {"across bursts", {{0.01, "ab"}, {0.2, "cd\nx"}}, "\n", 100, '\n', "abcd\n", 0.2, "x"},
+      {"the limit", {{0.01, "abcdef\n"}}, "\n", 4, 'd', "abcd", 0.01, "ef\n"},
+      {"each character waits the time-out",
+       {{0.01, "ab"}, {0.25, "c"}, {0.49, "\n"}},
+       "\n",
+       100,
+       '\n',
+       "abc\n",
+       0.49,
+       ""},
+      {"silence after some", {{0.01, "ab"}, {0.5, "\n"}}, "\n", 100, -1, "ab", 0.31, "\n"},
+      {"silence", {}, "\n", 100, -1, "", 0.3, ""},
+  };
+  for (bool ownBuffer : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (ownBuffer ? ", the port's own" : ", byte by byte"));
+      clock = std::make_shared<VirtualClock>(0.0);
+      line = std::make_shared<FakeLine>();
+      line->clock = clock;
+      for (const auto& [at, bytes] : c.arrivals) line->Arrive(at, bytes);
+      Port fresh(clock);
+      ASSERT_EQ(fresh.Open("fake:line", ""), 1);
+      fresh.SetTimeout(300);
+      ThirteenOperations byteByByte(fresh);
+      SerialPort& port = ownBuffer ? static_cast<SerialPort&>(fresh) : byteByByte;
+      std::string into = "<";
+      EXPECT_EQ(port.ReadThrough(into, c.stops, c.limit), c.last);
+      EXPECT_EQ(into, "<" + c.into);
+      EXPECT_NEAR(clock->Now(), c.endsAt, 1e-9);
+      fresh.SetTimeout(1000);
+      EXPECT_EQ(fresh.Read(static_cast<std::int32_t>(c.unread.size())), c.unread);
+    }
+  }
+}
+
 TEST_F(PortOnFakeLine, PurgeBuffersDropsBufferedAndWaitingInput) {
   line->Arrive(0.0, "abc");
   Open();
