@@ -137,13 +137,16 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
   if (first < 0) throw errors::NotResponding(errors::Silence::kController);
   std::string reply(1, static_cast<char>(first));
   const std::size_t echoLimit = command.size() + limits::kShortText;
+  static constexpr char kAckOrNak[] = {kAck, kNak};
   while (reply.back() != kAck && reply.back() != kNak) {
     if (reply.size() > echoLimit) {
       throw errors::Flooded(errors::Silence::kAcknowledgement, reply.size(), "an ACK or a NAK");
     }
-    std::int32_t next = port->ReadByte();
-    if (next < 0) throw errors::NotResponding(errors::Silence::kAcknowledgement);
-    reply.push_back(static_cast<char>(next));
+    // The echo up to the ACK or NAK in one go, as many characters as one at a time would take.
+    if (port->ReadThrough(reply, std::string_view(kAckOrNak, 2), echoLimit + 1 - reply.size()) <
+        0) {
+      throw errors::NotResponding(errors::Silence::kAcknowledgement);
+    }
   }
 
   if (reply.back() == kNak) {
@@ -186,11 +189,29 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
     if (c < 0) throw errors::NotResponding(errors::Silence::kReply);
     scan.Append(c);
   };
+  // The characters up to the next CR in one go. Only a CR can complete an ACK CR or NAK CR
+  // pair, so looking after each of them, as after readOne, would find nothing new.
+  std::string line;
+  auto readLine = [&] {
+    if (scan.Size() >= limits::kReply) {
+      throw errors::Flooded(errors::Silence::kReply, scan.Size(), "the end of the reply");
+    }
+    line.clear();
+    const std::int32_t last =
+        port->ReadThrough(line, std::string_view(&kCr, 1), limits::kReply - scan.Size());
+    for (char c : line) scan.Append(wire::Byte(c));
+    if (last < 0) throw errors::NotResponding(errors::Silence::kReply);
+  };
   std::size_t lastAck = 0;
   while (!EndsWith(scan.Text(), kPrompt)) {
     std::size_t pos = scan.LastAckCr();
     while (pos == lastAck) {
-      readOne();
+      // A monitor report inside the reply is looked for after every character.
+      if (monitorOn) {
+        readOne();
+      } else {
+        readLine();
+      }
       pos = scan.LastAckCr();
       if (pos == lastAck && scan.LostLine()) {
         // The controller lost the line: send it again.
