@@ -40,8 +40,7 @@ void Library(benchmark::State& state, const RecordFormat& format) {
     state.SkipWithError(e.what());
     return;
   }
-  state.counters["syscalls"] = benchmark::Counter(static_cast<double>(line.SystemCalls() - calls),
-                                                  benchmark::Counter::kAvgIterations);
+  SetSystemCalls(state, line.SystemCalls() - calls);
 }
 
 void Floor(benchmark::State& state, const RecordFormat& format) {
@@ -61,8 +60,7 @@ void Floor(benchmark::State& state, const RecordFormat& format) {
   if (format.dataMode == 0 && reply[format.replyLength - 1] != '>') {
     state.SkipWithError("the reply is not the one the library reads");
   }
-  state.counters["syscalls"] = benchmark::Counter(static_cast<double>(line->systemCalls - calls),
-                                                  benchmark::Counter::kAvgIterations);
+  SetSystemCalls(state, line->systemCalls - calls);
 }
 
 void LibraryBinary(benchmark::State& s) {

@@ -57,8 +57,7 @@ void LibraryStream(benchmark::State& state, const StreamFormat& f,
     state.SkipWithError(e.what());
     return;
   }
-  state.counters["syscalls"] = benchmark::Counter(static_cast<double>(line.SystemCalls() - calls),
-                                                  benchmark::Counter::kAvgIterations);
+  brellix::bench::SetSystemCalls(state, line.SystemCalls() - calls);
   state.SetItemsProcessed(Records(state));
 }
 
@@ -84,8 +83,7 @@ void RawReader(benchmark::State& state, const StreamFormat& f) {
     }
     benchmark::DoNotOptimize(record);
   }
-  state.counters["syscalls"] = benchmark::Counter(static_cast<double>(line->systemCalls - calls),
-                                                  benchmark::Counter::kAvgIterations);
+  brellix::bench::SetSystemCalls(state, line->systemCalls - calls);
   state.SetItemsProcessed(Records(state));
 }
 

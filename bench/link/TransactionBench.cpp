@@ -36,8 +36,7 @@ void Library(benchmark::State& state) {
     state.SkipWithError(e.what());
     return;
   }
-  state.counters["syscalls"] = benchmark::Counter(static_cast<double>(line.SystemCalls() - calls),
-                                                  benchmark::Counter::kAvgIterations);
+  SetSystemCalls(state, line.SystemCalls() - calls);
 }
 
 void Floor(benchmark::State& state) {
@@ -52,8 +51,7 @@ void Floor(benchmark::State& state) {
       return;
     }
   }
-  state.counters["syscalls"] = benchmark::Counter(static_cast<double>(line->systemCalls - calls),
-                                                  benchmark::Counter::kAvgIterations);
+  SetSystemCalls(state, line->systemCalls - calls);
 }
 
 BENCHMARK(Library)->Name("SendCommand")->UseRealTime();

@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
   }
   if (smoke) {
     passes = 1;
-    passed.insert(passed.begin() + 1,
-                  {"--benchmark_min_time=0.000001", "--benchmark_filter=-Download|srec_cat/shuffled"});
+    passed.insert(passed.begin() + 1, {"--benchmark_min_time=0.000001",
+                                       "--benchmark_filter=-Download|srec_cat/shuffled"});
   } else {
     passed.insert(passed.begin() + 1, {"--benchmark_repetitions=" + std::to_string(passes),
                                        "--benchmark_enable_random_interleaving=true"});

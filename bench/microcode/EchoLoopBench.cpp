@@ -16,6 +16,7 @@
 #include "Comparisons.h"
 #include "SimLine.h"
 #include "brellix/UploadLogFolder.h"
+#include "ui/SilentProgressView.h"
 
 namespace brellix::bench {
 namespace {
@@ -36,22 +37,16 @@ struct EchoTimes {
   std::size_t characters = 0;
 };
 
-class TimingView : public ProgressView {
+// Progress nobody watches; the label of a block notes when its line begins.
+class TimingView : public SilentProgressView {
  public:
   explicit TimingView(EchoTimes& times) : times_(times) {}
-  void SetCaption(const std::string&) override {}
   void SetLabel(const std::string& text) override {
     if (text.rfind("Downloading data to address", 0) == 0) times_.begun = Seconds();
   }
-  void SetMinimum(float) override {}
-  void SetMaximum(float) override {}
-  void SetValue(float value) override { value_ = value; }
-  float Value() const override { return value_; }
-  void Close() override {}
 
  private:
   EchoTimes& times_;
-  float value_ = 0;
 };
 
 // Answers yes to the update's warning and shows progress on a view that notes the times.

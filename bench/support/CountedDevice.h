@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <string>
 
@@ -22,6 +24,12 @@ inline void RegisterCountedDevices() {
     CountedBackend() = static_cast<FdBackend*>(opened.backend.get());
     return opened;
   });
+}
+
+// The benchmark's "syscalls" counter: the calls made in its loop, per iteration.
+inline void SetSystemCalls(benchmark::State& state, std::uint64_t calls) {
+  state.counters["syscalls"] =
+      benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
 }
 
 // The system calls the counted device has made so far.

@@ -101,6 +101,17 @@ class PortOnFakeLine : public ::testing::Test {
 
   void Open() { ASSERT_EQ(port.Open("fake:line", "9600,n,8,1"), 1); }
 
+  // A new line and clock from time 0 on, for one case of a table; the port opened on it.
+  std::unique_ptr<Port> FreshLine(const std::vector<std::pair<double, std::string>>& arrivals) {
+    clock = std::make_shared<VirtualClock>(0.0);
+    line = std::make_shared<FakeLine>();
+    line->clock = clock;
+    for (const auto& [at, bytes] : arrivals) line->Arrive(at, bytes);
+    auto fresh = std::make_unique<Port>(clock);
+    EXPECT_EQ(fresh->Open("fake:line", ""), 1);
+    return fresh;
+  }
+
   std::shared_ptr<VirtualClock> clock;
   std::shared_ptr<FakeLine> line = std::make_shared<FakeLine>();
   Port port;
@@ -285,13 +296,8 @@ TEST_F(PortOnFakeLine, WaitForInputBlocksUntilTheCountHasComeOrTheTimeIsUp) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    clock = std::make_shared<VirtualClock>(0.0);
-    line = std::make_shared<FakeLine>();
-    line->clock = clock;
-    for (const auto& [at, bytes] : c.arrivals) line->Arrive(at, bytes);
-    Port fresh(clock);
-    ASSERT_EQ(fresh.Open("fake:line", ""), 1);
-    EXPECT_EQ(fresh.WaitForInput(c.count, c.seconds, *clock), c.waiting);
+    auto fresh = FreshLine(c.arrivals);
+    EXPECT_EQ(fresh->WaitForInput(c.count, c.seconds, *clock), c.waiting);
     EXPECT_NEAR(clock->Now(), c.endsAt, 1e-12);
     EXPECT_LE(line->waitCalls, c.maxWaits);
   }
@@ -377,21 +383,16 @@ TEST_F(PortOnFakeLine, ReadThroughGivesWhatReadingOneByteAtATimeGives) {
   for (bool ownBuffer : {true, false}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (ownBuffer ? ", the port's own" : ", byte by byte"));
-      clock = std::make_shared<VirtualClock>(0.0);
-      line = std::make_shared<FakeLine>();
-      line->clock = clock;
-      for (const auto& [at, bytes] : c.arrivals) line->Arrive(at, bytes);
-      Port fresh(clock);
-      ASSERT_EQ(fresh.Open("fake:line", ""), 1);
-      fresh.SetTimeout(300);
-      ThirteenOperations byteByByte(fresh);
-      SerialPort& port = ownBuffer ? static_cast<SerialPort&>(fresh) : byteByByte;
+      auto fresh = FreshLine(c.arrivals);
+      fresh->SetTimeout(300);
+      ThirteenOperations byteByByte(*fresh);
+      SerialPort& port = ownBuffer ? static_cast<SerialPort&>(*fresh) : byteByByte;
       std::string into = "<";
       EXPECT_EQ(port.ReadThrough(into, c.stops, c.limit), c.last);
       EXPECT_EQ(into, "<" + c.into);
       EXPECT_NEAR(clock->Now(), c.endsAt, 1e-9);
-      fresh.SetTimeout(1000);
-      EXPECT_EQ(fresh.Read(static_cast<std::int32_t>(c.unread.size())), c.unread);
+      fresh->SetTimeout(1000);
+      EXPECT_EQ(fresh->Read(static_cast<std::int32_t>(c.unread.size())), c.unread);
     }
   }
 }
