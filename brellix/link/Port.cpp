@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -79,6 +80,22 @@ void DropRead(std::string& buffer, std::size_t& head) {
     buffer.clear();
     head = 0;
   }
+}
+
+// Where the first of `stops` (one or two characters, say) stands in `text`. One pass along the
+// text; a general search would look through the stops again for every character.
+std::size_t FirstOf(std::string_view text, std::string_view stops) {
+  if (stops.size() == 1) {
+    const void* found = std::memchr(text.data(), stops[0], text.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                 : std::string_view::npos;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    for (char stop : stops) {
+      if (text[i] == stop) return i;
+    }
+  }
+  return std::string_view::npos;
 }
 
 // Takes up to `count` bytes from the unread part of `buffer`, which starts at `head`.
@@ -233,7 +250,7 @@ std::int32_t Port::ReadThrough(std::string& into, std::string_view stops, std::s
       if (Buffered() == 0) return -1;
     }
     const std::string_view buffered = std::string_view(input_).substr(inputHead_);
-    const std::size_t stop = buffered.substr(0, limit).find_first_of(stops);
+    const std::size_t stop = FirstOf(buffered.substr(0, limit), stops);
     const std::size_t taken =
         stop == std::string_view::npos ? std::min(limit, buffered.size()) : stop + 1;
     into.append(buffered.data(), taken);
