@@ -1,6 +1,5 @@
 // The one general command transaction with the controller, and the check for reports the
 // controller sent on its own.
-#include <cctype>
 #include <charconv>
 
 #include "brellix/Controller.h"
@@ -26,11 +25,6 @@ bool EndsWith(const std::string& text, char c) {
   return !text.empty() && text.back() == c;
 }
 
-bool EndsWith(const std::string& text, std::string_view tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The reply of the acknowledgement phase as it grows one character at a time, with what the
 // phase watches for in it noted as each character arrives, so no character is looked at twice.
 class Reply {
@@ -46,9 +40,13 @@ class Reply {
   void Append(std::int32_t byte) {
     if (byte < 0) return;
     text_.push_back(static_cast<char>(byte));
-    if (EndsWith(text_, kAckCr)) lastAckCr_ = text_.size() - 1;
-    if (EndsWith(text_, kNakCr)) lostLine_ = true;
-    if (EndsWith(text_, kMonitorReport)) monitorReport_ = true;
+    // Only the newest characters can complete a pair: they are compared as characters, which
+    // is what every character of every reply costs.
+    const std::size_t n = text_.size();
+    const char before = n >= 2 ? text_[n - 2] : '\0';
+    if (byte == kCr && before == kAck) lastAckCr_ = n - 1;
+    if (byte == kCr && before == kNak) lostLine_ = true;
+    if (byte == 'E' && before == kNak && n >= 3 && text_[n - 3] == kPrompt) monitorReport_ = true;
   }
 
   const std::string& Text() const { return text_; }
@@ -123,7 +121,10 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
   HandlePendingInput();
   if (command.empty() || wire::IsBlankCommand(command)) throw errors::EmptyCommand();
   std::string upper = command;
-  for (char& c : upper) c = static_cast<char>(std::toupper(wire::Byte(c)));
+  // Only the letters of "QS" matter here, and they are ASCII whatever the host's locale.
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   if (upper == "QS" || command == std::string(1, wire::kCtrlT)) throw errors::CommandNotAllowed();
 
   TimeOutScope scope(*this, timeOut);
