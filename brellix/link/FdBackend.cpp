@@ -8,6 +8,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace brellix {
 namespace {
@@ -38,7 +39,9 @@ bool FdBackend::Write(std::string_view bytes) {
   using Steady = std::chrono::steady_clock;
   const auto stallLimit = std::chrono::duration_cast<Steady::duration>(
       std::chrono::duration<double>(writeStallSeconds_));
-  auto giveUpAt = Steady::now() + stallLimit;
+  // The stall is timed from the last progress, and the clock is read only once a write has to
+  // wait: a line that takes every byte at once, as nearly always, costs no look at it.
+  std::optional<Steady::time_point> giveUpAt;
   std::size_t done = 0;
   while (done < bytes.size()) {
     if (gone_) return false;
@@ -46,13 +49,14 @@ bool FdBackend::Write(std::string_view bytes) {
     long n = WriteSome(bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-      giveUpAt = Steady::now() + stallLimit;
+      giveUpAt.reset();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // The output queue is full: wait until it takes more, but not forever.
-      double left = std::chrono::duration<double>(giveUpAt - Steady::now()).count();
+      if (!giveUpAt) giveUpAt = Steady::now() + stallLimit;
+      double left = std::chrono::duration<double>(*giveUpAt - Steady::now()).count();
       if (left <= 0) return false;
       pollfd p{fd_, POLLOUT, 0};
       ++calls_.polls;
