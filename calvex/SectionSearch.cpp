@@ -80,7 +80,7 @@ const Keywords& TheKeywords() {
 
 }  // namespace
 
-int SectionSearch::Add(std::string_view word) {
+int SectionSearch::AddOther(std::string_view word) {
   const Keywords& keywords = TheKeywords();
   // Most words of a file are numbers and short words that hold no keyword, end no keyword's
   // first word and follow none of its words: they are turned away after a comparison or two.

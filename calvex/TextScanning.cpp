@@ -5,6 +5,23 @@ namespace calvex {
 std::string ReadUntil(TextInput& input, char delimiter, ReadFlags flags) {
   const bool skipBlanks = flags.skipBlanks || flags.numbersOnly;
   std::string kept;
+  if (!skipBlanks && flags.limit == 0) {
+    // Every character up to the delimiter is kept: the block in memory is searched for it.
+    const char first = input.Read();
+    if (first == delimiter) return kept;
+    kept.push_back(first);
+    for (std::string_view ahead = input.Ahead(); !ahead.empty(); ahead = input.Ahead()) {
+      const std::size_t at = ahead.find(delimiter);
+      if (at != std::string_view::npos) {
+        kept.append(ahead.data(), at);
+        input.Skip(at + 1);
+        return kept;
+      }
+      kept.append(ahead);
+      input.Skip(ahead.size());
+    }
+    return kept;
+  }
   char c = input.Read();
   std::size_t count = 1;
   for (;;) {
