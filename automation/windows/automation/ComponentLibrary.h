@@ -1,0 +1,56 @@
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+// Loading a component library by file name on Windows: LoadLibraryEx.
+namespace automation {
+
+// A library's file name from its base name and major version: "calvex.dll".
+#define AUTOMATION_LIBRARY_FILE(name, major) name ".dll"
+
+namespace detail {
+
+// The system's text for an error code, without its closing line break.
+inline std::string SystemErrorText(DWORD code) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length > 0 && text != nullptr ? std::string(text, length) : std::string();
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return "error " + std::to_string(code) + (message.empty() ? "" : ": " + message);
+}
+
+// The library at `file`, or null with the loader's reason in `failure`. A full path is loaded
+// with the folders of that path searched for its own dependencies (the C++ run-time beside
+// it); a bare name is looked for in the program's folder and the system's folders only, never
+// in the current folder, where anyone who can write there could plant a library of that name.
+inline std::shared_ptr<void> LoadLibraryFile(const std::filesystem::path& file,
+                                             std::string& failure) {
+  const DWORD flags = file.has_parent_path()
+                          ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
+                          : LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+  HMODULE handle = LoadLibraryExW(file.c_str(), nullptr, flags);
+  if (handle == nullptr) {
+    failure = SystemErrorText(GetLastError());
+    return nullptr;
+  }
+  return std::shared_ptr<void>(handle,
+                               [](void* library) { FreeLibrary(static_cast<HMODULE>(library)); });
+}
+
+// The address of an exported symbol, or null.
+inline void* FindLibrarySymbol(const std::shared_ptr<void>& library, const std::string& name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library.get()), name.c_str()));
+}
+
+}  // namespace detail
+}  // namespace automation
