@@ -1,8 +1,10 @@
 // Replacing a file whole on Windows: a temporary file beside the target, written and flushed,
 // then moved over the target in one step.
-#include "FileReplace.h"
-
 #include <windows.h>
+// windows.h names a function of its own ReplaceFile (a macro for ReplaceFileW).
+#undef ReplaceFile
+
+#include "FileReplace.h"
 
 #include <filesystem>
 

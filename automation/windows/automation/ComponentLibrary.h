@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "automation/WindowsText.h"
+
 // Loading a component library by file name on Windows: LoadLibraryEx.
 namespace automation {
 
@@ -13,21 +15,6 @@ namespace automation {
 #define AUTOMATION_LIBRARY_FILE(name, major) name ".dll"
 
 namespace detail {
-
-// The system's text for an error code, without its closing line break.
-inline std::string SystemErrorText(DWORD code) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length > 0 && text != nullptr ? std::string(text, length) : std::string();
-  if (text != nullptr) LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.')) {
-    message.pop_back();
-  }
-  return "error " + std::to_string(code) + (message.empty() ? "" : ": " + message);
-}
 
 // The library at `file`, or null with the loader's reason in `failure`. A full path is loaded
 // with the folders of that path searched for its own dependencies (the C++ run-time beside
