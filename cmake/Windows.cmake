@@ -44,3 +44,25 @@ if(BRELLIX_BUILD_TESTS)
   endforeach()
   set(GTest_FOUND TRUE)
 endif()
+
+# The zip of the Windows build (cpack -G ZIP in the build folder, or make package-windows):
+# the two DLLs with their import libraries, the C++ run-time beside them, the public headers,
+# brellix.exe and brellix-sim.exe, and the README. Added at the end of the top CMakeLists.txt,
+# once the targets exist.
+function(brellix_windows_package)
+  install(TARGETS brellix calvex
+    RUNTIME DESTINATION bin
+    ARCHIVE DESTINATION lib)
+  install(TARGETS brellix_cli brellix-sim RUNTIME DESTINATION bin)
+  install(FILES ${BRELLIX_RUNTIME_DLLS} DESTINATION bin)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/brellix/include/ ${PROJECT_SOURCE_DIR}/calvex/include/
+    ${PROJECT_SOURCE_DIR}/automation/include/ ${PROJECT_SOURCE_DIR}/automation/windows/
+    DESTINATION include)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  set(CPACK_PACKAGE_NAME brellix)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  include(CPack)
+endfunction()

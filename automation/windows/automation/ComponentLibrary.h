@@ -30,8 +30,11 @@ inline std::shared_ptr<void> LoadLibraryFile(const std::filesystem::path& file,
     failure = SystemErrorText(GetLastError());
     return nullptr;
   }
-  return std::shared_ptr<void>(handle,
-                               [](void* library) { FreeLibrary(static_cast<HMODULE>(library)); });
+  // The library stays loaded for the rest of the process. On Windows every DLL has its own copy
+  // of an error's type information and virtual functions, and an error the library threw still
+  // points at them while it unwinds the caller's stack, which may be when the last object of
+  // the library goes: unloading it then would leave the error pointing at nothing.
+  return std::shared_ptr<void>(handle, [](void*) {});
 }
 
 // The address of an exported symbol, or null.

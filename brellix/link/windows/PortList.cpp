@@ -1,6 +1,7 @@
 // The machine's COM ports on Windows: the device manager's ports class through SetupAPI (with
 // the USB ids and serial number of an adapter), then every COM name the system knows that the
-// device manager did not show (ports of drivers without a device node, names mapped by hand).
+// device manager did not show (ports of drivers without a device node, names mapped by hand),
+// and under wine the ports of the prefix's dosdevices folder.
 #include "brellix/PortList.h"
 
 // clang-format off
@@ -11,7 +12,9 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
+#include <cwctype>
 #include <optional>
 #include <set>
 
@@ -39,8 +42,7 @@ std::wstring DeviceProperty(HDEVINFO devices, SP_DEVINFO_DATA& device, DWORD pro
   wchar_t text[512] = {};
   DWORD type = 0;
   if (!SetupDiGetDeviceRegistryPropertyW(devices, &device, property, &type,
-                                         reinterpret_cast<BYTE*>(text), sizeof text - 2,
-                                         nullptr)) {
+                                         reinterpret_cast<BYTE*>(text), sizeof text - 2, nullptr)) {
     return {};
   }
   return text;
@@ -109,7 +111,8 @@ void ReadTransport(DEVINST instance, PortInfo& info) {
 
 bool IsComName(const std::wstring& name) {
   if (name.size() < 4 || name.size() > 6 || _wcsnicmp(name.c_str(), L"COM", 3) != 0) return false;
-  return std::all_of(name.begin() + 3, name.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+  return std::all_of(name.begin() + 3, name.end(),
+                     [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
 void AddDeviceManagerPorts(std::vector<PortInfo>& ports, std::set<std::string>& seen) {
@@ -150,6 +153,46 @@ void AddMappedComNames(std::vector<PortInfo>& ports, std::set<std::string>& seen
   }
 }
 
+// Under wine a COM port is a link in the prefix's dosdevices folder (com7 -> /dev/ttyUSB0),
+// which wine resolves when the port is opened and shows to none of the calls above unless
+// wine made the link itself. Wine is told by its ntdll, and the folder is named in Windows
+// terms by wine's own kernel32.
+void AddWineComLinks(std::vector<PortInfo>& ports, std::set<std::string>& seen) {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (ntdll == nullptr || kernel == nullptr || !GetProcAddress(ntdll, "wine_get_version")) return;
+  using DosFileName = wchar_t* (*)(const char*);
+  // Through void*: a function's address from GetProcAddress converts back to its own type.
+  auto dosFileName = reinterpret_cast<DosFileName>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
+  if (dosFileName == nullptr) return;
+  std::string prefix;
+  if (const char* set = std::getenv("WINEPREFIX"); set != nullptr && *set != '\0') {
+    prefix = set;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    prefix = std::string(home) + "/.wine";
+  } else {
+    return;
+  }
+  wchar_t* folder = dosFileName((prefix + "/dosdevices").c_str());
+  if (folder == nullptr) return;
+  const std::wstring pattern = std::wstring(folder) + L"\\com*";
+  HeapFree(GetProcessHeap(), 0, folder);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::wstring name = found.cFileName;
+    if (!IsComName(name)) continue;
+    for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
+    PortInfo info;
+    info.name = automation::Narrow(name);
+    info.transport = "native";
+    if (seen.insert(info.name).second) ports.push_back(std::move(info));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
 }  // namespace
 
 std::vector<PortInfo> ListPorts() {
@@ -157,6 +200,7 @@ std::vector<PortInfo> ListPorts() {
   std::set<std::string> seen;
   AddDeviceManagerPorts(ports, seen);
   AddMappedComNames(ports, seen);
+  AddWineComLinks(ports, seen);
   std::sort(ports.begin(), ports.end(),
             [](const PortInfo& a, const PortInfo& b) { return a.name < b.name; });
   return ports;
