@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "brellix/UploadLogFolder.h"
 #include "link/Errors.h"
 #include "link/UnlockMask.h"
 
