@@ -6,8 +6,8 @@
 #include "Commands.h"
 #include "ControlNames.h"
 #include "Interrupt.h"
-#include "Terminal.h"
 #include "Output.h"
+#include "Terminal.h"
 #include "automation/Error.h"
 
 namespace brellix::cli {

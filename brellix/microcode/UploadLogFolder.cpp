@@ -35,4 +35,3 @@ std::string UploadLogFolder() {
 }
 
 }  // namespace brellix
-

@@ -4,10 +4,9 @@
 // windows.h names a function of its own ReplaceFile (a macro for ReplaceFileW).
 #undef ReplaceFile
 
-#include "FileReplace.h"
-
 #include <filesystem>
 
+#include "FileReplace.h"
 #include "TemporaryName.h"
 #include "automation/Error.h"
 #include "automation/SystemFileErrors.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,8 +17,8 @@ class TempFolder {
   TempFolder() {
     std::random_device random;
     for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
-      std::filesystem::path candidate = std::filesystem::temp_directory_path() /
-                                        ("calvex-test-" + std::to_string(random()));
+      std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() / ("calvex-test-" + std::to_string(random()));
       if (std::filesystem::create_directory(candidate)) path = candidate;
     }
     if (path.empty()) throw std::runtime_error("no new test folder could be made");

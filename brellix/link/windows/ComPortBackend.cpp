@@ -120,25 +120,24 @@ BackendOpenResult ComPortBackend::Open(const std::string& name, const std::strin
   if (!settings) return Failed(0, why);
 
   // Share mode 0: nobody else may open the port while it is ours.
-  HANDLE handle = CreateFileW(ComDevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  HANDLE handle = CreateFileW(ComDevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     const bool inUse = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
     return Failed(inUse ? 2 : 0, OpenError(error));
   }
   std::unique_ptr<ComPortBackend> port(new ComPortBackend(handle));
-  if (port->readEvent_ == nullptr || port->writeEvent_ == nullptr ||
-      port->waitEvent_ == nullptr) {
-    return Failed(0, "The port cannot be used: " + automation::SystemErrorText(GetLastError()) +
-                         ".");
+  if (port->readEvent_ == nullptr || port->writeEvent_ == nullptr || port->waitEvent_ == nullptr) {
+    return Failed(0,
+                  "The port cannot be used: " + automation::SystemErrorText(GetLastError()) + ".");
   }
 
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
   if (!GetCommState(handle, &dcb)) {
-    return Failed(0, "It is not a serial port: " + automation::SystemErrorText(GetLastError()) +
-                         ".");
+    return Failed(0,
+                  "It is not a serial port: " + automation::SystemErrorText(GetLastError()) + ".");
   }
   ConfigureDcb(dcb, *settings);
   if (!SetCommState(handle, &dcb)) {
@@ -216,8 +215,8 @@ std::size_t ComPortBackend::ReadAvailable(std::string& into) {
     OVERLAPPED overlapped{};
     overlapped.hEvent = readEvent_;
     ResetEvent(readEvent_);
-    const DWORD asked = waiting > static_cast<long>(kReadChunk) ? kReadChunk
-                                                                : static_cast<DWORD>(waiting);
+    const DWORD asked =
+        waiting > static_cast<long>(kReadChunk) ? kReadChunk : static_cast<DWORD>(waiting);
     DWORD count = 0;
     // With the time-outs of Open the read completes at once, pending or not.
     if (!ReadFile(handle_, chunk, asked, &count, &overlapped)) {

@@ -44,8 +44,8 @@ int Ready(SOCKET socket, bool forWriting, double seconds) {
   FD_SET(socket, &ready);
   FD_SET(socket, &failed);
   timeval left = TimeLeft(seconds);
-  const int r = ::select(0, forWriting ? nullptr : &ready, forWriting ? &ready : nullptr, &failed,
-                         &left);
+  const int r =
+      ::select(0, forWriting ? nullptr : &ready, forWriting ? &ready : nullptr, &failed, &left);
   if (r == SOCKET_ERROR) return -1;
   if (r == 0) return 0;
   if (FD_ISSET(socket, &failed)) return -1;
@@ -69,8 +69,8 @@ SOCKET Connect(const TcpAddress& address, double seconds, std::string& why) {
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
   why = "No answer from " + where + " within " + std::to_string(static_cast<int>(seconds)) +
         " seconds.";
-  const auto giveUpAt =
-      Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+  const auto giveUpAt = Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                            std::chrono::duration<double>(seconds));
   for (addrinfo* a = list.get(); a != nullptr; a = a->ai_next) {
     SOCKET s = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
     if (s == INVALID_SOCKET) {
@@ -87,10 +87,10 @@ SOCKET Connect(const TcpAddress& address, double seconds, std::string& why) {
       if (ready != 0) {
         int error = 0;
         int size = sizeof error;
-        connected = ready > 0 &&
-                    ::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error),
-                                 &size) == 0 &&
-                    error == 0;
+        connected =
+            ready > 0 &&
+            ::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
+            error == 0;
         if (!connected) {
           ::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
           failure = error != 0 ? error : WSAECONNREFUSED;

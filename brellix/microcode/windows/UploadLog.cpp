@@ -2,11 +2,11 @@
 // descriptors, moved over the log of the update before once the update starts.
 #include "microcode/UploadLog.h"
 
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cerrno>
@@ -31,9 +31,9 @@ int CreateTemporary(const std::filesystem::path& folder, std::string& path) {
                              std::to_string(counter.fetch_add(1));
     const std::filesystem::path candidate = folder / automation::Widen(name);
     int fd = -1;
-    const errno_t error = _wsopen_s(&fd, candidate.c_str(),
-                                    _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
-                                    _SH_DENYWR, _S_IREAD | _S_IWRITE);
+    const errno_t error =
+        _wsopen_s(&fd, candidate.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
+                  _SH_DENYWR, _S_IREAD | _S_IWRITE);
     if (error == 0) {
       path = automation::Narrow(candidate.wstring());
       return fd;
@@ -73,9 +73,9 @@ void UploadLog::PutInPlace() {
   const std::wstring from = automation::Widen(temporary_);
   const std::wstring to = automation::Widen(path_);
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    throw errors::UploadLogFailed(path_, "could not be created: " +
-                                             automation::SystemErrorText(GetLastError()) +
-                                             "; the update stopped before \"FU\"");
+    throw errors::UploadLogFailed(
+        path_, "could not be created: " + automation::SystemErrorText(GetLastError()) +
+                   "; the update stopped before \"FU\"");
   }
   placed_ = true;
   const errno_t error =
@@ -83,9 +83,9 @@ void UploadLog::PutInPlace() {
                 _S_IREAD | _S_IWRITE);
   if (error != 0) {
     fd_ = -1;
-    throw errors::UploadLogFailed(path_, "could not be created: " +
-                                             std::string(std::strerror(error)) +
-                                             "; the update stopped before \"FU\"");
+    throw errors::UploadLogFailed(path_,
+                                  "could not be created: " + std::string(std::strerror(error)) +
+                                      "; the update stopped before \"FU\"");
   }
 }
 

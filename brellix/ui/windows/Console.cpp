@@ -55,9 +55,9 @@ void WriteToFile(HANDLE file, const std::string& text) {
 // A console handle of this process ("CONIN$", "CONOUT$"), even while the standard handles
 // are redirected; null when the process has no console.
 HANDLE OpenConsole(const wchar_t* name) {
-  HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+  HANDLE handle =
+      CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
