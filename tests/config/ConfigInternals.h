@@ -59,6 +59,8 @@ struct ConfigInternals {
   static bool& ToolFrameDataKnown(Controller& c) { return c.toolFrameDataKnown; }
   static bool& CalMatrixKnown(Controller& c) { return c.calMatrixKnown; }
   static bool& CalInfoKnown(Controller& c) { return c.calInfoKnown; }
+  static std::array<std::array<double, 8>, 6>& CalMatrix(Controller& c) { return c.calMatrix; }
+  static std::array<std::int16_t, 6>& ToolFrameData(Controller& c) { return c.toolFrameData; }
   static bool LfEnabledKnown(const Controller& c) { return c.lfEnabledValue.known; }
 
   // The calibration information fields.

@@ -1,0 +1,63 @@
+// The library's class factory: "Brellix.Controller" created by name through its interface.
+#include <algorithm>
+#include <new>
+
+#include "automation/Creation.h"
+#include "automation/Identity.h"
+#include "brellix/Controller.h"
+#include "brellix/Export.h"
+
+namespace {
+
+// The registry entry must exist (reading through a null entry stops the compilation) and agree
+// with the class.
+constexpr const automation::ClassRegistration* kRegistration =
+    automation::FindRegisteredClass("Brellix.Controller");
+static_assert(kRegistration->classId == brellix::Controller::kClassId,
+              "the class registry must name Controller by its own class identity");
+static_assert(kRegistration->libraryFile == BRELLIX_SONAME,
+              "the class registry must name this library by its soname");
+
+}  // namespace
+
+namespace brellix {
+
+bool Controller::Supports(const automation::Identity& interfaceId) const noexcept {
+  return interfaceId == kInterfaceId ||
+         std::find(kEarlierInterfaceIds.begin(), kEarlierInterfaceIds.end(), interfaceId) !=
+             kEarlierInterfaceIds.end();
+}
+
+}  // namespace brellix
+
+// An object of the class asked for, through the interface asked for: a Controller on the
+// machine's own port and clock with a headless user interface. The caller owns the object and
+// deletes it through that interface.
+extern "C" BRELLIX_API int BrellixCreateObject(const automation::Identity* classId,
+                                               const automation::Identity* interfaceId,
+                                               void** object) {
+  using automation::FactoryStatus;
+  if (object == nullptr) return static_cast<int>(FactoryStatus::kUnsupportedInterface);
+  *object = nullptr;
+  if (classId == nullptr || *classId != brellix::Controller::kClassId) {
+    return static_cast<int>(FactoryStatus::kUnknownClass);
+  }
+  if (interfaceId == nullptr) return static_cast<int>(FactoryStatus::kUnsupportedInterface);
+
+  brellix::Controller* controller = nullptr;
+  try {
+    controller = new brellix::Controller();
+  } catch (const std::bad_alloc&) {
+    return static_cast<int>(FactoryStatus::kOutOfMemory);
+  } catch (...) {
+    // Nothing may leave a function the caller reached through the loader.
+    return static_cast<int>(FactoryStatus::kConstructionFailed);
+  }
+  if (!controller->Supports(*interfaceId)) {
+    delete controller;
+    return static_cast<int>(FactoryStatus::kUnsupportedInterface);
+  }
+  // Every interface the class supports is served by the same vtable, ControllerInterface.
+  *object = static_cast<brellix::ControllerInterface*>(controller);
+  return static_cast<int>(FactoryStatus::kCreated);
+}
