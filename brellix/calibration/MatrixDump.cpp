@@ -87,9 +87,9 @@ CalMatrix ReadTextMatrixDump(std::string_view dump, std::int16_t scale) {
           value = value << 4 | static_cast<unsigned>(digit);
           ++digits;
         }
-        matrix[row][col] = wire::BytesToInt16(static_cast<int>(value >> 8),
-                                              static_cast<int>(value & 0xFF)) /
-                           static_cast<double>(scale);
+        matrix[row][col] =
+            wire::BytesToInt16(static_cast<int>(value >> 8), static_cast<int>(value & 0xFF)) /
+            static_cast<double>(scale);
         ++entries;
       }
     }

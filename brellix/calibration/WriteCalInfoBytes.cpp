@@ -46,8 +46,8 @@ class Transcript {
 
  private:
   [[noreturn]] void Fail(const std::string& what, char awaited) const {
-    const std::string shown = awaited == wire::kCr ? std::string("carriage return")
-                                                   : "'" + std::string(1, awaited) + "'";
+    const std::string shown =
+        awaited == wire::kCr ? std::string("carriage return") : "'" + std::string(1, awaited) + "'";
     const std::string frame = "tool frame " + std::to_string(frame_);
     const std::string when =
         byte_ < CalInfoRecord::kSize

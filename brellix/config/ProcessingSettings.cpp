@@ -5,8 +5,8 @@
 #include "brellix/ErrorNumbers.h"
 #include "brellix/WireBytes.h"
 #include "config/ReplyText.h"
-#include "link/NextField.h"
 #include "link/Errors.h"
+#include "link/NextField.h"
 #include "link/ReadLimits.h"
 #include "link/Wire.h"
 

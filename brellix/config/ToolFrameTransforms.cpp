@@ -55,7 +55,8 @@ void Controller::ToolFrameData(std::span<double> transData) {
     toolFrameData = raw;
     toolFrameDataKnown = true;
   }
-  if (transData.size() < 6) throw automation::RuntimeError(automation::runtime::kSubscriptOutOfRange);
+  if (transData.size() < 6)
+    throw automation::RuntimeError(automation::runtime::kSubscriptOutOfRange);
   for (std::size_t j = 0; j < 6; ++j) transData[j] = toolFrameData[j] * (j < 3 ? scale : 0.1);
 }
 

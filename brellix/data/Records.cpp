@@ -6,9 +6,9 @@
 #include "brellix/Controller.h"
 #include "brellix/WireBytes.h"
 #include "config/ReplyText.h"
-#include "link/NextField.h"
 #include "data/RecordShape.h"
 #include "link/Errors.h"
+#include "link/NextField.h"
 #include "link/Wire.h"
 
 namespace brellix {

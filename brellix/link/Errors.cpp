@@ -51,8 +51,7 @@ Error InvalidCalibrationInfo(const std::string& why) {
 }
 
 Error InvalidFrameName() {
-  return Error(errc::kInvalidValue,
-               "A tool frame name cannot hold a comma or a control character");
+  return Error(errc::kInvalidValue, "A tool frame name cannot hold a comma or a control character");
 }
 
 Error NotResponding(Silence where) {

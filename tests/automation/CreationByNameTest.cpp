@@ -61,8 +61,7 @@ TEST(CreationByName, TheControllerAnswersToItsInterfacesAndRefusesOthers) {
 
   // Calvex's interface is not one the controller class serves.
   try {
-    automation::CreateObject<CalvexWriterInterface>("Brellix.Controller",
-                                                    COMPONENT_LIBRARY_FOLDER);
+    automation::CreateObject<CalvexWriterInterface>("Brellix.Controller", COMPONENT_LIBRARY_FOLDER);
     ADD_FAILURE() << "the controller class was created through the calibration file's interface";
   } catch (const automation::Error& e) {
     EXPECT_EQ(e.Number(), automation::runtime::kCannotCreateObject);

@@ -82,12 +82,14 @@ CalMatrix Expected(const RawMatrix& m, double scale) {
 }
 
 TEST(MatrixDump, TheScaleIsTheNumberAfterTheFirstEquals) {
-  EXPECT_EQ(calibration::TextDumpScale("DS\r\n\x06" "Fscalar = 8192  Tscalar = 4096"), 8192);
+  EXPECT_EQ(calibration::TextDumpScale("DS\r\n\x06"
+                                       "Fscalar = 8192  Tscalar = 4096"),
+            8192);
   EXPECT_EQ(calibration::TextDumpScale("Fscalar = 12\r\n"), 12);
   EXPECT_EQ(calibration::BinaryDumpScale(std::string("Fscalar = \x20\x00 ", 13)), 8192);
   EXPECT_EQ(calibration::BinaryDumpScale("Fscalar = \xFF\xF6 "), -10);
-  for (const std::string& bad : {std::string("Fscalar 8"), std::string("Fscalar = x8"),
-                                 std::string("Fscalar =")}) {
+  for (const std::string& bad :
+       {std::string("Fscalar 8"), std::string("Fscalar = x8"), std::string("Fscalar =")}) {
     auto e = ErrorOf([&] { calibration::TextDumpScale(bad); });
     EXPECT_EQ(e.Number(), errc::kCalibrationInfo) << bad;
     EXPECT_EQ(e.Description(), "The calibration info could not be read.");
@@ -122,7 +124,8 @@ TEST(MatrixDump, ADumpWithoutAllEntriesFailsSayingHowManyItHeld) {
       {"text, a short first line", shortLine, false, "held 15 of the 48"},
       {"text, no label", "0001 0002", false, "held 0 of the 48"},
       {"binary, 40 entries", BinaryDump(m, 40), true, "held 40 of the 48"},
-      {"binary, cut inside the second entry", BinaryDump(m).substr(0, 14), true, "held 1 of the 48"},
+      {"binary, cut inside the second entry", BinaryDump(m).substr(0, 14), true,
+       "held 1 of the 48"},
   };
   for (const auto& c : cases) {
     auto e = ErrorOf([&] {
@@ -154,7 +157,8 @@ TEST_F(Readback, TheTextDumpIsReadOnceAfterTheLowerCaseUnlockCode) {
   // Every entry from the cache, and nothing more is sent.
   const CalMatrix expected = Expected(m, 8);
   for (std::int16_t r = 0; r < 6; ++r) {
-    for (std::int16_t c = 0; c < 8; ++c) EXPECT_EQ(controller->calibrationMatrix(r, c), expected[r][c]);
+    for (std::int16_t c = 0; c < 8; ++c)
+      EXPECT_EQ(controller->calibrationMatrix(r, c), expected[r][c]);
   }
   EXPECT_EQ(port->Written(), "kvm3158926\rDS\rQC\r");
 }
@@ -163,8 +167,8 @@ TEST_F(Readback, TheBinaryDumpIsReadWithItsDoubledNakBytes) {
   ConfigInternals::SetDataMode(*controller, 1);
   const RawMatrix m = Entries();
   ExpectPlain("kvm3158926");
-  ExpectValue("ds", std::string("Fscalar = \x00\x08 ", 13) + " Tscalar = " +
-                        std::string("\x00\x04 ", 3));
+  ExpectValue("ds",
+              std::string("Fscalar = \x00\x08 ", 13) + " Tscalar = " + std::string("\x00\x04 ", 3));
   const std::string dump = BinaryDump(m);
   ASSERT_NE(dump.find("\x15\x15 \x15\x15"), std::string::npos);
   ExpectValue("QC", dump);
@@ -243,8 +247,7 @@ TEST_F(Thermistor, TheSixthRawChannelAfterTheSettingsArePutBack) {
   ExpectValue("qr", DiagnosticRecord("  2070"));
   ExpectTheWayBack();
   EXPECT_EQ(controller->thermistorValue(), 2070);
-  EXPECT_EQ(port->Written(),
-            std::string("SM\rSM0\rdgn, 8\rdgo, 0\rCDD\rCDA\rqr\r") + kWayBack);
+  EXPECT_EQ(port->Written(), std::string("SM\rSM0\rdgn, 8\rdgo, 0\rCDD\rCDA\rqr\r") + kWayBack);
   EXPECT_EQ(controller->DataMode(), 1);
   EXPECT_EQ(controller->DataType(), 2);
   EXPECT_TRUE(controller->SensorMonitoring());

@@ -243,12 +243,14 @@ TEST_F(StoreCalInfo, SetCalibrationInfoRefusesWhatTheRecordCannotHoldBeforeAnyth
     std::uint32_t error;
     std::string said;  // in the detail
   } cases[] = {
-      {"a force unit of four", 0, "kgfm", "m", 1000, 50, "FT1", automation::runtime::kSubscriptOutOfRange,
+      {"a force unit of four", 0, "kgfm", "m", 1000, 50, "FT1",
+       automation::runtime::kSubscriptOutOfRange,
        "the force unit \"kgfm\" is longer than the 3 characters"},
       {"a distance unit of four", 1, "N", "inch", 1000, 50, "FT1",
        automation::runtime::kSubscriptOutOfRange, "the distance unit \"inch\""},
       {"a serial number of eight", 0, "N", "m", 1000, 50, "FT123456",
-       automation::runtime::kSubscriptOutOfRange, "the serial number \"FT123456\" is longer than the 7"},
+       automation::runtime::kSubscriptOutOfRange,
+       "the serial number \"FT123456\" is longer than the 7"},
       {"counts that are no number", 0, "N", "m", nan, 50, "FT1", errc::kInvalidValue,
        "the counts per force unit must be a finite number"},
       {"infinite counts", 1, "N", "m", 1000, inf, "FT1", errc::kInvalidValue,

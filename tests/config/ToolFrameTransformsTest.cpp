@@ -19,8 +19,8 @@ class ToolFrameTransforms : public ConfigFixture {
   }
   // The calibration information as if read: counts per force and per torque.
   void Counts(double countsPerForce, double countsPerTorque) {
-    ConfigInternals::SetCalInfo(*controller, {countsPerForce, countsPerTorque, 0, 0, "FT1234",
-                                              "N", "N-m", "m"});
+    ConfigInternals::SetCalInfo(*controller,
+                                {countsPerForce, countsPerTorque, 0, 0, "FT1234", "N", "N-m", "m"});
   }
 
   // What creating a frame sends after its "TC" line on a newer controller whose frame 0 is
@@ -111,13 +111,11 @@ TEST_F(ToolFrameTransforms, CountsOfZeroFailTheConversion) {
   std::array<double, 6> data{};
   EXPECT_EQ(ErrorOf([&] { controller->ToolFrameData(data); }).Number(),
             automation::runtime::kDivisionByZero);
-  EXPECT_EQ(ErrorOf([&] { controller->CreateToolTransform(3, "TOOL", 0, 0, 0, 0, 0, 0); })
-                .Number(),
+  EXPECT_EQ(ErrorOf([&] { controller->CreateToolTransform(3, "TOOL", 0, 0, 0, 0, 0, 0); }).Number(),
             automation::runtime::kDivisionByZero);
   // Counts per force of 0 make every translation step 0: no frame can be given a translation.
   Counts(0, 1000);
-  EXPECT_EQ(ErrorOf([&] { controller->CreateToolTransform(3, "TOOL", 0, 0, 1, 0, 0, 0); })
-                .Number(),
+  EXPECT_EQ(ErrorOf([&] { controller->CreateToolTransform(3, "TOOL", 0, 0, 1, 0, 0, 0); }).Number(),
             automation::runtime::kDivisionByZero);
   EXPECT_EQ(port->Written(), "");
 }
@@ -170,8 +168,8 @@ TEST_F(ToolFrameTransforms, ANameOrNumberThatWouldChangeTheLineIsRefusedBeforeAn
       {"TOOL", std::numeric_limits<double>::quiet_NaN(), automation::runtime::kOverflow},
   };
   for (const auto& c : cases) {
-    auto e = ErrorOf(
-        [&] { controller->CreateToolTransform(3, c.name, c.translation, 0, 0, 0, 0, 0); });
+    auto e =
+        ErrorOf([&] { controller->CreateToolTransform(3, c.name, c.translation, 0, 0, 0, 0, 0); });
     EXPECT_EQ(e.Number(), c.error);
   }
   EXPECT_EQ(port->Written(), "");

@@ -179,7 +179,8 @@ TEST(ControllerInterface, TheClassAnswersToItsInterfaceAndTheTwoBeforeIt) {
   const I& object = controller;
   EXPECT_TRUE(object.Supports(I::kInterfaceId));
   for (const auto& earlier : I::kEarlierInterfaceIds) EXPECT_TRUE(object.Supports(earlier));
-  EXPECT_FALSE(object.Supports(automation::Identity::Parse("99999999-8888-7777-6666-555555555555")));
+  EXPECT_FALSE(
+      object.Supports(automation::Identity::Parse("99999999-8888-7777-6666-555555555555")));
   EXPECT_FALSE(object.Supports(kControllerClassId)) << "a class identity is no interface";
   EXPECT_EQ(Controller::kClassId, kControllerClassId);
 }

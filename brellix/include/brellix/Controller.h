@@ -7,12 +7,12 @@
 #include <string>
 
 #include "automation/Error.h"
+#include "brellix/CalibrationResult.h"
 #include "brellix/Clock.h"
 #include "brellix/ControllerInterface.h"
 #include "brellix/Export.h"
 #include "brellix/FlashResult.h"
 #include "brellix/SerialPort.h"
-#include "brellix/CalibrationResult.h"
 #include "brellix/UserInterface.h"
 
 namespace brellix {
