@@ -25,6 +25,7 @@ void PutText(const std::string& text, CalInfoRecord& record, std::size_t offset,
 }  // namespace
 
 void Controller::SetCalvex(const std::string& fileName) {
+  RequireGenerationToStore();
   std::shared_ptr<calvex::CalvexWriterInterface> file = CreateCalvexWriter();
   file->Load(fileName);
   CalInfoRecord record;
@@ -38,6 +39,7 @@ void Controller::SetCalibrationInfo(const std::string& forceUnit, const std::str
                                     double forceCounts, double torqueCounts,
                                     const std::string& serial) {
   // Everything is checked before anything is sent.
+  RequireGenerationToStore();
   const struct {
     double value;
     const char* name;

@@ -3,10 +3,20 @@
 #include "calibration/FormProgress.h"
 #include "config/CalInfoFromFile.h"
 #include "config/ReplyText.h"
+#include "link/Errors.h"
 
 namespace brellix {
 
+void Controller::RequireGenerationToStore() const {
+  if (generationKnown) return;
+  throw errors::CalInfoNotStored(
+      "without a restart this object does not know the controller's firmware generation, which "
+      "decides how and where the information is kept; restart the controller first (Reset, or "
+      "OpenPort with ResetOnOpen)");
+}
+
 void Controller::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record) {
+  RequireGenerationToStore();
   // Built first, so that a record the line cannot carry is refused before anything is sent.
   const std::string line = supports16BitFlag != 0 ? CalInfoLine(record) : std::string();
   // The cached information of the active frame is what was there before: the next question

@@ -64,6 +64,7 @@ void Controller::CreateToolTransform(std::int16_t index, const std::string& name
                                      double transY, double transZ, double rotX, double rotY,
                                      double rotZ) {
   EnsurePortOpen();
+  RequireGenerationToStore();  // the new frame gets the active frame's information
   // The name goes into the command line as it is: a comma would shift the values after it, a
   // carriage return would end the line and send the rest as a command of its own.
   for (char c : name) {

@@ -29,6 +29,12 @@ class StoreCalInfo : public ConfigFixture {
     ExpectPlain("SM0");
   }
 
+  // The firmware generation, as a restart tells it: 1 for 6.0 or later.
+  void Generation(std::int32_t supports16Bit) {
+    ConfigInternals::SetSupports16Bit(*controller, supports16Bit);
+    ConfigInternals::SetGenerationKnown(*controller);
+  }
+
   std::vector<std::string> Labels() const { return LabelsShown(*ui); }
 
   // The memory editor of an older controller taking `record` at `address`, with line feeds on:
@@ -66,7 +72,7 @@ TEST_F(StoreCalInfo, NewerFirmwareSendsTheRecordAsOneLineAndSavesTheRunMemory) {
   };
   for (const auto& c : cases) {
     Fresh();
-    ConfigInternals::SetSupports16Bit(*controller, 1);
+    Generation(1);
     ConfigInternals::ActiveFrameCache(*controller).Set(0);
     ExpectAround([&] {
       ExpectPlain(c.line);
@@ -86,7 +92,7 @@ TEST_F(StoreCalInfo, NewerFirmwareStoresAnotherFramesRecordWithThatFrameSelected
   // The line names no frame: the controller stores it for the active frame. A record for frame 3
   // goes out while frame 3 is selected, and frame 1 is selected again before the run-time
   // memory, which keeps the selection, is saved.
-  ConfigInternals::SetSupports16Bit(*controller, 1);
+  Generation(1);
   ConfigInternals::ActiveFrameCache(*controller).Set(1);
   ExpectAround([&] {
     ExpectPlain("TF3");
@@ -111,7 +117,7 @@ TEST_F(StoreCalInfo, StoringTheActiveFramesRecordForgetsItsCachedInformation) {
   } cases[] = {{1, false}, {3, true}};
   for (const auto& c : cases) {
     Fresh();
-    ConfigInternals::SetSupports16Bit(*controller, 1);
+    Generation(1);
     ConfigInternals::ActiveFrameCache(*controller).Set(1);
     ConfigInternals::SetCalInfo(*controller, {});
     ExpectAround([&] {
@@ -126,7 +132,7 @@ TEST_F(StoreCalInfo, StoringTheActiveFramesRecordForgetsItsCachedInformation) {
 }
 
 TEST_F(StoreCalInfo, AUnitTheLineCannotCarryIsRefusedBeforeAnythingIsSent) {
-  ConfigInternals::SetSupports16Bit(*controller, 1);
+  Generation(1);
   for (const std::string& unit : {std::string("N,X"), std::string("N="), std::string("N\r")}) {
     auto e =
         ErrorOf([&] { ConfigInternals::StoreCalInfoRecord(*controller, 0, Record(1000, unit)); });
@@ -137,7 +143,7 @@ TEST_F(StoreCalInfo, AUnitTheLineCannotCarryIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(StoreCalInfo, OlderFirmwareWritesEveryByteThroughTheMemoryEditor) {
-  ConfigInternals::SetSupports16Bit(*controller, 0);
+  Generation(0);
   ConfigInternals::SetCalInfoBaseAddress(*controller, 0xDCE8);
   CalInfoRecord record = Record();
   record.bytes[5] = 5;  // a byte of 5 goes out as "0" and "5"
@@ -174,7 +180,7 @@ TEST_F(StoreCalInfo, TheChecksumIsTheSumOfTheFirst36BytesModulo256) {
 TEST_F(StoreCalInfo, TheEditorIsGivenTimeBetweenKeystrokes) {
   // A record summing to 1000 ends with its checksum 232, E8. The editor gets 0.35 s after the
   // "ED" line, 0.11 s after each "/" and each digit, and once more after the first byte's CR.
-  ConfigInternals::SetSupports16Bit(*controller, 0);
+  Generation(0);
   ConfigInternals::SetCalInfoBaseAddress(*controller, 0xDCE8);
   CalInfoRecord record;
   for (std::size_t i = 0; i < 8; ++i) record.bytes[i] = 125;
@@ -205,7 +211,7 @@ TEST_F(StoreCalInfo, TheEditorIsGivenTimeBetweenKeystrokes) {
 
 TEST_F(StoreCalInfo, SetCalibrationInfoStoresTheValuesForTheActiveFrame) {
   // Newer firmware: one line for the frame the controller has active.
-  ConfigInternals::SetSupports16Bit(*controller, 1);
+  Generation(1);
   ExpectValue("TF", "0) BASE, 0, 0, 0, 0, 0, 0, SN FT1234");
   ExpectAround([&] {
     ExpectPlain("DX FC=1000,TC=50,FU=N,TU=N-m,DU=m");
@@ -218,7 +224,7 @@ TEST_F(StoreCalInfo, SetCalibrationInfoStoresTheValuesForTheActiveFrame) {
   // Older firmware: the record's bytes at the active frame's address, the torque unit field
   // holding the force unit.
   Fresh();
-  ConfigInternals::SetSupports16Bit(*controller, 0);
+  Generation(0);
   ConfigInternals::SetCalInfoBaseAddress(*controller, 0xDCE8);
   std::string expected;
   ExpectValue("TF", "2) TOOL, 0, 0, 0, 0, 0, 0, SN FT1234");
@@ -262,7 +268,7 @@ TEST_F(StoreCalInfo, SetCalibrationInfoRefusesWhatTheRecordCannotHoldBeforeAnyth
   };
   for (const auto& c : cases) {
     Fresh();
-    ConfigInternals::SetSupports16Bit(*controller, c.generation);
+    Generation(c.generation);
     auto e = ErrorOf([&] {
       controller->SetCalibrationInfo(c.force, c.distance, c.forceCounts, c.torqueCounts, c.serial);
     });
@@ -270,6 +276,29 @@ TEST_F(StoreCalInfo, SetCalibrationInfoRefusesWhatTheRecordCannotHoldBeforeAnyth
     EXPECT_NE(e.Detail().find(c.said), std::string::npos) << c.name << ": " << e.Detail();
     EXPECT_EQ(port->Written(), "") << c.name;
   }
+}
+
+TEST_F(StoreCalInfo, WithoutARestartNothingIsStored) {
+  // The generation decides where an older controller keeps the record; a guess would write
+  // into memory that holds something else.
+  CalFiles files;
+  const std::string file = files.Write(TestCalFile{});
+  const struct {
+    std::string name;
+    std::function<void()> store;
+  } cases[] = {
+      {"SetCalibrationInfo", [&] { controller->SetCalibrationInfo("N", "m", 1000, 50, "FT1"); }},
+      {"SetCalvex", [&] { controller->SetCalvex(file); }},
+      {"CreateToolTransform",
+       [&] { controller->CreateToolTransform(3, "TOOL", 0, 0, 0, 0, 0, 0); }},
+      {"DownloadMatrix", [&] { controller->DownloadMatrix(file); }},
+  };
+  for (const auto& c : cases) {
+    auto e = ErrorOf(c.store);
+    EXPECT_EQ(e.Number(), errc::kCalInfoNotStored) << c.name;
+    EXPECT_NE(e.Description().find("without a restart"), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(port->Written(), "");
 }
 
 TEST_F(StoreCalInfo, SetCalvexStoresTheInformationOfACalibrationFile) {
@@ -280,7 +309,7 @@ TEST_F(StoreCalInfo, SetCalvexStoresTheInformationOfACalibrationFile) {
   values.torqueUnits = "lbf-in";
   values.distanceUnits = "in";
   const std::string file = files.Write(values);
-  ConfigInternals::SetSupports16Bit(*controller, 1);
+  Generation(1);
   ExpectValue("TF", "0) BASE, 0, 0, 0, 0, 0, 0, SN FT1234");
   ExpectAround([&] {
     ExpectPlain("DX FC=40.500,TC=1000,FU=lbf,TU=lbf-in,DU=in");
@@ -300,7 +329,7 @@ TEST_F(StoreCalInfo, SetCalvexStoresTheInformationOfACalibrationFile) {
   };
   for (const auto& r : refused) {
     Fresh();
-    ConfigInternals::SetSupports16Bit(*controller, 1);
+    Generation(1);
     EXPECT_EQ(ErrorOf([&] { controller->SetCalvex(r.file); }).Number(), r.error) << r.file;
     EXPECT_EQ(port->Written(), "") << r.file;
   }
@@ -329,7 +358,7 @@ TEST_F(StoreCalInfo, AMemoryEditorThatStopsAnsweringEndsTheStoreWithAnError) {
   };
   for (const auto& c : cases) {
     Fresh();
-    ConfigInternals::SetSupports16Bit(*controller, 0);
+    Generation(0);
     ConfigInternals::SetCalInfoBaseAddress(*controller, 0xDCE8);
     ExpectMonitoringQuery(false);
     ExpectPlain("SM0");

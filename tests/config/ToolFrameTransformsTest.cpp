@@ -17,8 +17,9 @@ class ToolFrameTransforms : public ConfigFixture {
     ConfigFixture::SetUp();
     Counts(1000, 1000);  // a translation step of 0.01
   }
-  // The calibration information as if read: counts per force and per torque.
+  // The calibration information as if read after a restart: counts per force and per torque.
   void Counts(double countsPerForce, double countsPerTorque) {
+    ConfigInternals::SetGenerationKnown(*controller);
     ConfigInternals::SetCalInfo(*controller,
                                 {countsPerForce, countsPerTorque, 0, 0, "FT1234", "N", "N-m", "m"});
   }

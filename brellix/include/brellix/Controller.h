@@ -365,6 +365,9 @@ class BRELLIX_API Controller final : public ControllerInterface {
   std::string ReadDelimitedValue(char start, char end);
   // Storing the record (config/StoreCalInfo.cpp).
   void StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record);
+  // Refuses a store before anything is sent while no restart told the generation: the record
+  // would be written to the wrong place of an older controller's memory.
+  void RequireGenerationToStore() const;
 
   // Reading the matrix back (calibration/Readback.cpp): into calMatrix from the dump of the data
   // mode the object is in.
