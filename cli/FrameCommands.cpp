@@ -41,13 +41,21 @@ int RunFrameShow(Session& session) {
   const std::int16_t frame = c.ActiveFrame();
   const std::string name = c.FrameName();
   // The units come from the calibration information, which needs the restart's generation.
-  const bool known = c.FirmwareVersion() > 0.0;
-  const std::optional<Transform> t =
-      known ? std::optional<Transform>(ReadTransform(c)) : std::nullopt;
-  if (!known) {
+  std::optional<Transform> t;
+  if (c.FirmwareVersion() <= 0.0) {
     Note(
         "the transform is shown after a restart only (its units come from the calibration "
         "information): run without --no-reset");
+  } else {
+    try {
+      t = ReadTransform(c);
+    } catch (const automation::Error& e) {
+      if (e.Number() != automation::runtime::kDivisionByZero) throw;
+      // A frame without calibration information (memory lost, not restored) still shows.
+      Note(
+          "the transform cannot be shown in units: the calibration information of the frame "
+          "has counts per unit of 0");
+    }
   }
   if (session.Json()) {
     Json out = Json::MakeObject();
