@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Commands.h"
+#include "FrameCalibration.h"
 #include "NumberChecks.h"
 #include "Output.h"
 
@@ -153,16 +154,7 @@ int RunSetInfo(Session& session, const InfoArgs& args) {
 int RunShowCalibration(Session& session) {
   Controller& c = session.Open();
   RequireGeneration(c);
-  const std::int16_t frame = c.ActiveFrame();
-  const std::string frameName = c.FrameName();
-  const std::string serial = c.SerialNumber();
-  const std::string forceUnits = c.ForceUnits();
-  const std::string torqueUnits = c.TorqueUnits();
-  const std::string distanceUnits = c.DistanceUnits();
-  const double countsPerForce = c.CountsPerForce();
-  const double countsPerTorque = c.CountsPerTorque();
-  const std::int16_t maxForce = c.MaxForce();
-  const std::int16_t maxTorque = c.MaxTorque();
+  const FrameCalibration calibration = FrameCalibration::Read(c);
   std::array<std::array<double, 8>, 6> matrix{};
   for (std::int16_t row = 0; row < 6; ++row) {
     for (std::int16_t col = 0; col < 8; ++col) {
@@ -174,16 +166,7 @@ int RunShowCalibration(Session& session) {
 
   if (session.Json()) {
     Json out = Json::MakeObject();
-    out.Set("active_frame", static_cast<int>(frame));
-    out.Set("frame_name", frameName);
-    out.Set("serial_number", serial);
-    out.Set("force_units", forceUnits);
-    out.Set("torque_units", torqueUnits);
-    out.Set("distance_units", distanceUnits);
-    out.Set("counts_per_force", countsPerForce);
-    out.Set("counts_per_torque", countsPerTorque);
-    out.Set("max_force", static_cast<int>(maxForce));
-    out.Set("max_torque", static_cast<int>(maxTorque));
+    calibration.AddTo(out);
     Json rows = Json::MakeArray();
     for (const auto& row : matrix) {
       Json values = Json::MakeArray();
@@ -195,18 +178,9 @@ int RunShowCalibration(Session& session) {
     PrintJson(out);
     return 0;
   }
-  PrintFields({
-      {"Active frame", std::to_string(frame) + (frameName.empty() ? "" : " (" + frameName + ")")},
-      {"Serial number", serial},
-      {"Force units", forceUnits},
-      {"Torque units", torqueUnits},
-      {"Distance units", distanceUnits},
-      {"Counts per force", Shortest(countsPerForce)},
-      {"Counts per torque", Shortest(countsPerTorque)},
-      {"Rated force", std::to_string(maxForce) + " " + forceUnits},
-      {"Rated torque", std::to_string(maxTorque) + " " + torqueUnits},
-      {"Thermistor", std::to_string(thermistor)},
-  });
+  auto fields = calibration.Fields();
+  fields.push_back({"Thermistor", std::to_string(thermistor)});
+  PrintFields(fields);
   PrintMatrix("Calibration matrix (rows FX..TZ, columns gauges 0..7):", [&](std::int16_t row,
                                                                             std::int16_t col) {
     return Fixed(matrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)], 6);

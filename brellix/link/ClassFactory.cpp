@@ -1,6 +1,5 @@
 // The library's class factory: "Brellix.Controller" created by name through its interface.
-#include <algorithm>
-#include <new>
+#include "automation/ClassFactory.h"
 
 #include "automation/Creation.h"
 #include "automation/Identity.h"
@@ -23,9 +22,7 @@ static_assert(kRegistration->libraryFile == BRELLIX_SONAME,
 namespace brellix {
 
 bool Controller::Supports(const automation::Identity& interfaceId) const noexcept {
-  return interfaceId == kInterfaceId ||
-         std::find(kEarlierInterfaceIds.begin(), kEarlierInterfaceIds.end(), interfaceId) !=
-             kEarlierInterfaceIds.end();
+  return automation::AnswersTo<ControllerInterface>(interfaceId);
 }
 
 }  // namespace brellix
@@ -36,28 +33,6 @@ bool Controller::Supports(const automation::Identity& interfaceId) const noexcep
 extern "C" BRELLIX_API int BrellixCreateObject(const automation::Identity* classId,
                                                const automation::Identity* interfaceId,
                                                void** object) {
-  using automation::FactoryStatus;
-  if (object == nullptr) return static_cast<int>(FactoryStatus::kUnsupportedInterface);
-  *object = nullptr;
-  if (classId == nullptr || *classId != brellix::Controller::kClassId) {
-    return static_cast<int>(FactoryStatus::kUnknownClass);
-  }
-  if (interfaceId == nullptr) return static_cast<int>(FactoryStatus::kUnsupportedInterface);
-
-  brellix::Controller* controller = nullptr;
-  try {
-    controller = new brellix::Controller();
-  } catch (const std::bad_alloc&) {
-    return static_cast<int>(FactoryStatus::kOutOfMemory);
-  } catch (...) {
-    // Nothing may leave a function the caller reached through the loader.
-    return static_cast<int>(FactoryStatus::kConstructionFailed);
-  }
-  if (!controller->Supports(*interfaceId)) {
-    delete controller;
-    return static_cast<int>(FactoryStatus::kUnsupportedInterface);
-  }
-  // Every interface the class supports is served by the same vtable, ControllerInterface.
-  *object = static_cast<brellix::ControllerInterface*>(controller);
-  return static_cast<int>(FactoryStatus::kCreated);
+  return automation::ServeCreation<brellix::Controller, brellix::ControllerInterface>(
+      classId, interfaceId, object);
 }
