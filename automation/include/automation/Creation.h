@@ -17,6 +17,7 @@ enum class FactoryStatus : int {
   kUnknownClass = 1,
   kUnsupportedInterface = 2,
   kOutOfMemory = 3,
+  kConstructionFailed = 4,  // the class's constructor failed
 };
 
 // The factory every component library exports with C linkage. It creates an object of the class
@@ -36,6 +37,8 @@ struct ClassRegistration {
 inline constexpr ClassRegistration kRegisteredClasses[] = {
     {"Calvex.CalvexWriter", Identity::Parse("ef0a9be6-c18d-4125-a701-91559c12f15c"),
      AUTOMATION_LIBRARY_FILE("calvex", 0), "CalvexCreateObject"},
+    {"Brellix.Controller", Identity::Parse("624bb91b-de8a-4e5e-8e81-c8bb37ba6d26"),
+     AUTOMATION_LIBRARY_FILE("brellix", 0), "BrellixCreateObject"},
 };
 
 constexpr const ClassRegistration* FindRegisteredClass(std::string_view className) {
@@ -111,6 +114,8 @@ std::shared_ptr<Interface> CreateObjectOf(const ClassRegistration& entry,
                                  "the class does not support interface " + interfaceId.ToString());
     case FactoryStatus::kOutOfMemory:
       throw detail::CannotCreate(entry.className, "out of memory");
+    case FactoryStatus::kConstructionFailed:
+      throw detail::CannotCreate(entry.className, "the object could not be constructed");
     default:
       throw detail::CannotCreate(entry.className, "the factory failed with status " +
                                                       std::to_string(static_cast<int>(status)));
