@@ -170,3 +170,11 @@ def test_the_example_script_prints_the_mean_of_1000_records(prefix, simulator):
     where = run([sys.executable, "-c", "import brellix; print(brellix.__file__)"],
                 PYTHONPATH=modules)
     assert where.stdout.strip() == str(modules / MODULE)
+
+
+@pytest.mark.parametrize("example", ["read_record.cpp", "cmake/CMakeLists.txt",
+                                     "pkg-config/Makefile", "mean_per_axis.py"])
+def test_the_readme_shows_the_examples_these_tests_build(example):
+    """The README's examples are the files built and run above, as they are."""
+    text = (SOURCE / "examples" / example).read_text()
+    assert "\n" + text + "```\n" in (SOURCE / "README.md").read_text()
