@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "Json.h"
@@ -15,6 +16,11 @@ struct QuoteCase {
   std::string bytes;
   std::string quoted;
 };
+
+// A failing case names itself, not its bytes in memory.
+void PrintTo(const QuoteCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class JsonQuoteTest : public testing::TestWithParam<QuoteCase> {};
 
