@@ -110,6 +110,8 @@ def test_a_cmake_project_builds_with_find_package_and_reads_a_record(prefix, tmp
     # No LD_LIBRARY_PATH: the program finds libbrellix through the run path CMake gave it, and
     # libbrellix loads libcalvex from beside itself to read the calibration file.
     calfile = DATA / "FT12345.dat"
+    needed = [v for tag, v in elf_dynamic(build / "read_record") if tag == "NEEDED"]
+    assert "libbrellix.so.0" in needed and "libcalvex.so.0" not in needed
     done = run([build / "read_record", sim.port, calfile], LD_DEBUG="files")
     lines = done.stdout.splitlines()
     assert lines[0] == record_line(POWER_ON_RECORD)
