@@ -73,36 +73,40 @@ brellix_runpath_to_libraries(${CMAKE_INSTALL_BINDIR} program_runpath)
 set_target_properties(brellix_cli PROPERTIES INSTALL_RPATH "${program_runpath}")
 install(TARGETS brellix_cli brellix-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Manual pages from the programs' own --help, so that they cannot say anything else. A build
-# whose programs cannot run here (a cross build) has none.
+# Manual pages from the programs' own --help (cmake/ManPage.py), so that they cannot say anything
+# else; brellix's has each command's --help too. A build whose programs cannot run here (a cross
+# build) has none.
 find_program(HELP2MAN_PROGRAM help2man)
-find_program(GZIP_PROGRAM gzip)
-if(HELP2MAN_PROGRAM AND GZIP_PROGRAM AND NOT CMAKE_CROSSCOMPILING)
+if(BRELLIX_PYTHON_EXECUTABLE)
+  set(MAN_PAGE_PYTHON ${BRELLIX_PYTHON_EXECUTABLE})
+else()
+  find_program(MAN_PAGE_PYTHON NAMES python3)
+endif()
+if(HELP2MAN_PROGRAM AND MAN_PAGE_PYTHON AND NOT CMAKE_CROSSCOMPILING)
   set(man_pages "")
   foreach(entry
-      "brellix_cli|brellix|drive a six-axis force/torque sensor controller from a shell"
-      "brellix-sim|brellix-sim|a simulated force/torque sensor controller on a pseudo-terminal or TCP")
+      "brellix_cli|brellix|drive a six-axis force/torque sensor controller from a shell|--commands"
+      "brellix-sim|brellix-sim|a simulated force/torque sensor controller on a pseudo-terminal or TCP|")
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 target)
     list(GET entry 1 program)
     list(GET entry 2 summary)
-    # Compressed as Debian keeps them, without a timestamp, so that a rebuild changes nothing.
-    set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
-    add_custom_command(OUTPUT ${page}.gz
+    list(GET entry 3 commands)
+    set(page ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
+    add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-      COMMAND ${HELP2MAN_PROGRAM} --no-info --no-discard-stderr
-              --name=${summary} --version-string=${PROJECT_VERSION}
-              --output=${page} $<TARGET_FILE:${target}>
-      COMMAND ${GZIP_PROGRAM} -9nf ${page}
-      DEPENDS ${target}
+      COMMAND ${MAN_PAGE_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/ManPage.py
+              --help2man=${HELP2MAN_PROGRAM} --program=$<TARGET_FILE:${target}>
+              --name=${summary} --version=${PROJECT_VERSION} --output=${page} ${commands}
+      DEPENDS ${target} ${CMAKE_CURRENT_LIST_DIR}/ManPage.py
       COMMENT "Writing the manual page of ${program} from its --help"
       VERBATIM)
-    list(APPEND man_pages ${page}.gz)
+    list(APPEND man_pages ${page})
   endforeach()
   add_custom_target(brellix_man_pages ALL DEPENDS ${man_pages})
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 else()
-  message(STATUS "Manual pages skipped: help2man or gzip not found, or the programs cannot run here")
+  message(STATUS "Manual pages skipped: help2man or python3 not found, or the programs cannot run here")
 endif()
 
 # The Python module goes where Debian's python3 looks for it. Its folder follows the prefix the

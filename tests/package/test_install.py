@@ -7,7 +7,6 @@ The install is made from this test run's build directory (a fresh one in CI, whi
 clean clone), so that the test costs an install and two small builds, not a build of the
 whole project."""
 
-import gzip
 import os
 import re
 import sys
@@ -76,16 +75,40 @@ def test_no_installed_file_points_into_the_build_or_source_tree(prefix):
     assert runpaths["lib/libbrellix.so.0.1.0"] == []
 
 
+def rendered_manual_page(path):
+    return run(["man", "-l", "-P", "cat", path], MANWIDTH="200").stdout
+
+
+def options_of(help_text):
+    return set(re.findall(r"(?<![\w-])--[a-z][a-z-]+", help_text))
+
+
 def test_the_manual_page_is_made_of_the_help(prefix):
-    page = gzip.decompress((prefix / "share/man/man1/brellix.1.gz").read_bytes()).decode()
-    text = page.replace("\\-", "-").replace("\\(aq", "'")
+    page = rendered_manual_page(prefix / "share/man/man1/brellix.1.gz")
     help_text = run([prefix / "bin/brellix", "--help"]).stdout
-    options = set(re.findall(r"(?<![\w-])--[a-z][a-z-]+", help_text))
-    commands = re.findall(r"^  ([a-z][a-z-]+) {2,}", help_text.split("Subcommands:")[1], re.M)
-    assert {"--port", "--json", "--virtual-clock"} <= options and "calibration" in commands
-    assert [o for o in sorted(options) if o not in text] == []
-    assert [c for c in commands if c not in text] == []
-    assert ".TH BRELLIX" in page and "0.1.0" in page.split("\n", 3)[1]
+    listed = help_text.split("Subcommands:")[1].split("\n\n")[0]
+    commands = re.findall(r"^  ([a-z][a-z-]+) {2,}", listed, re.M)
+    assert {"--port", "--json", "--virtual-clock"} <= options_of(help_text)
+    assert "calibration" in commands
+    assert [o for o in sorted(options_of(help_text)) if o not in page] == []
+    assert [c for c in commands if f"brellix {c}" not in page] == []
+    assert page.startswith("BRELLIX(1)") and "brellix 0.1.0" in page
+    # The examples keep their lines.
+    assert "\n       brellix ports\n       brellix --port /dev/ttyUSB0 info\n" in page
+
+
+@pytest.mark.parametrize("command", [["read"], ["stream"], ["set"], ["frame", "select"],
+                                     ["calibration", "download"], ["flash"], ["dashboard"]],
+                         ids=" ".join)
+def test_the_manual_page_tells_each_commands_options(prefix, command):
+    page = rendered_manual_page(prefix / "share/man/man1/brellix.1.gz")
+    own = run([prefix / "bin/brellix", *command, "--help"]).stdout
+    section = page.split(f"   brellix {' '.join(command)}\n", 1)[1].split("\n   brellix ", 1)[0]
+    usage = re.search(r"^Usage: (.*)$", own, re.M).group(1)
+    assert usage in section
+    # Its options; the footer's global options are the page's own, above.
+    options = options_of(own.split("Global options (")[0]) - {"--help"}
+    assert [o for o in sorted(options) if o not in section] == []
 
 
 @pytest.mark.parametrize("install_prefix, folder", [
