@@ -41,6 +41,13 @@ install(DIRECTORY
     ${PROJECT_SOURCE_DIR}/calvex/include/calvex
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h")
+# Where automation/ keeps a header per operating system beside the shared ones, the POSIX ones
+# go with them: the shared headers include them.
+if(EXISTS ${PROJECT_SOURCE_DIR}/automation/posix/automation)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/automation/posix/automation
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+    FILES_MATCHING PATTERN "*.h")
+endif()
 
 # find_package(Brellix 0.1 REQUIRED): Brellix::brellix, Brellix::calvex (and the header-only
 # Brellix::automation both stand on). Any 0.x release of 0.1 or later is compatible until 1.0.

@@ -55,6 +55,16 @@ def test_each_library_carries_its_soname_and_its_links(prefix, library):
     assert ("SONAME", f"lib{library}.so.0") in elf_dynamic(lib / f"lib{library}.so.0.1.0")
 
 
+def test_every_installed_header_compiles_with_only_the_installed_ones(prefix, tmp_path):
+    include = prefix / "include"
+    headers = sorted(str(h.relative_to(include)) for h in include.rglob("*.h"))
+    assert "brellix/Controller.h" in headers and "automation/Creation.h" in headers
+    source = tmp_path / "all_headers.cpp"
+    source.write_text("".join(f"#include <{h}>\n" for h in headers))
+    run([CXX, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", f"-I{include}",
+         source])
+
+
 def test_no_installed_file_points_into_the_build_or_source_tree(prefix):
     """Installed programs and libraries find each other through RUNPATHs relative to their own
     folder; the package files name their prefix relative to themselves."""
