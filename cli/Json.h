@@ -43,8 +43,6 @@ class Json {
   // a double always recognisable as one ("40.0"), and one that is not finite as null.
   std::string Dump(int indent = 0) const;
 
-  const Value& Get() const { return value_; }
-
  private:
   explicit Json(Value value) : value_(std::move(value)) {}
 
