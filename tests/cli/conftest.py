@@ -91,12 +91,13 @@ def chain(*commands):
 
 
 class Simulator:
-    """brellix-sim serving on a new pseudo-terminal (or on TCP), stopped with the test."""
+    """brellix-sim serving on a new pseudo-terminal (or on TCP), stopped with the test;
+    `program` names another brellix-sim than the build's (an installed one)."""
 
-    def __init__(self, *options, tcp=False):
+    def __init__(self, *options, tcp=False, program=None):
         transport = ["--tcp", "127.0.0.1:0"] if tcp else ["--pty"]
         self.process = subprocess.Popen(
-            [BRELLIX_SIM, *transport, *options],
+            [program or BRELLIX_SIM, *transport, *options],
             stdin=subprocess.PIPE,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,

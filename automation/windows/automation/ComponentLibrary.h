@@ -1,6 +1,11 @@
 #pragma once
 
 #include <windows.h>
+// <windows.h> makes these names macros, and they are members of the library's own interfaces
+// (UserInterface::Yield, UserInterface::MessageBox): a file that includes both would otherwise
+// see the members renamed.
+#undef Yield
+#undef MessageBox
 
 #include <filesystem>
 #include <memory>
