@@ -8,12 +8,12 @@
 
 #include "Output.h"
 #include "dashboard/PageUserInterface.h"
+#include "dashboard/RecordRate.h"
 
 namespace brellix::cli::dashboard {
 namespace {
 
 constexpr std::size_t kMaxWaitingRequests = 8;
-constexpr double kRateWindowSeconds = 0.5;
 
 struct ActionNameEntry {
   StationAction action;
@@ -113,8 +113,9 @@ void Station::SetState(const std::string& state, const std::string& message) {
     std::lock_guard lock(mutex_);
     state_ = state;
     message_ = message;
-    // Between the records of a stream stopped for a request the rate it had still holds.
-    if (state != "streaming" && state != "busy") rate_ = 0.0;
+    // A stream stopped only for a request goes on afterwards: its rate still counts the
+    // records before the request. Any other state ends the stream and its rate.
+    if (state != "streaming" && state != "busy") streamStart_.reset();
   }
   changes_.Note();
 }
@@ -222,8 +223,10 @@ void Station::ReadCalibration(Controller& c) {
 
 void Station::StreamUntilAsked(Controller& c) {
   SetState("streaming", "");
-  double markTime = clock_.Now();
-  std::uint64_t markCount = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!streamStart_) streamStart_ = clock_.Now();
+  }
   try {
     WhileStreaming(c, [&] {
       while (!interrupt_) {
@@ -232,12 +235,6 @@ void Station::StreamUntilAsked(Controller& c) {
         std::lock_guard lock(mutex_);
         records_.Push(stamped);
         ++total_;
-        ++markCount;
-        if (stamped.time - markTime >= kRateWindowSeconds) {
-          rate_ = static_cast<double>(markCount) / (stamped.time - markTime);
-          markTime = stamped.time;
-          markCount = 0;
-        }
       }
     });
   } catch (const automation::Error& e) {
@@ -351,16 +348,14 @@ Station::Batch Station::RecordsFrom(std::uint64_t from, std::size_t limit) const
   batch.first = std::max(from, records_.First());
   batch.records = records_.From(from, limit);
   batch.units = units_;
-  batch.rate = rate_;
+  batch.rate = RecordRate::Of(records_, streamStart_, clock_.Now());
   batch.total = total_;
   return batch;
 }
 
 std::uint64_t Station::FirstSince(double time) const {
   std::lock_guard lock(mutex_);
-  std::uint64_t s = records_.Next();
-  while (s > records_.First() && records_.At(s - 1).time >= time) --s;
-  return s;
+  return dashboard::FirstSince(records_, time);
 }
 
 std::string Station::Csv(double seconds) const {
@@ -370,10 +365,8 @@ std::string Station::Csv(double seconds) const {
     std::lock_guard lock(mutex_);
     units = units_;
     if (records_.Size() > 0) {
-      double newest = records_.At(records_.Next() - 1).time;
-      std::uint64_t s = records_.Next();
-      while (s > records_.First() && records_.At(s - 1).time >= newest - seconds) --s;
-      copy = records_.From(s, records_.Size());
+      const double newest = records_.At(records_.Next() - 1).time;
+      copy = records_.From(dashboard::FirstSince(records_, newest - seconds), records_.Size());
     }
   }
   std::string text = units.CsvHeading() + "\n";

@@ -67,7 +67,7 @@ class Station {
     std::uint64_t first = 0;
     std::vector<StampedSample> records;
     Units units = Units::Counts();
-    double rate = 0.0;
+    std::optional<double> rate;  // records per second now; nothing while unknown
     std::uint64_t total = 0;
   };
   Batch RecordsFrom(std::uint64_t from, std::size_t limit) const;
@@ -117,7 +117,7 @@ class Station {
   std::uint64_t epoch_ = 1;
   Ring<StampedSample> records_;
   std::uint64_t total_ = 0;
-  double rate_ = 0.0;
+  std::optional<double> streamStart_;  // host time the running stream started at
 
   std::atomic<bool> interrupt_{false};  // a request or Stop waits: leave the stream
   std::thread thread_;

@@ -85,15 +85,22 @@ def test_records_of_both_controllers_share_one_clock_in_the_csv(bench):
     _, dashboard, browser = bench
     for index in range(2):
         wait_for(lambda: plots_show(browser, index, LOADS[index]), f"controller {index} streaming")
-    tables = []
-    for index in range(2):
+    def last_two_seconds(index):
         status, headers, body = dashboard.request(f"/api/stations/{index}/csv?seconds=2")
         assert status == 200, body
         assert headers["Content-Type"].startswith("text/csv")
         assert headers["X-Brellix-Time-Origin"].endswith("Z")
         lines = body.decode().splitlines()
         assert lines[0] == "time,status,fx_N,fy_N,fz_N,tx_N-m,ty_N-m,tz_N-m"
-        rows = [[float(v) for v in line.split(",")] for line in lines[1:]]
+        return [[float(v) for v in line.split(",")] for line in lines[1:]]
+
+    tables = []
+    for index in range(2):
+        # The streams may have run for less than two seconds yet (this test may run first, or
+        # right after the dashboard started): the CSV then holds all there is, so wait until
+        # its records span the two seconds asked for.
+        rows = wait_for(lambda: (lambda r: r and r[-1][0] - r[0][0] >= 1.9 and r)(
+            last_two_seconds(index)), f"two seconds of controller {index}")
         assert len(rows) >= 100, "two seconds at 100 records a second"
         times = [row[0] for row in rows]
         assert times == sorted(times)
