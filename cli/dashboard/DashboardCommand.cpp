@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <thread>
 
 #include "Commands.h"
@@ -28,26 +27,8 @@ struct DashboardArgs {
   long history = 120000;
 };
 
-std::vector<std::string> PortsOf(const GlobalOptions& options, const DashboardArgs& args) {
-  std::vector<std::string> ports = args.ports;
-  if (ports.empty() && !options.port.empty()) ports.push_back(options.port);
-  if (ports.empty()) {
-    throw UsageError(
-        "no port given: use --port NAME once for each controller (a device such as "
-        "/dev/ttyUSB0, tcp://host:port, or sim: for the simulated controller)");
-  }
-  std::set<std::string> seen;
-  for (const std::string& port : ports) {
-    if (!seen.insert(port).second) throw UsageError("--port " + port + " is given twice");
-  }
-  if (ports.size() > 1 && !options.trace.empty()) {
-    throw UsageError("--trace takes the line of one controller: give it with one --port");
-  }
-  return ports;
-}
-
 int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
-  const std::vector<std::string> ports = PortsOf(options, args);
+  const std::vector<std::string> ports = SeveralPorts(options, args.ports);
   const ListenAddress address = ParseListen(args.listen);
 
   HostClock clock;
@@ -57,11 +38,9 @@ int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
   Uploads uploads;
   std::vector<std::unique_ptr<Station>> stations;
   for (std::size_t i = 0; i < ports.size(); ++i) {
-    GlobalOptions one = options;
-    one.port = ports[i];
-    stations.push_back(std::make_unique<Station>(static_cast<int>(i), one, clock, board, changes,
-                                                 static_cast<std::size_t>(args.history),
-                                                 TerminalUserInterface::kAnswerTimeoutSeconds));
+    stations.push_back(std::make_unique<Station>(
+        static_cast<int>(i), ForOnePort(options, ports[i]), clock, board, changes,
+        static_cast<std::size_t>(args.history), TerminalUserInterface::kAnswerTimeoutSeconds));
   }
 
   ServerParts parts;

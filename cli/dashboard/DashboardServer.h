@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dashboard/Changes.h"
-#include "dashboard/HostClock.h"
+#include "HostClock.h"
 #include "dashboard/Listen.h"
 #include "dashboard/PageBoard.h"
 #include "dashboard/Station.h"

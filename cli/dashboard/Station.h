@@ -15,7 +15,7 @@
 #include "Records.h"
 #include "Session.h"
 #include "dashboard/Changes.h"
-#include "dashboard/HostClock.h"
+#include "HostClock.h"
 #include "dashboard/PageBoard.h"
 #include "dashboard/Ring.h"
 

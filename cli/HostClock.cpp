@@ -1,9 +1,9 @@
-#include "dashboard/HostClock.h"
+#include "HostClock.h"
 
 #include <cstdio>
 #include <ctime>
 
-namespace brellix::cli::dashboard {
+namespace brellix::cli {
 namespace {
 
 std::tm Utc(std::chrono::system_clock::time_point at) {
@@ -40,4 +40,4 @@ std::string HostClock::OriginStamp() const {
   return text;
 }
 
-}  // namespace brellix::cli::dashboard
+}  // namespace brellix::cli

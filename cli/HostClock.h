@@ -3,11 +3,12 @@
 #include <chrono>
 #include <string>
 
-namespace brellix::cli::dashboard {
+namespace brellix::cli {
 
-// The one clock every record of the dashboard is stamped with: seconds on the steady clock
-// since the dashboard started, so records of several controllers line up and a change of the
-// wall clock moves none of them, plus the wall-clock time of that start to place them in the day.
+// The one clock every record of a run is stamped with (the dashboard's, a stream's of several
+// controllers): seconds on the steady clock since the run started, so records of several
+// controllers line up and a change of the wall clock moves none of them, plus the wall-clock
+// time of that start to place them in the day.
 class HostClock {
  public:
   HostClock();
@@ -23,4 +24,4 @@ class HostClock {
   std::chrono::system_clock::time_point origin_;
 };
 
-}  // namespace brellix::cli::dashboard
+}  // namespace brellix::cli
