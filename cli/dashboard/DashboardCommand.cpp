@@ -13,6 +13,7 @@
 #include "Interrupt.h"
 #include "Output.h"
 #include "brellix/TerminalUserInterface.h"
+#include "brellix/UploadLogFolder.h"
 #include "dashboard/DashboardServer.h"
 #include "dashboard/Token.h"
 
@@ -25,11 +26,13 @@ struct DashboardArgs {
   std::string listen = "127.0.0.1:8765";
   std::vector<std::string> ports;
   long history = 120000;
+  std::string logDir;
 };
 
 int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
   const std::vector<std::string> ports = SeveralPorts(options, args.ports);
   const ListenAddress address = ParseListen(args.listen);
+  if (!args.logDir.empty()) SetUploadLogFolder(args.logDir);
 
   HostClock clock;
   Changes changes;
@@ -116,6 +119,11 @@ void AddDashboardCommand(CLI::App& app, Cli& cli) {
                    "Records kept for each controller, for new tabs and the CSV download "
                    "(default 120000)")
       ->check(CLI::Range(1000L, 10000000L));
+  dashboard
+      ->add_option("--log-dir", args->logDir,
+                   "The folder of the upload log uploadLog.txt that a microcode update started "
+                   "from the page writes (default: beside libbrellix)")
+      ->check(CLI::ExistingDirectory);
   dashboard->callback([&cli, args] {
     cli.action = [args](Session& session) { return RunDashboard(session.Options(), *args); };
   });

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "Output.h"
+#include "TransferOutcome.h"
 #include "dashboard/PageUserInterface.h"
 #include "dashboard/RecordRate.h"
 
@@ -95,17 +96,45 @@ void Station::Join() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::optional<std::uint64_t> Station::Submit(StationAction action) {
-  std::uint64_t id = 0;
+Submitted Station::Submit(StationAction action) {
+  Request request;
+  request.action = action;
+  return Queue(std::move(request));
+}
+
+Submitted Station::Submit(TransferRequest transfer) {
+  Request request;
+  request.transfer = std::move(transfer);
+  return Queue(std::move(request));
+}
+
+Submitted Station::Queue(Request request) {
+  Submitted submitted;
   {
     std::lock_guard lock(mutex_);
-    if (stop_ || requests_.size() >= kMaxWaitingRequests) return std::nullopt;
-    id = nextRequest_++;
-    requests_.push_back({id, action});
+    if (stop_) {
+      submitted.refusal = "the dashboard is stopping";
+    } else if (transfer_) {
+      submitted.refusal =
+          std::string(TransferWords(*transfer_)) + " runs on " + Port() + ": wait for it to end";
+    } else if (requests_.size() >= kMaxWaitingRequests) {
+      submitted.refusal = "the controller has too many requests waiting";
+    } else if (request.transfer && (state_ == "opening" || state_ == "failed")) {
+      submitted.refusal = "the controller is not open: restart it first";
+    }
+    if (!submitted.refusal.empty()) return submitted;
+    submitted.id = request.id = nextRequest_++;
+    if (request.transfer) transfer_ = request.transfer->kind;
+    requests_.push_back(std::move(request));
     interrupt_ = true;
   }
   requested_.notify_all();
-  return id;
+  return submitted;
+}
+
+std::optional<TransferKind> Station::Transfer() const {
+  std::lock_guard lock(mutex_);
+  return transfer_;
 }
 
 void Station::SetState(const std::string& state, const std::string& message) {
@@ -121,14 +150,25 @@ void Station::SetState(const std::string& state, const std::string& message) {
 }
 
 void Station::SetOperation(const Request& request, const std::string& state,
-                           const std::string& message) {
+                           const std::string& message, Json result) {
+  StationOperation op;
+  op.id = request.id;
+  if (request.transfer) {
+    const TransferRequest& t = *request.transfer;
+    op.action = TransferName(t.kind);
+    op.file = t.file->GivenName();
+    if (t.kind == TransferKind::kDownload) {
+      op.encoding = t.encoding;
+      op.frame = t.frame;
+    }
+  } else {
+    op.action = ActionName(request.action);
+  }
+  op.state = state;
+  op.message = message;
+  op.result = std::move(result);
   {
     std::lock_guard lock(mutex_);
-    Json op = Json::MakeObject();
-    op.Set("id", static_cast<long long>(request.id));
-    op.Set("action", ActionName(request.action));
-    op.Set("state", state);
-    op.Set("message", message);
     operation_ = std::move(op);
   }
   changes_.Note();
@@ -171,7 +211,8 @@ void Station::OpenController() {
   policy.answerYes = options_.yes;
   if (!options_.repairFile.empty()) policy.openFile = options_.repairFile;
   // From here on the controller's questions and progress go to the page.
-  c->Ui(std::make_shared<PageUserInterface>(index_, Port(), board_, policy, answerTimeoutSeconds_));
+  ui_ = std::make_shared<PageUserInterface>(index_, Port(), board_, policy, answerTimeoutSeconds_);
+  c->Ui(ui_);
   session_ = std::move(session);
   controller_ = c;
   ReadCalibration(*c);
@@ -261,11 +302,22 @@ bool Station::WaitForRequest() {
       interrupt_ = false;
       return true;
     }
-    request = requests_.front();
+    request = std::move(requests_.front());
     requests_.pop_front();
     interrupt_ = stop_ || !requests_.empty();
   }
-  Perform(request);
+  if (request.transfer) {
+    PerformTransfer(request);
+  } else {
+    Perform(request);
+  }
+  // Files the page sent for the dialogs of this request go with it.
+  if (ui_) ui_->ReleaseUploads();
+  {
+    std::lock_guard lock(mutex_);
+    if (request.transfer) transfer_.reset();
+  }
+  changes_.Note();
   return true;
 }
 
@@ -323,6 +375,75 @@ void Station::Perform(const Request& request) {
   }
 }
 
+void Station::PerformTransfer(const Request& request) {
+  const TransferRequest& transfer = *request.transfer;
+  std::string before, beforeMessage;
+  {
+    std::lock_guard lock(mutex_);
+    before = state_;
+    beforeMessage = message_;
+  }
+  SetState("busy", "");
+  SetOperation(request, "running", "");
+  TransferReport report;
+  std::string failure;
+  try {
+    if (!controller_) throw std::runtime_error("the controller is not open: restart it");
+    report = RunTransfer(*controller_, transfer);
+  } catch (const automation::Error& e) {
+    failure = ErrorText(e);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!failure.empty() && controller_ && transfer.kind == TransferKind::kFlash) {
+    // An update that failed on the way may have changed the microcode all the same.
+    const FlashResult& result = controller_->LastFlashResult();
+    report.result = FlashResultJson(result);
+    report.needsRestart = result.confirmed;
+  }
+  std::string text = failure.empty() ? report.text : failure;
+  const bool succeeded = failure.empty() && report.succeeded;
+  if (controller_ && report.needsRestart) {
+    const std::string restart = RestartAfter("microcode update");
+    text += restart.empty() ? ". The controller was restarted to run it"
+                            : ". The restart after it failed: " + restart;
+  } else if (controller_ && transfer.kind == TransferKind::kDownload) {
+    // The download restarted the controller itself: its calibration may be another now.
+    try {
+      ReadCalibration(*controller_);
+    } catch (const automation::Error& e) {
+      text += ". The calibration could not be read afterwards: " + ErrorText(e);
+    }
+  }
+  if (!wantStream_) {
+    // Nothing streams afterwards: the controller is shown as it was before, unless a restart
+    // after the operation failed and says so.
+    std::lock_guard lock(mutex_);
+    if (state_ == "busy" || state_ == "restarting") {
+      state_ = before;
+      message_ = beforeMessage;
+    }
+  }
+  SetOperation(request, succeeded ? "done" : "failed", text, std::move(report.result));
+}
+
+std::string Station::RestartAfter(const std::string& what) {
+  try {
+    SetState("restarting", "");
+    controller_->Reset();
+    ReadCalibration(*controller_);
+    return "";
+  } catch (const automation::Error& e) {
+    wantStream_ = false;
+    SetState("stopped", "The restart after the " + what + " failed: " + ErrorText(e));
+    return ErrorText(e);
+  } catch (const std::exception& e) {
+    wantStream_ = false;
+    SetState("stopped", "The restart after the " + what + " failed: " + e.what());
+    return e.what();
+  }
+}
+
 Json Station::Describe() const {
   std::lock_guard lock(mutex_);
   Json out = Json::MakeObject();
@@ -336,9 +457,30 @@ Json Station::Describe() const {
   units_.Describe(units);
   out.Set("units", units);
   out.Set("info", info_);
-  out.Set("operation", operation_);
+  Json op;
+  if (operation_) {
+    op = Json::MakeObject();
+    op.Set("id", static_cast<long long>(operation_->id));
+    op.Set("action", operation_->action);
+    if (operation_->file) {
+      op.Set("file", *operation_->file);
+      if (operation_->action == TransferName(TransferKind::kDownload)) {
+        op.Set("encoding", operation_->encoding);
+        op.Set("frame", operation_->frame);
+      }
+    }
+    op.Set("state", operation_->state);
+    op.Set("message", operation_->message);
+    op.Set("result", operation_->result);
+  }
+  out.Set("operation", op);
   out.Set("capacity", static_cast<long long>(records_.Capacity()));
   return out;
+}
+
+std::optional<StationOperation> Station::LastOperation() const {
+  std::lock_guard lock(mutex_);
+  return operation_;
 }
 
 Station::Batch Station::RecordsFrom(std::uint64_t from, std::size_t limit) const {

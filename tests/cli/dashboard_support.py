@@ -105,6 +105,9 @@ class Dashboard:
         all_headers.update(headers or {})
         if method == "POST" and data is None:
             data = b""
+        # A file goes as it is, as the page sends it (urllib would call it form data).
+        if data is not None and "Content-Type" not in all_headers:
+            all_headers["Content-Type"] = "application/octet-stream"
         req = urllib.request.Request(self.base + path, method=method, headers=all_headers, data=data)
         try:
             with urllib.request.urlopen(req, timeout=10) as response:
@@ -130,3 +133,26 @@ class Dashboard:
         self.process.stdout.close()
         self.process.stderr.close()
         return self.process.returncode
+
+
+# What the page shows, as its tests read it.
+
+def load_option(load):
+    return ":".join(str(v) for v in load)
+
+
+def plotted(browser, index):
+    return browser.js("return window.brellixDashboard.plotted(arguments[0])", index)
+
+
+def plots_show(browser, index, load, after=None):
+    """The last values plotted for controller `index` are `load`, from a record after `after`."""
+    p = plotted(browser, index)
+    if not p or p["points"] < 5 or (after is not None and p["time"] <= after):
+        return None
+    close = all(abs(v - want) <= 1e-9 for v, want in zip(p["values"], load))
+    return p if close else None
+
+
+def station_node(browser, index):
+    return browser.driver.find_element("css selector", f'section.station[data-station="{index}"]')

@@ -7,7 +7,8 @@ import pathlib
 import pytest
 
 from conftest import BRELLIX, Simulator, _environment, run
-from dashboard_support import Browser, Dashboard, wait_for
+from dashboard_support import (Browser, Dashboard, load_option, plots_show, plotted, station_node,
+                               wait_for)
 
 # Loads that are whole counts at the simulator's 40 counts per N and 1000 per N-m, so the page
 # must show them exactly.
@@ -18,27 +19,6 @@ LOADS = [
 AXES = ["FX", "FY", "FZ", "TX", "TY", "TZ"]
 # Screenshots go beside the binaries in the build tree.
 OUTPUT = pathlib.Path(BRELLIX).resolve().parent.parent / "test-output"
-
-
-def load_option(load):
-    return ":".join(str(v) for v in load)
-
-
-def plotted(browser, index):
-    return browser.js("return window.brellixDashboard.plotted(arguments[0])", index)
-
-
-def plots_show(browser, index, load, after=None):
-    """The last values plotted for controller `index` are `load`, from a record after `after`."""
-    p = plotted(browser, index)
-    if not p or p["points"] < 5 or (after is not None and p["time"] <= after):
-        return None
-    close = all(abs(v - want) <= 1e-9 for v, want in zip(p["values"], load))
-    return p if close else None
-
-
-def station_node(browser, index):
-    return browser.driver.find_element("css selector", f'section.station[data-station="{index}"]')
 
 
 @pytest.fixture(scope="module")
@@ -357,8 +337,8 @@ def test_answers_must_fit_their_question_and_a_file_goes_to_the_dialog(simulator
         dashboard.stop()
     # The library was handed the uploaded file, whatever it then made of it, and the file went
     # with the dashboard.
-    assert "Download Calibration: Dat Files (*.dat) | *.dat -> a file chosen in the page" in \
-        dashboard.stderr, dashboard.stderr
+    assert "Download Calibration: Dat Files (*.dat) | *.dat -> the file FT12345.dat sent from the " \
+        "page" in dashboard.stderr, dashboard.stderr
     assert list(tmp_path.iterdir()) == []
 
 
