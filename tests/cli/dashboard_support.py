@@ -2,6 +2,7 @@
 process, plain HTTP requests to it, and headless Chromium driven through chromedriver (Debian's
 chromium and chromium-driver, with python3-selenium), both found on PATH."""
 
+import contextlib
 import json
 import os
 import shutil
@@ -12,7 +13,7 @@ import time
 import urllib.error
 import urllib.request
 
-from conftest import Simulator
+from conftest import BRELLIX, Simulator, _environment
 
 
 def find():
@@ -133,6 +134,28 @@ class Dashboard:
         self.process.stdout.close()
         self.process.stderr.close()
         return self.process.returncode
+
+
+@contextlib.contextmanager
+def dashboard_on(simulators, *args, env=None, **browser_options):
+    """brellix dashboard ARGS over one brellix-sim controller for each tuple of options in
+    `simulators`, and headless Chromium showing its page: yields (sims, dashboard, browser) and
+    stops all of them afterwards."""
+    sims = [Simulator(*options) for options in simulators]
+    dashboard = browser = None
+    try:
+        dashboard = Dashboard(BRELLIX, *[a for sim in sims for a in ("--port", sim.port)], *args,
+                              env=env or _environment())
+        browser = Browser(**browser_options)
+        browser.driver.get(dashboard.url)
+        yield sims, dashboard, browser
+    finally:
+        if browser:
+            browser.quit()
+        if dashboard:
+            dashboard.stop()
+        for sim in sims:
+            sim.stop()
 
 
 # What the page shows, as its tests read it.

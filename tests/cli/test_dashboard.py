@@ -6,9 +6,9 @@ import pathlib
 
 import pytest
 
-from conftest import BRELLIX, Simulator, _environment, run
-from dashboard_support import (Browser, Dashboard, load_option, plots_show, plotted, station_node,
-                               wait_for)
+from conftest import BRELLIX, _environment, run
+from dashboard_support import (Browser, Dashboard, dashboard_on, load_option, plots_show, plotted,
+                               station_node, wait_for)
 
 # Loads that are whole counts at the simulator's 40 counts per N and 1000 per N-m, so the page
 # must show them exactly.
@@ -24,20 +24,8 @@ OUTPUT = pathlib.Path(BRELLIX).resolve().parent.parent / "test-output"
 @pytest.fixture(scope="module")
 def bench():
     """Two simulated controllers, the dashboard over both, and a browser showing it."""
-    sims = [Simulator("--load", load_option(load)) for load in LOADS]
-    dashboard = Dashboard(BRELLIX, "--port", sims[0].port, "--port", sims[1].port,
-                          env=_environment())
-    browser = None
-    try:
-        browser = Browser()
-        browser.driver.get(dashboard.url)
-        yield sims, dashboard, browser
-    finally:
-        if browser:
-            browser.quit()
-        dashboard.stop()
-        for sim in sims:
-            sim.stop()
+    with dashboard_on([("--load", load_option(load)) for load in LOADS]) as bench:
+        yield bench
 
 
 def test_the_page_plots_both_controllers_at_their_loads(bench):

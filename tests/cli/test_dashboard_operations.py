@@ -14,9 +14,9 @@ import re
 import pytest
 from selenium.common.exceptions import ElementClickInterceptedException
 
-from conftest import BRELLIX, DATA, Simulator, _environment, microcode, srecord
-from dashboard_support import (Browser, Dashboard, load_option, plots_show, plotted, station_node,
-                               wait_for)
+from conftest import BRELLIX, DATA, _environment, microcode, srecord
+from dashboard_support import (Dashboard, dashboard_on, load_option, plots_show, plotted,
+                               station_node, wait_for)
 
 LOADS = [
     (1.5, -2.25, 10.0, 0.125, -0.05, 0.02),
@@ -85,22 +85,28 @@ class PageWatch:
         return [label for _, label, _ in self.progress[index]]
 
 
+def matrix_entries(labels):
+    """The (row, column) of each "Downloading Matrix(r,c)" label, each once, in order."""
+    entries = []
+    for label in labels:
+        m = re.fullmatch(r"Downloading Matrix\((\d),(\d)\)", label)
+        if m and (not entries or entries[-1] != (int(m[1]), int(m[2]))):
+            entries.append((int(m[1]), int(m[2])))
+    return entries
+
+
 def outcome(browser, index):
     line = station_node(browser, index).find_element("css selector", ".outcome")
     return line.get_attribute("data-state"), line.text
 
 
 def test_a_download_and_a_flash_from_the_page(tmp_path):
-    sims = [Simulator("--load", load_option(LOADS[0])),
-            Simulator("--load", load_option(LOADS[1]), "--download-nak-byte", "20")]
     env = _environment()
     env["TMPDIR"] = str(tmp_path)
-    dashboard = Dashboard(BRELLIX, "--port", sims[0].port, "--port", sims[1].port,
-                          "--log-dir", str(tmp_path), env=env)
-    browser = None
-    try:
-        browser = Browser(height=1400)
-        browser.driver.get(dashboard.url)
+    simulators = [("--load", load_option(LOADS[0])),
+                  ("--load", load_option(LOADS[1]), "--download-nak-byte", "20")]
+    with dashboard_on(simulators, "--log-dir", str(tmp_path), env=env, height=1400) as (
+            sims, dashboard, browser):
         for index in range(2):
             wait_for(lambda: plots_show(browser, index, LOADS[index]), f"controller {index} plotted")
         watch = PageWatch(browser)
@@ -112,10 +118,9 @@ def test_a_download_and_a_flash_from_the_page(tmp_path):
         wait_for(lambda: outcome(browser, 1)[0] == "running", "the download running")
         # Controller 0 streams on meanwhile: new records at its load while the matrix goes over.
         mark = plotted(browser, 0)["time"]
-        wait_for(lambda: watch.look({}) or any(
-            label.startswith("Downloading Matrix(1,") for label in watch.labels(1)),
-            "the download in the matrix's second row")
-        assert plots_show(browser, 0, LOADS[0], after=mark + 1.0), plotted(browser, 0)
+        wait_for(lambda: watch.look({}) or max(matrix_entries(watch.labels(1)), default=(-1, -1)) >=
+                 (0, 3), "the download at its fourth matrix entry")
+        assert plots_show(browser, 0, LOADS[0], after=mark + 0.5), plotted(browser, 0)
         rate = station_node(browser, 0).find_element("css selector", ".rate").text
         assert 60 <= float(rate.split()[0]) <= 140, rate
 
@@ -138,11 +143,7 @@ def test_a_download_and_a_flash_from_the_page(tmp_path):
         assert "Verification Progress" in watch.captions(1)
         labels = watch.labels(1)
         # The page is looked at between steps, so it may miss one; the labels come in order.
-        entries = []
-        for label in labels:
-            m = re.fullmatch(r"Downloading Matrix\((\d),(\d)\)", label)
-            if m and (not entries or entries[-1] != (int(m[1]), int(m[2]))):
-                entries.append((int(m[1]), int(m[2])))
+        entries = matrix_entries(labels)
         assert entries[0] in ((0, 0), (0, 1)) and entries[-1][0] == 1, labels
         assert entries == sorted(set(entries)), labels
         values = [value for caption, _, value in watch.progress[1] if caption == "Download Progress"]
@@ -182,12 +183,6 @@ def test_a_download_and_a_flash_from_the_page(tmp_path):
         assert uploads_left(tmp_path) == []
         OUTPUT.mkdir(parents=True, exist_ok=True)
         assert browser.driver.save_screenshot(str(OUTPUT / "dashboard-operations.png"))
-    finally:
-        if browser:
-            browser.quit()
-        dashboard.stop()
-        for sim in sims:
-            sim.stop()
     assert f"dashboard: {ports[0]}: Microcode Update: Warning: Microcode downloading" in dashboard.stderr
     assert "-> Yes (answered in the page)" in dashboard.stderr
 

@@ -559,12 +559,13 @@
   $('claim').addEventListener('click', claim);
 
   // What a test (or a curious person at the console) can ask of the page: what was plotted
-  // last, how many records arrived, how many frames were drawn.
+  // last, how many records arrived, how many the server has taken, how many frames were drawn.
   window.brellixDashboard = {
     role: () => role,
     stations: () => stations.length,
     plotted: (index) => (stations[index] ? stations[index].plotted : null),
     received: (index) => (stations[index] ? stations[index].received : 0),
+    total: (index) => (stations[index] ? stations[index].total : 0),
     frames: () => frames,
   };
 
