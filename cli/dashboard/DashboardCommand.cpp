@@ -1,5 +1,6 @@
 // dashboard: a web page, served by this command, that plots the six axes of one or more
-// controllers as they stream and lets one tab bias, pause and restart them.
+// controllers as they stream and lets one tab bias, pause and restart them, and download a
+// calibration, verify it or update the microcode with a file it sends.
 #include <pthread.h>
 #include <signal.h>
 
@@ -30,6 +31,13 @@ struct DashboardArgs {
 };
 
 int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
+  // On a clock that moves only when the protocol waits, a stream has nothing to wait for and
+  // would take a core to read records as fast as they can be made.
+  if (options.virtualClock) {
+    throw UsageError(
+        "--virtual-clock makes the simulator's stream run as fast as the processor can read it; "
+        "the dashboard streams on the real clock: give sim: without it");
+  }
   const std::vector<std::string> ports = SeveralPorts(options, args.ports);
   const ListenAddress address = ParseListen(args.listen);
   if (!args.logDir.empty()) SetUploadLogFolder(args.logDir);
@@ -104,10 +112,12 @@ void AddDashboardCommand(CLI::App& app, Cli& cli) {
   CLI::App* dashboard = app.add_subcommand(
       "dashboard",
       "Serve a web page that plots FX..TZ of each controller live in calibrated units, with its "
-      "record rate, status code, firmware and calibration, a pause, a bias and a restart button "
-      "and a CSV download of the last seconds, until Ctrl-C. It prints the page's URL with a "
-      "random token: requests without it are refused, and of the tabs opened with it the "
-      "first one controls the controllers while the others only view");
+      "record rate, status code, firmware and calibration, a pause, a bias and a restart button, "
+      "a CSV download of the last seconds, and a calibration download, verification and "
+      "microcode update with a file sent from the page (their progress, questions and outcome "
+      "in the page), until Ctrl-C. It prints the page's URL with a random token: requests "
+      "without it are refused, and of the tabs opened with it the first one controls the "
+      "controllers while the others only view");
   dashboard->add_option("-p,--port", args->ports,
                         "A controller's port; give it once for each controller to show "
                         "(without it, the global --port or BRELLIX_PORT)");

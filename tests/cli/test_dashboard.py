@@ -337,7 +337,9 @@ def test_answers_must_fit_their_question_and_a_file_goes_to_the_dialog(simulator
     (["dashboard", "--port", "sim:", "--listen", "::1:80"], "--listen takes HOST:PORT"),
     (["--trace", "-", "dashboard", "--port", "sim:", "--port", "sim:firmware=5.20"],
      "--trace takes the line of one controller"),
-], ids=["no port", "twice", "bad port number", "bare IPv6", "trace of two"])
+    (["--virtual-clock", "dashboard", "--port", "sim:"],
+     "--virtual-clock makes the simulator's stream run as fast as the processor can read it"),
+], ids=["no port", "twice", "bad port number", "bare IPv6", "trace of two", "virtual clock"])
 def test_a_wrong_command_line_is_a_usage_error(args, message):
     r = run(*args)
     assert r.returncode == 2, r
