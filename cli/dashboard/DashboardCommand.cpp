@@ -96,6 +96,13 @@ int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   Note("dashboard: stopping");
+  for (auto& station : stations) {
+    // A transfer has no way to be cut short: it ends in its own time, and the controller with it.
+    if (std::optional<TransferKind> transfer = station->Transfer()) {
+      Note("dashboard: " + std::string(TransferWords(*transfer)) + " runs on " + station->Port() +
+           ": waiting for it to end");
+    }
+  }
   changes.Stop();
   board.Shutdown();
   for (auto& station : stations) station->Stop();

@@ -122,7 +122,10 @@ class Dashboard:
         return json.loads(body)
 
     def stop(self, seconds=20.0):
-        """Ends the dashboard with SIGINT; its exit status. Its standard error is kept."""
+        """Ends the dashboard with SIGINT; its exit status. Its standard error is kept. Once
+        stopped, it stays so: a second call only gives the exit status again."""
+        if self.process.stderr.closed:
+            return self.process.returncode
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGINT)
             try:

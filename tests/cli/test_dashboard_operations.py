@@ -38,34 +38,29 @@ def uploads_left(tmp_path):
 
 
 class PageWatch:
-    """What the page showed of the controllers' long operations while they ran, and the answers
-    it gave: each question answered in the page's own dialog, as a person would."""
+    """The page's dialog, answered as a person would, and what the page showed of the
+    controllers' long operations (the steps it kept, so that none is missed between looks)."""
 
     def __init__(self, browser):
         self.browser = browser
-        self.progress = {0: [], 1: []}
         self.questions = []
 
     def look(self, answers):
+        """Answers the question the page shows, if one: `answers` by title, else OK."""
         driver = self.browser.driver
-        for index in (0, 1):
-            node = station_node(self.browser, index)
-            box = node.find_element("css selector", ".progress")
-            if box.is_displayed():
-                seen = (node.find_element("css selector", ".progress-caption").text,
-                        node.find_element("css selector", ".progress-label").text,
-                        float(node.find_element("css selector", "progress").get_attribute("value")))
-                if not self.progress[index] or self.progress[index][-1] != seen:
-                    self.progress[index].append(seen)
         dialog = driver.find_element("id", "question")
-        if dialog.is_displayed():
-            title = driver.find_element("id", "question-title").text
-            port = driver.find_element("id", "question-port").text
-            answer = answers.get(title, "ok")
-            buttons = driver.find_elements("css selector", f'#question-buttons [data-answer="{answer}"]')
-            if buttons and (not self.questions or self.questions[-1][2] != dialog.get_attribute("data-question")):
-                self.questions.append((port, title, dialog.get_attribute("data-question")))
-                buttons[0].click()
+        if not dialog.is_displayed():
+            return
+        shown = dialog.get_attribute("data-question")
+        if self.questions and self.questions[-1][2] == shown:
+            return  # answered already; the page has not caught up yet
+        title = driver.find_element("id", "question-title").text
+        port = driver.find_element("id", "question-port").text
+        answer = answers.get(title, "ok")
+        buttons = driver.find_elements("css selector", f'#question-buttons [data-answer="{answer}"]')
+        if buttons:
+            self.questions.append((port, title, shown))
+            buttons[0].click()
 
     def click(self, button, answers):
         """Clicks `button` once no question covers the page, answering those that do."""
@@ -76,13 +71,19 @@ class PageWatch:
             except ElementClickInterceptedException:
                 return False
             return True
-        wait_for(clicked, "the page free of questions to click " + button.text)
+        wait_for(clicked, "the page free of questions to click " + button.text, seconds=60)
+
+    def progress(self, index):
+        """The steps the page showed of controller `index`'s transfers: caption, label and the
+        bar's last value at that step."""
+        return [(p["caption"], p["label"], p["value"]) for p in
+                self.browser.js("return window.brellixDashboard.progress(arguments[0])", index)]
 
     def captions(self, index):
-        return [caption for caption, _, _ in self.progress[index]]
+        return [caption for caption, _, _ in self.progress(index)]
 
     def labels(self, index):
-        return [label for _, label, _ in self.progress[index]]
+        return [label for _, label, _ in self.progress(index)]
 
 
 def matrix_entries(labels):
@@ -121,6 +122,10 @@ def test_a_download_and_a_flash_from_the_page(tmp_path):
         wait_for(lambda: watch.look({}) or max(matrix_entries(watch.labels(1)), default=(-1, -1)) >=
                  (0, 3), "the download at its fourth matrix entry")
         assert plots_show(browser, 0, LOADS[0], after=mark + 0.5), plotted(browser, 0)
+        # The card shows the step and the bar while the download runs.
+        assert downloading.find_element("css selector", ".progress").is_displayed()
+        assert downloading.find_element("css selector", ".progress-caption").text in (
+            "Download Progress", "Verification Progress")
         rate = station_node(browser, 0).find_element("css selector", ".rate").text
         assert 60 <= float(rate.split()[0]) <= 140, rate
 
@@ -142,11 +147,11 @@ def test_a_download_and_a_flash_from_the_page(tmp_path):
         assert "Download Progress" in watch.captions(1)
         assert "Verification Progress" in watch.captions(1)
         labels = watch.labels(1)
-        # The page is looked at between steps, so it may miss one; the labels come in order.
+        # Entry by entry as the matrix went over, up to the refused one in its second row.
         entries = matrix_entries(labels)
-        assert entries[0] in ((0, 0), (0, 1)) and entries[-1][0] == 1, labels
+        assert len(entries) >= 5 and entries[-1][0] == 1, labels
         assert entries == sorted(set(entries)), labels
-        values = [value for caption, _, value in watch.progress[1] if caption == "Download Progress"]
+        values = [value for caption, _, value in watch.progress(1) if caption == "Download Progress"]
         assert values == sorted(values) and values[-1] > values[0], "the bar moved forward"
         ports = [s.port for s in sims]
         assert [(port, title) for port, title, _ in watch.questions if port == ports[1]] == [
@@ -264,3 +269,15 @@ def test_what_the_server_refuses_while_an_operation_runs(waiting_update, tmp_pat
     wait_for(lambda: dashboard.state()["stations"][1]["state"] == "streaming", "streaming again")
     assert uploads_left(tmp_path) == []
     assert not (tmp_path / "uploadLog.txt").exists()
+
+
+def test_stopping_the_dashboard_during_an_operation_lets_it_end_first(waiting_update, tmp_path):
+    dashboard, _, _, sims = waiting_update
+    # The warning waits for the page: Ctrl-C ends the wait, the policy answers No, and the
+    # dashboard ends once the update has, without sending anything.
+    assert dashboard.stop() == 0, dashboard.stderr
+    assert (f"dashboard: a microcode update runs on {sims[1].port}: waiting for it to end"
+            in dashboard.stderr), dashboard.stderr
+    assert "Are you sure you want to continue? -> No (no answer from the page)" in dashboard.stderr
+    assert not (tmp_path / "uploadLog.txt").exists()
+    assert list(tmp_path.glob("brellix-dashboard-*")) == []

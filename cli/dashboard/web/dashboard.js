@@ -190,6 +190,7 @@
       total: 0,
       plotted: null,
       received: 0,
+      progressSeen: [],
       el: (selector) => node.querySelector(selector),
     };
     node.querySelectorAll('[data-action]').forEach((button) => {
@@ -395,6 +396,16 @@
     const span = p.maximum - p.minimum;
     bar.max = 1000;
     bar.value = span > 0 ? Math.max(0, Math.min(1, (p.value - p.minimum) / span)) * 1000 : 0;
+    // The steps shown, each once as it came, the last few hundred: what the page showed of a
+    // transfer can be read back afterwards.
+    const seen = station.progressSeen;
+    const last = seen[seen.length - 1];
+    if (!last || last.caption !== p.caption || last.label !== p.label) {
+      seen.push({ caption: p.caption, label: p.label, value: p.value, maximum: p.maximum });
+      if (seen.length > 500) seen.shift();
+    } else {
+      last.value = p.value;
+    }
   }
 
   function acceptOf(filter) {
@@ -559,11 +570,13 @@
   $('claim').addEventListener('click', claim);
 
   // What a test (or a curious person at the console) can ask of the page: what was plotted
-  // last, how many records arrived, how many the server has taken, how many frames were drawn.
+  // last, how many records arrived, how many the server has taken, the steps of the transfers
+  // shown, how many frames were drawn.
   window.brellixDashboard = {
     role: () => role,
     stations: () => stations.length,
     plotted: (index) => (stations[index] ? stations[index].plotted : null),
+    progress: (index) => (stations[index] ? stations[index].progressSeen : []),
     received: (index) => (stations[index] ? stations[index].received : 0),
     total: (index) => (stations[index] ? stations[index].total : 0),
     frames: () => frames,
