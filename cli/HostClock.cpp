@@ -1,19 +1,25 @@
 #include "HostClock.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace brellix::cli {
-namespace {
 
-std::tm Utc(std::chrono::system_clock::time_point at) {
-  std::time_t seconds = std::chrono::system_clock::to_time_t(at);
-  std::tm parts{};
-  ::gmtime_r(&seconds, &parts);
-  return parts;
+std::string UtcText(std::chrono::system_clock::time_point at, bool compact) {
+  using namespace std::chrono;
+  // The calendar of the standard library: the same on every system, no time zone consulted.
+  const auto millis = floor<milliseconds>(at);
+  const auto day = floor<days>(millis);
+  const year_month_day date{day};
+  const hh_mm_ss<milliseconds> time{millis - day};
+  char text[64];
+  std::snprintf(text, sizeof text,
+                compact ? "%04d%02u%02uT%02d%02d%02dZ" : "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
+                static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
+                static_cast<int>(time.subseconds().count()));
+  return text;
 }
-
-}  // namespace
 
 HostClock::HostClock()
     : start_(std::chrono::steady_clock::now()), origin_(std::chrono::system_clock::now()) {}
@@ -23,21 +29,11 @@ double HostClock::Now() const {
 }
 
 std::string HostClock::OriginText() const {
-  std::tm parts = Utc(origin_);
-  auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(origin_.time_since_epoch()).count() %
-      1000;
-  char text[64];
-  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
-  std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(millis));
-  return text;
+  return UtcText(origin_, false);
 }
 
 std::string HostClock::OriginStamp() const {
-  std::tm parts = Utc(origin_);
-  char text[64];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-  return text;
+  return UtcText(origin_, true);
 }
 
 }  // namespace brellix::cli

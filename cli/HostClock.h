@@ -5,6 +5,9 @@
 
 namespace brellix::cli {
 
+// A moment in UTC: "2026-01-31T09:15:02.125Z", or for a file name (`compact`) "20260131T091502Z".
+std::string UtcText(std::chrono::system_clock::time_point at, bool compact);
+
 // The one clock every record of a run is stamped with (the dashboard's, a stream's of several
 // controllers): seconds on the steady clock since the run started, so records of several
 // controllers line up and a change of the wall clock moves none of them, plus the wall-clock
