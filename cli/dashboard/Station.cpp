@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include "Output.h"
-#include "TransferOutcome.h"
 #include "dashboard/PageUserInterface.h"
 #include "dashboard/RecordRate.h"
 
@@ -102,12 +101,6 @@ Submitted Station::Submit(StationAction action) {
   return Queue(std::move(request));
 }
 
-Submitted Station::Submit(TransferRequest transfer) {
-  Request request;
-  request.transfer = std::move(transfer);
-  return Queue(std::move(request));
-}
-
 Submitted Station::Queue(Request request) {
   Submitted submitted;
   {
@@ -130,11 +123,6 @@ Submitted Station::Queue(Request request) {
   }
   requested_.notify_all();
   return submitted;
-}
-
-std::optional<TransferKind> Station::Transfer() const {
-  std::lock_guard lock(mutex_);
-  return transfer_;
 }
 
 void Station::SetState(const std::string& state, const std::string& message) {
@@ -372,75 +360,6 @@ void Station::Perform(const Request& request) {
     // What a failed restart left in the controller is not known: nothing streams until asked.
     wantStream_ = false;
     SetState("stopped", "The restart failed: " + outcome);
-  }
-}
-
-void Station::PerformTransfer(const Request& request) {
-  const TransferRequest& transfer = *request.transfer;
-  std::string before, beforeMessage;
-  {
-    std::lock_guard lock(mutex_);
-    before = state_;
-    beforeMessage = message_;
-  }
-  SetState("busy", "");
-  SetOperation(request, "running", "");
-  TransferReport report;
-  std::string failure;
-  try {
-    if (!controller_) throw std::runtime_error("the controller is not open: restart it");
-    report = RunTransfer(*controller_, transfer);
-  } catch (const automation::Error& e) {
-    failure = ErrorText(e);
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  if (!failure.empty() && controller_ && transfer.kind == TransferKind::kFlash) {
-    // An update that failed on the way may have changed the microcode all the same.
-    const FlashResult& result = controller_->LastFlashResult();
-    report.result = FlashResultJson(result);
-    report.needsRestart = result.confirmed;
-  }
-  std::string text = failure.empty() ? report.text : failure;
-  const bool succeeded = failure.empty() && report.succeeded;
-  if (controller_ && report.needsRestart) {
-    const std::string restart = RestartAfter("microcode update");
-    text += restart.empty() ? ". The controller was restarted to run it"
-                            : ". The restart after it failed: " + restart;
-  } else if (controller_ && transfer.kind == TransferKind::kDownload) {
-    // The download restarted the controller itself: its calibration may be another now.
-    try {
-      ReadCalibration(*controller_);
-    } catch (const automation::Error& e) {
-      text += ". The calibration could not be read afterwards: " + ErrorText(e);
-    }
-  }
-  if (!wantStream_) {
-    // Nothing streams afterwards: the controller is shown as it was before, unless a restart
-    // after the operation failed and says so.
-    std::lock_guard lock(mutex_);
-    if (state_ == "busy" || state_ == "restarting") {
-      state_ = before;
-      message_ = beforeMessage;
-    }
-  }
-  SetOperation(request, succeeded ? "done" : "failed", text, std::move(report.result));
-}
-
-std::string Station::RestartAfter(const std::string& what) {
-  try {
-    SetState("restarting", "");
-    controller_->Reset();
-    ReadCalibration(*controller_);
-    return "";
-  } catch (const automation::Error& e) {
-    wantStream_ = false;
-    SetState("stopped", "The restart after the " + what + " failed: " + ErrorText(e));
-    return ErrorText(e);
-  } catch (const std::exception& e) {
-    wantStream_ = false;
-    SetState("stopped", "The restart after the " + what + " failed: " + e.what());
-    return e.what();
   }
 }
 
