@@ -82,6 +82,20 @@ def recording(text):
     return header, lines[0], lines[1:]
 
 
+def srecord(kind, address, data):
+    """One S-record line with its byte count and checksum."""
+    width = 3 if kind == 2 else 2
+    body = [width + len(data) + 1] + list(address.to_bytes(width, "big")) + list(data)
+    body.append(~sum(body) & 0xFF)
+    return "S%d" % kind + "".join("%02X" % b for b in body)
+
+
+def microcode(path, lines):
+    """A microcode file of S-record lines at `path`; its name."""
+    path.write_text("\r\n".join(lines) + "\r\n", encoding="ascii")
+    return str(path)
+
+
 def chain(*commands):
     """The arguments of several commands joined by +, for one run of brellix."""
     args = []
