@@ -9,9 +9,8 @@
 #include <optional>
 #include <utility>
 
-#include "link/DeviceBackend.h"
+#include "link/Backends.h"
 #include "link/OpenFailure.h"
-#include "link/TcpBackend.h"
 
 namespace brellix {
 namespace {
@@ -24,9 +23,7 @@ class BackendRegistry {
  public:
   BackendRegistry() {
     factories_["tcp"] = [](const std::string& name, const std::string& options,
-                           const std::shared_ptr<Clock>&) {
-      return TcpBackend::Open(name, options);
-    };
+                           const std::shared_ptr<Clock>&) { return link::OpenTcp(name, options); };
   }
 
   void Register(const std::string& scheme, BackendFactory factory) {
@@ -131,7 +128,7 @@ std::int32_t Port::Open(const std::string& name, const std::string& options) {
     }
     opened = (*factory)(name, options, clock_);
   } else {
-    opened = DeviceBackend::Open(name, options);
+    opened = link::OpenDevice(name, options);
   }
   if (opened.result == 1 && opened.backend) {
     backend_ = std::move(opened.backend);

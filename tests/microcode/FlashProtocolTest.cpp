@@ -2,6 +2,7 @@
 // every character it is sent and answers the update's lines.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "ControllerFixture.h"
@@ -328,9 +329,10 @@ TEST_F(FlashProtocol, NothingIsSentWhenTheUserDeclinesOrTheFileOrLogFails) {
     SetUploadLogFolder(folder.File("gone"));
     Update();
   });
-  EXPECT_EQ(e.Description(), "The upload log " + folder.File("gone") +
-                                 "/uploadLog.txt could not be created: No such file or "
-                                 "directory; nothing was sent");
+  const std::string log = (std::filesystem::path(folder.File("gone")) / "uploadLog.txt").string();
+  EXPECT_EQ(e.Description(), "The upload log " + log +
+                                 " could not be created: No such file or directory; nothing was "
+                                 "sent");
 }
 
 TEST_F(FlashProtocol, ASilentControllerStopsTheUpdateAndSaysWhere) {
