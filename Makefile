@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WINDOWS_BUILD := build/windows
 WINDOWS_JOBS ?= $(shell j=$(JOBS); [ $$j -gt 8 ] && j=8; echo $$j)
 
-.PHONY: all deps configure build test demo asan clean format windows test-windows package-windows
+.PHONY: all deps configure build test bench demo asan clean format windows test-windows package-windows
 
 all: build
 
@@ -21,6 +21,12 @@ build: configure
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS) --timeout 300
+
+# Every figure beside its floor, medians of BENCH_PASSES passes; the table and its JSON go to
+# bench/results/. Run it on a quiet machine: the figures are ratios, but a busy one bends them.
+BENCH_PASSES ?= 5
+bench: build
+	@$(BUILD)/bin/brellix_bench --passes=$(BENCH_PASSES) --results=bench/results
 
 demo: build
 	@./scripts/demo $(BUILD)

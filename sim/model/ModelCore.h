@@ -99,13 +99,22 @@ class ModelCore {
 
  private:
   enum class Mode {
-    Command, NvramWait, Editor, EditorModify, Confirm, UpdateQuestion, Update, Download
+    Command,
+    NvramWait,
+    Editor,
+    EditorModify,
+    Confirm,
+    UpdateQuestion,
+    Update,
+    Download
   };
 
   // Output timing.
   double Emit(std::string_view bytes, double delay = 0.0);
   double EmitAt(double due, std::string_view bytes);
   void Advance(double now);
+  // Without delays: tops the stream's waiting output up to a burst of records.
+  void FillStream();
   std::optional<double> NextFiringTick(double from) const;
   double RecordPeriod() const;
   std::size_t RecordLength() const;
