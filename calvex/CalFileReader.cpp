@@ -99,12 +99,11 @@ void ReadHeader(CalvexWriterInterface& writer, TextInput& input) {
 }
 
 void ReadLoads(CalvexWriterInterface& writer, TextInput& input) {
-  using Setter = void (CalvexWriterInterface::*)(double);
+  using Model = CalvexWriterInterface;
+  using Setter = void (Model::*)(double);
   static constexpr Setter kLoads[] = {
-      &CalvexWriterInterface::CalLow,    &CalvexWriterInterface::CalMid,    &CalvexWriterInterface::CalHigh,
-      &CalvexWriterInterface::CalFZLow,  &CalvexWriterInterface::CalFZHigh, &CalvexWriterInterface::VerLow,
-      &CalvexWriterInterface::VerMid,    &CalvexWriterInterface::VerHigh,   &CalvexWriterInterface::VerFZLow,
-      &CalvexWriterInterface::VerFZHigh,
+      &Model::CalLow, &Model::CalMid, &Model::CalHigh, &Model::CalFZLow, &Model::CalFZHigh,
+      &Model::VerLow, &Model::VerMid, &Model::VerHigh, &Model::VerFZLow, &Model::VerFZHigh,
   };
   for (Setter load : kLoads) {
     ReadUntil(input, '=');
