@@ -6,7 +6,6 @@
 #include <string>
 
 #include "AutomationDate.h"
-#include "CalvexWriterImpl.h"
 #include "NumberText.h"
 #include "SectionSearch.h"
 #include "TextScanning.h"
@@ -99,11 +98,13 @@ void ReadHeader(CalvexWriterInterface& writer, TextInput& input) {
 }
 
 void ReadLoads(CalvexWriterInterface& writer, TextInput& input) {
-  using Model = CalvexWriterInterface;
-  using Setter = void (Model::*)(double);
+  using Setter = void (CalvexWriterInterface::*)(double);
   static constexpr Setter kLoads[] = {
-      &Model::CalLow, &Model::CalMid, &Model::CalHigh, &Model::CalFZLow, &Model::CalFZHigh,
-      &Model::VerLow, &Model::VerMid, &Model::VerHigh, &Model::VerFZLow, &Model::VerFZHigh,
+      &CalvexWriterInterface::CalLow,    &CalvexWriterInterface::CalMid,
+      &CalvexWriterInterface::CalHigh,   &CalvexWriterInterface::CalFZLow,
+      &CalvexWriterInterface::CalFZHigh, &CalvexWriterInterface::VerLow,
+      &CalvexWriterInterface::VerMid,    &CalvexWriterInterface::VerHigh,
+      &CalvexWriterInterface::VerFZLow,  &CalvexWriterInterface::VerFZHigh,
   };
   for (Setter load : kLoads) {
     ReadUntil(input, '=');

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "CalvexWriterImpl.h"
 #include "TextInput.h"
-#include "calvex/CalvexWriterInterface.h"
 
 namespace calvex {
 

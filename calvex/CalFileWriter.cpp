@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "AutomationDate.h"
-#include "CalvexWriterImpl.h"
 #include "FileReplace.h"
 #include "NumberText.h"
 #include "automation/Error.h"

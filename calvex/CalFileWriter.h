@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "calvex/CalvexWriterInterface.h"
+#include "CalvexWriterImpl.h"
 
 namespace calvex {
 
