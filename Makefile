@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WINDOWS_BUILD := build/windows
 WINDOWS_JOBS ?= $(shell j=$(JOBS); [ $$j -gt 8 ] && j=8; echo $$j)
 
-.PHONY: all deps configure build test bench demo asan clean format windows test-windows package-windows abi-update
+.PHONY: all deps configure build test bench demo asan clean format windows test-windows package-windows
 
 all: build
 
@@ -34,12 +34,6 @@ demo: build
 asan:
 	@$(MAKE) test PRESET=asan
 
-# Records the ABI of the two libraries in abi/ (scripts/abi), which the abi test holds every
-# build to. Run it when the soname changes (a new major version) and after adding public
-# members; commit what it writes.
-abi-update: build
-	@./scripts/abi record $(BUILD)
-
 windows: deps
 	@cmake --preset windows >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(WINDOWS_JOBS)
@@ -57,3 +51,10 @@ format:
 
 clean:
 	@rm -rf build
+
+.PHONY: abi-update
+# Records the ABI of the two libraries in abi/ (scripts/abi), which the abi test holds every
+# build to. Run it when the soname changes (a new major version) and after adding public
+# members; commit what it writes.
+abi-update: build
+	@./scripts/abi record $(BUILD)
