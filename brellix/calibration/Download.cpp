@@ -1,14 +1,14 @@
 // Downloading a calibration file into the controller.
 #include "automation/Error.h"
-#include "brellix/Controller.h"
 #include "calibration/CalvexFactory.h"
 #include "calibration/FormProgress.h"
 #include "config/CalInfoFromFile.h"
+#include "link/ControllerImpl.h"
 #include "link/Errors.h"
 
 namespace brellix {
 
-std::unique_ptr<calibration::CalTransfer> Controller::StartTransfer(const std::string& title) {
+std::unique_ptr<calibration::CalTransfer> ControllerImpl::StartTransfer(const std::string& title) {
   auto transfer = std::make_unique<calibration::CalTransfer>(
       *clock, *ui,
       calibration::Generation{controllerVersionFlag, supports16BitFlag, calInfoBaseAddress});
@@ -17,20 +17,20 @@ std::unique_ptr<calibration::CalTransfer> Controller::StartTransfer(const std::s
   return transfer;
 }
 
-void Controller::DownloadMatrix(const std::string& fileName, std::int16_t toolFrame) {
+void ControllerImpl::DownloadMatrix(const std::string& fileName, std::int16_t toolFrame) {
   Download(fileName, toolFrame, MatrixEncoding::ByFile);
 }
 
-void Controller::Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame) {
+void ControllerImpl::Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame) {
   Download(fileName, toolFrame, MatrixEncoding::Integer);
 }
 
-void Controller::Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame) {
+void ControllerImpl::Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame) {
   Download(fileName, toolFrame, MatrixEncoding::Floating);
 }
 
-void Controller::Download(const std::string& fileName, std::int16_t toolFrame,
-                          MatrixEncoding encoding) {
+void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFrame,
+                              MatrixEncoding encoding) {
   EnsurePortOpen();
   // The download ends with a store of the file's calibration information.
   RequireGenerationToStore();
