@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Comparisons.h"
@@ -124,6 +125,19 @@ std::vector<brellix::bench::Comparison> Rows() {
                     S::kPerSecond, R::kRate, true, 0.9});
     rows.push_back({3, figure + ": CPU per record", lib, lib + "/raw", Q::kCpuTime, "",
                     S::kMicroseconds, R::kCost, false, 1.2});
+  }
+  // What bounds the CPU per record: the library's own work on a record (its port's buffer, the
+  // checks, the values), measured in memory without a line, beside all that the floor spends
+  // on one. The floor takes a record off the line and converts nothing; for the library to
+  // stay within 1.2 times its CPU, its own work must stay within 0.2 of it.
+  for (const auto& [memory, f] : {std::pair{"binary", &kBinaryChecksum}, {"ASCII", &kAscii}}) {
+    rows.push_back({3,
+                    std::string("Streaming, ") + f->name +
+                        ": the library's own work per record (in memory) beside the floor's CPU "
+                        "per record",
+                    std::string("Stream/parse ") + memory + " from memory",
+                    std::string("Stream/") + f->name + "/raw", Q::kCpuTime, "", S::kMicroseconds,
+                    R::kCost, false, 0.2});
   }
   return rows;
 }
