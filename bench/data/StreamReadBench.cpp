@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Comparisons.h"
@@ -125,82 +126,82 @@ std::vector<brellix::bench::Comparison> Rows() {
     rows.push_back({3, figure + ": CPU per record", lib, lib + "/raw", Q::kCpuTime, "",
                     S::kMicroseconds, R::kCost, false, 1.2});
   }
+  // What bounds the CPU per record: the library's own work on a record (its port's buffer, the
+  // checks, the values), measured in memory without a line, beside all that the floor spends
+  // on one. The floor takes a record off the line and converts nothing; for the library to
+  // stay within 1.2 times its CPU, its own work must stay within 0.2 of it.
+  for (const auto& [memory, f] : {std::pair{"binary", &kBinaryChecksum}, {"ASCII", &kAscii}}) {
+    rows.push_back({3,
+                    std::string("Streaming, ") + f->name +
+                        ": the library's own work per record (in memory) beside the floor's CPU "
+                        "per record",
+                    std::string("Stream/parse ") + memory + " from memory",
+                    std::string("Stream/") + f->name + "/raw", Q::kCpuTime, "", S::kMicroseconds,
+                    R::kCost, false, 0.2});
+  }
   return rows;
 }
 const brellix::bench::AddComparisons added(Rows());
 
-// A controller in memory that answers every line and streams one fixed record for ever, so
-// that ReadStreaming costs only its own work: no waiting, no system calls.
-class MemoryStreamPort : public brellix::SerialPort {
+// A controller in memory under a Port: it answers every line and, once streaming, hands the
+// port a burst of records at each read, as a line does, so that ReadStreaming costs only the
+// library's own work (the port's buffer included): no waiting, no system calls.
+class MemoryStreamBackend : public brellix::PortBackend {
  public:
-  explicit MemoryStreamPort(std::string record) : record_(std::move(record)) {}
+  explicit MemoryStreamBackend(std::string record) {
+    // About what one read of the pseudo-terminal takes while the simulator streams.
+    while (burst_.size() < 2048) burst_ += record;
+  }
 
-  std::int32_t Open(const std::string&, const std::string&) override { return 1; }
-  void Close() override {}
-  void PrepareOpen(std::int32_t) override {}
-  void SetBufferSizes(std::int32_t, std::int32_t) override {}
-  void SetTimeout(std::int32_t) override {}
-  void SetInputMode(std::int32_t) override {}
-  void WriteString(const std::string& text) override {
-    std::string line = text.substr(0, text.find('\r'));
-    input_ += line + "\r\x06";
+  bool Write(std::string_view bytes) override {
+    const std::string line(bytes.substr(0, bytes.find('\r')));
+    pending_ += line + "\r\x06";
     if (line == "QS") {
-      input_ += "\r";
+      pending_ += "\r";
       streaming_ = true;
     } else if (line == "CL") {
-      input_ += "Line feeds enabled\r\n\x06\r\n>";
+      pending_ += "Line feeds enabled\r\n\x06\r\n>";
     } else {
-      input_ += "\r\n>";
+      pending_ += "\r\n>";
     }
+    return true;
   }
-  std::int32_t WriteChars(const std::string& text, std::int32_t count) override {
-    WriteString(text.substr(0, static_cast<std::size_t>(count)));
-    return 1;
+  std::size_t ReadAvailable(std::string& into) override {
+    const std::string& bytes = pending_.empty() && streaming_ ? burst_ : pending_;
+    into += bytes;
+    const std::size_t added = bytes.size();
+    pending_.clear();
+    return added;
   }
-  void WriteByte(std::int32_t) override {}
-  std::int32_t InputCount() override { return static_cast<std::int32_t>(input_.size() - head_); }
-  std::string Read(std::int32_t count) override {
-    auto n = static_cast<std::size_t>(count);
-    while (streaming_ && input_.size() - head_ < n) input_ += record_;
-    std::string out = input_.substr(head_, n);
-    head_ += out.size();
-    if (head_ > 65536) {
-      input_.erase(0, head_);
-      head_ = 0;
-    }
-    return out;
+  std::optional<std::size_t> Waiting() override {
+    return streaming_ ? burst_.size() : pending_.size();
   }
-  std::int32_t ReadByte() override {
-    std::string c = Read(1);
-    return c.empty() ? -1 : static_cast<unsigned char>(c[0]);
-  }
-  void PurgeBuffers(std::int32_t) override {
-    input_.clear();
-    head_ = 0;
-  }
+  bool WaitForInput(double) override { return true; }
+  void Discard() override { pending_.clear(); }
 
  private:
-  std::string record_;
-  std::string input_;
-  std::size_t head_ = 0;
+  std::string burst_;
+  std::string pending_;
   bool streaming_ = false;
 };
 
 void RunMemoryStream(benchmark::State& state, const StreamFormat& f, const std::string& record) {
-  auto clock = brellix::RealClock();
-  brellix::Controller controller(std::make_unique<MemoryStreamPort>(record), clock,
+  brellix::Port::RegisterBackend("memory-stream", [record](const std::string&, const std::string&,
+                                                           const std::shared_ptr<brellix::Clock>&) {
+    return brellix::BackendOpenResult{std::make_unique<MemoryStreamBackend>(record), 1, {}};
+  });
+  brellix::Controller controller(std::make_unique<brellix::Port>(), brellix::RealClock(),
                                  brellix::HeadlessUserInterface());
   controller.ResetOnOpen(false);
-  controller.OpenPort("memory");
+  controller.OpenPort("memory-stream:");
+  controller.lfEnabled(f.lineFeeds);
   controller.DataMode(f.mode);
   controller.DataType(f.type);
   controller.checkSum(f.checksum);
+  if (f.type == 2) controller.EnableAxes("FX FY FZ TX TY TZ");
   controller.StartStreaming();
   controller.ReadStreaming();
-  for (auto _ : state) {
-    std::string rec = controller.ReadStreaming();
-    benchmark::DoNotOptimize(rec);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(controller.ReadStreaming());
   if (controller.Fx() != 1234) state.SkipWithError("the record did not parse");
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
@@ -218,7 +219,7 @@ std::string BinaryRecord() {
 
 // The reader's own cost per record, for comparison with the figures above.
 void BM_ParseBinaryChecksumFromMemory(benchmark::State& state) {
-  RunMemoryStream(state, {"binary, type H", 1, 0, true, true, {}, 0, 14}, BinaryRecord());
+  RunMemoryStream(state, kBinaryChecksum, BinaryRecord());
 }
 void BM_ParseAsciiWithLineFeedsFromMemory(benchmark::State& state) {
   RunMemoryStream(state, kAscii, "0,  1234,    -2,     3,    -4,     5,    -6\r\n");

@@ -1,5 +1,8 @@
 #include "data/RecordShape.h"
 
+#include <algorithm>
+#include <array>
+
 #include "brellix/WireBytes.h"
 #include "link/Wire.h"
 
@@ -10,11 +13,16 @@ bool IsLineEndChar(char c) {
   return c == wire::kCr || c == wire::kLf;
 }
 
-// A character a field may hold: printable, and neither the comma between fields nor the
-// prompt after a record.
+// The characters a field may hold: printable, and neither the comma between fields nor the
+// prompt after a record. Looked up, as every character of every record is.
+constexpr std::array<bool, 256> kFieldChars = [] {
+  std::array<bool, 256> chars{};
+  for (int b = 0x20; b < 0x7F; ++b) chars[b] = b != ',' && b != wire::kPrompt;
+  return chars;
+}();
+
 bool IsFieldChar(char c) {
-  const unsigned char b = wire::Byte(c);
-  return b >= 0x20 && b < 0x7F && c != ',' && c != wire::kPrompt;
+  return kFieldChars[wire::Byte(c)];
 }
 
 }  // namespace
@@ -61,14 +69,15 @@ Shape AsciiShape(std::string_view text, const AsciiLayout& layout, std::size_t* 
 
   const std::size_t step = layout.width + 1;
   const std::size_t body = status + layout.fields * step;
-  // Where each character stands in its field, counted along rather than divided out, as this
-  // runs for every character of every record.
-  std::size_t column = 0;
-  for (std::size_t i = status; i < text.size() && i < body; ++i) {
-    const bool comma = column == 0;
-    if (comma ? text[i] != ',' : !IsFieldChar(text[i])) return Shape::kWrong;
-    if (++column == step) column = 0;
+  // Each field's comma, then its characters, as far as the text goes.
+  const std::size_t checked = std::min(text.size(), body);
+  bool wrong = false;
+  for (std::size_t comma = status; comma < checked; comma += step) {
+    wrong |= text[comma] != ',';
+    const std::size_t fieldEnd = std::min(comma + step, checked);
+    for (std::size_t i = comma + 1; i < fieldEnd; ++i) wrong |= !IsFieldChar(text[i]);
   }
+  if (wrong) return Shape::kWrong;
   if (text.size() < body) return Shape::kCut;
   if (!OnlyLineEndsAfter(text.substr(body))) return Shape::kWrong;
   if (length) *length = body;

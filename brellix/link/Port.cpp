@@ -79,20 +79,20 @@ void DropRead(std::string& buffer, std::size_t& head) {
   }
 }
 
-// Where the first of `stops` (one or two characters, say) stands in `text`. One pass along the
-// text; a general search would look through the stops again for every character.
+// Where the first of `stops` (one or two characters, say) stands in `text`: a memchr for each
+// stop, each one only up to where an earlier stop was found. A look through the stops for every
+// character costs several times that on a line of a record's length.
 std::size_t FirstOf(std::string_view text, std::string_view stops) {
-  if (stops.size() == 1) {
-    const void* found = std::memchr(text.data(), stops[0], text.size());
-    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
-                 : std::string_view::npos;
-  }
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    for (char stop : stops) {
-      if (text[i] == stop) return i;
+  std::size_t end = text.size();
+  bool found = false;
+  for (char stop : stops) {
+    const void* at = std::memchr(text.data(), stop, end);
+    if (at != nullptr) {
+      end = static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+      found = true;
     }
   }
-  return std::string_view::npos;
+  return found ? end : std::string_view::npos;
 }
 
 // Takes up to `count` bytes from the unread part of `buffer`, which starts at `head`.

@@ -1,6 +1,7 @@
 #include "link/Wire.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace brellix::wire {
 
@@ -24,22 +25,23 @@ bool IsMonitorOnCommand(std::string_view command) {
   return one != std::string_view::npos && one > sm + 1;
 }
 
-std::int32_t BytesToLong(std::string_view text, int n) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < n && i < static_cast<int>(text.size()); ++i)
-    value = value << 8 | Byte(text[i]);
-  if (n == 2) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-  if (n == 3 && (value & 0x800000u)) return static_cast<std::int32_t>(value | 0xFF000000u);
-  return static_cast<std::int32_t>(value);
-}
-
 std::int16_t BytesToInt16(int high, int low) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(((high & 0xFF) << 8) | (low & 0xFF)));
 }
 
 std::uint8_t ByteSum(std::string_view bytes) {
+  // Eight bytes at a time: two to a 16-bit lane, and the four lanes added in one multiply
+  // (its top 16 bits hold their sum, which no carry from below reaches).
   unsigned total = 0;
-  for (char c : bytes) total += Byte(c);
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, 8);
+    const std::uint64_t lanes =
+        (word & 0x00FF00FF00FF00FFull) + ((word >> 8) & 0x00FF00FF00FF00FFull);
+    total += static_cast<unsigned>((lanes * 0x0001000100010001ull) >> 48);
+  }
+  for (; i < bytes.size(); ++i) total += Byte(bytes[i]);
   return static_cast<std::uint8_t>(total & 0xFFu);
 }
 

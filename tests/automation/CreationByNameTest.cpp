@@ -2,6 +2,7 @@
 // brellix-sim is driven through the interfaces alone, on the real clock.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -81,8 +82,9 @@ TEST(CreationByName, BothClassesDriveASimulatedControllerThroughTheirInterfaces)
   file->ForceUnits("lbf");
   file->TorqueUnits("lbf-in");
   file->DistanceUnits("in");
-  const std::filesystem::path path =
-      std::filesystem::path(::testing::TempDir()) / "creation-by-name.dat";
+  // Named for this process: other checkouts run the same test on the same machine at once.
+  const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) /
+                                     ("creation-by-name-" + std::to_string(::getpid()) + ".dat");
   file->Save(path.string());
 
   brellix::bench::SimOnPty sim("firmware=6.01");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <random>
 #include <string>
 
 #include "link/NextField.h"
@@ -37,6 +39,12 @@ TEST(NextField, ReadsOneFieldAndLeavesTheRest) {
       {"2147483648,9", false, 0, "9"},  // too large for 32 bits
       {"12AB,1", false, 12, "1"},       // letters are no decimal digits
       {"x1y2z,", true, 0x12, ""},
+      {"-2147483649,", false, 0, ""},              // too small for 32 bits
+      {"0000000000000000000042,", false, 42, ""},  // leading zeros count for nothing
+      {"- 5,", false, -5, ""},                     // the sign and its digits apart
+      {std::string(64, '0') + ",1", false, 0, "1"},
+      {std::string(63, '0') + "7,1", false, 7, "1"},  // 64 characters that count are read
+      {std::string(64, '0') + "7,1", false, 0, "1"},  // 65 are too many
   };
   for (const auto& c : cases) {
     std::string rec = c.rec;
@@ -58,6 +66,40 @@ TEST(NextField, WalksARecordFieldByField) {
   EXPECT_EQ(values[6], -1);
   EXPECT_EQ(rec, "");
   EXPECT_EQ(NextField(rec, false), 0);  // past the end: nothing left, nothing raised
+}
+
+// The rule a decimal field follows, written plainly: the characters that count gathered, at
+// most 64 of them, and read together as one 32-bit number.
+std::int32_t GatheredValue(std::string_view field) {
+  std::string digits;
+  for (char c : field.substr(0, field.find(','))) {
+    if ((c >= '0' && c <= '9') || c == '-') digits += c;
+  }
+  if (digits.size() > 64) return 0;
+  std::int32_t value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return ec == std::errc() && end == digits.data() + digits.size() ? value : 0;
+}
+
+TEST(NextField, DecimalFieldsReadAsTheirGatheredCharacters) {
+  // Records of random fields, the blanks, signs, digits and line ends of real ones among
+  // characters that have no place there, walked field by field.
+  std::mt19937 random(14);
+  const std::string alphabet = "0123456789999---      ,,,A>\r\n";
+  for (int round = 0; round < 20000; ++round) {
+    std::string rec;
+    const int size = static_cast<int>(random() % 30);
+    for (int i = 0; i < size; ++i) rec += alphabet[random() % alphabet.size()];
+    std::string_view view = rec;
+    for (int field = 0; !view.empty(); ++field) {
+      const std::size_t comma = view.find(',');
+      const std::string_view rest =
+          comma == std::string_view::npos ? std::string_view() : view.substr(comma + 1);
+      const std::int32_t expected = GatheredValue(view);
+      EXPECT_EQ(NextField(view, false), expected) << '"' << rec << "\" field " << field;
+      EXPECT_EQ(view, rest) << '"' << rec << '"';  // taken up to and with its comma
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-#include "link/Wire.h"
-
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "link/Errors.h"
+#include "link/Wire.h"
 
 namespace brellix::wire {
 namespace {
@@ -31,6 +32,28 @@ TEST(Wire, BytesToLongReadsBigEndianTwosComplement) {
   }
 }
 
+TEST(Wire, ShortTextReadsAsFarAsItGoes) {
+  EXPECT_EQ(BytesToLong(std::string("\x01", 1), 2), 1);
+  EXPECT_EQ(BytesToLong(std::string("\xff\xff", 2), 3), 0xFFFF);
+  EXPECT_EQ(BytesToLong("", 2), 0);
+}
+
+TEST(Wire, ByteSumAddsEveryByteModulo256) {
+  // Lengths on both sides of the eight bytes taken at a time, with bytes that carry.
+  for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 13u, 16u, 17u, 64u}) {
+    for (int fill : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+      std::string bytes;
+      unsigned expected = 0;
+      for (std::size_t i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(i % 3 == 0 ? fill : i * 37 + 11);
+        bytes.push_back(static_cast<char>(b));
+        expected += b;
+      }
+      EXPECT_EQ(ByteSum(bytes), expected % 256) << size << " bytes, fill " << fill;
+    }
+  }
+}
+
 TEST(Wire, BytesToInt16) {
   EXPECT_EQ(BytesToInt16(255, 255), -1);
   EXPECT_EQ(BytesToInt16(0x7f, 0xff), 32767);
@@ -52,9 +75,9 @@ TEST(Wire, MonitorOnCommands) {
     bool on;
   };
   const Case cases[] = {
-      {"SM1", true},   {"sm1", true},     {"Sm 1", true},  {"SM0", false},
-      {"SM", false},   {"1SM", false},    {"SF1", false},  {"MS1", false},
-      {"SM01", true},  {"ZC0,\"SM1\"", true}, {"1SM1", false},
+      {"SM1", true},  {"sm1", true},         {"Sm 1", true},  {"SM0", false},
+      {"SM", false},  {"1SM", false},        {"SF1", false},  {"MS1", false},
+      {"SM01", true}, {"ZC0,\"SM1\"", true}, {"1SM1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsMonitorOnCommand(c.command), c.on) << c.command;
 }
