@@ -62,6 +62,10 @@ std::size_t Controller::AsciiStreamLineLength() const {
 void Controller::StartStreaming() {
   // ReadStreaming needs the line-feed setting and cannot ask for it once the stream runs.
   lfEnabled();
+  // What waits from before (the rest of a stream the controller kept sending, a report) is not
+  // the answer to "QS": a report is raised and the rest dropped, as before a command line. A
+  // stream already running is started again as it is.
+  if (!streaming) HandlePendingInput();
   streaming = true;
   streamCarry.clear();
   port->WriteString(std::string("QS") + wire::kCr);

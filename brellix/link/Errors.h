@@ -33,6 +33,9 @@ automation::Error NotResponding(Silence where);
 // sending what the reader waits for (`awaited`, e.g. "an ACK or a NAK"): one still streaming
 // for an earlier program, one in another data format, a line picking up noise.
 automation::Error Flooded(Silence where, std::size_t count, const std::string& awaited);
+// An answer whose separators were lost or changed on the line, so that its values cannot be
+// told apart; `what` says where.
+automation::Error Garbled(const std::string& what);
 automation::Error NoPortOpen();
 automation::Error ChecksumFailed();
 automation::Error StreamingNotStarted();

@@ -162,6 +162,16 @@ int SimServer::Serve(int dataFd, int listenFd) {
         pending.erase(0, static_cast<std::size_t>(n));
       }
     }
+    if (model_.Gone()) {
+      // The fault "gone": the device is pulled. A pseudo-terminal goes with the process; a TCP
+      // client is dropped and the next one finds the device back.
+      std::fprintf(stderr, "brellix-sim: the device has gone (fault gone)\n");
+      if (!tcp) return 0;
+      if (client >= 0) close(client);
+      client = -1;
+      pending.clear();
+      model_.ClearFault();
+    }
 
     // Sleep until input comes or the model has output due; no polling loop.
     int timeout = -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "ConfigInternals.h"
@@ -42,6 +43,8 @@ struct CalInfoScript {
   bool editor = false;
   CalInfoRecord record;
   unsigned address = 0xDCE8;
+  // What a second read of the editor shows, for a record whose checksum failed the first time.
+  std::optional<CalInfoRecord> reread;
 };
 
 // A Controller on the scripted port, opened without a reset, with the script builders the
@@ -115,6 +118,7 @@ class ConfigFixture : public ControllerFixture {
     if (s.askName) ExpectValue("TF", s.frameReply);  // the frame name
     if (s.editor) {
       ExpectEditor(s.address, s.record);
+      if (s.reread) ExpectEditor(s.address, *s.reread);
     } else {
       ExpectValue("DX", s.dx);
       ExpectValue("TT", s.serial);

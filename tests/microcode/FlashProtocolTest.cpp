@@ -233,6 +233,7 @@ TEST_F(FlashProtocol, EchoMismatches) {
     std::map<std::size_t, std::string> wrong;
     bool completes;
     std::vector<std::string> tolerated;
+    std::string detail = {};  // of the failure, when it fails
   };
   const Case cases[] = {
       {"one wrong echo is tolerated", {{fw0500Start + 100, "x"}}, true, {"0500"}},
@@ -244,7 +245,13 @@ TEST_F(FlashProtocol, EchoMismatches) {
       {"a second one in one block ends the update",
        {{fw0400Start + 5, "x"}, {fw0400Start + 9, "y"}},
        false,
-       {"0400"}},
+       {"0400"},
+       "character 9 of the line came back as another"},
+      {"a second one that is missing says the controller fell silent",
+       {{fw0400Start + 5, "x"}, {fw0400Start + 9, ""}},
+       false,
+       {"0400"},
+       "no echo came within the port's time-out"},
   };
   for (const auto& c : cases) {
     Fresh();
@@ -265,6 +272,7 @@ TEST_F(FlashProtocol, EchoMismatches) {
       auto e = ErrorOf([&] { Update(); });
       EXPECT_EQ(e.Number(), errc::kFwCommandFailed) << c.name;
       EXPECT_EQ(e.Description(), "There was a problem writing the fw command for block 0400");
+      EXPECT_EQ(e.Detail(), c.detail) << c.name;
       // Nothing after the character of the second mismatch; the first block is not repeated.
       EXPECT_EQ(port->Written(),
                 "KVM3158926\rFU\rY\r" + fw0500 + CR + "FR05,00,1000\r" + fw0400.substr(0, 9))

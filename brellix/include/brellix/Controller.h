@@ -6,11 +6,11 @@
 #include <string>
 
 #include "automation/Error.h"
+#include "brellix/CalibrationResult.h"
 #include "brellix/Clock.h"
 #include "brellix/Export.h"
 #include "brellix/FlashResult.h"
 #include "brellix/SerialPort.h"
-#include "brellix/CalibrationResult.h"
 #include "brellix/UserInterface.h"
 
 namespace brellix {
@@ -330,6 +330,8 @@ class BRELLIX_API Controller {
   // Calibration transfer (calibration/Download.cpp).
   enum class MatrixEncoding { ByFile, Integer, Floating };
   void Download(const std::string& fileName, std::int16_t toolFrame, MatrixEncoding encoding);
+  // Brings a controller whose matrix download stopped halfway back to its command lines.
+  void EndStoppedDownload();
   // A transfer on this controller's port, clock, user interface and generation; its boxes carry
   // `title`.
   std::unique_ptr<calibration::CalTransfer> StartTransfer(const std::string& title);

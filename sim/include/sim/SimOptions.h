@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sim/LineFault.h"
 
 namespace brellix::sim {
 
@@ -22,19 +25,20 @@ struct SimOptions {
   double vary = 0.0;   // amplitude of the slow, seeded variation of the load
   double noise = 0.0;  // amplitude of seeded noise, in counts
   std::uint64_t seed = 1;
-  bool lineFeeds = true;                    // line feeds after every CR the controller prints
-  std::string unlock = "KVM3158926";        // the code that unlocks protected commands
-  std::string silenceFrom;                  // from the first line starting with this on: silence
-  bool off = false;                         // the controller is switched off: never answers
+  bool lineFeeds = true;              // line feeds after every CR the controller prints
+  std::string unlock = "KVM3158926";  // the code that unlocks protected commands
+  std::string silenceFrom;            // from the first line starting with this on: silence
+  bool off = false;                   // the controller is switched off: never answers
   // Faults of a matrix download, by the byte of the download (the tool frame byte is 1; 0: none).
-  std::uint64_t downloadWrongByte = 0;   // stored with its top bit flipped, echoed right
-  std::uint64_t downloadNakByte = 0;     // answered with NAK and a report instead of its echo
-  std::uint64_t downloadSilentByte = 0;  // from this byte on the controller never answers
+  std::uint64_t downloadWrongByte = 0;      // stored with its top bit flipped, echoed right
+  std::uint64_t downloadNakByte = 0;        // answered with NAK and a report instead of its echo
+  std::uint64_t downloadSilentByte = 0;     // from this byte on the controller never answers
   std::vector<std::uint64_t> dropBytes;     // 1-based indices of output bytes never sent
   std::vector<std::uint64_t> changeBytes;   // 1-based indices of output bytes sent changed
   std::vector<std::uint64_t> badChecksums;  // 1-based indices of binary records with a bad sum
   std::vector<std::string> badEchoes;       // block codes: one wrong echo in its "FW" line each
   std::vector<std::string> badReadbacks;    // block codes whose "FR" read-back differs
+  std::optional<LineFault> fault;           // a fault of the line, from a phase's byte on
 
   // The firmware version as a number (5.2 for "5.20").
   double FirmwareNumber() const;
