@@ -1,0 +1,132 @@
+// The fault matrix: every cell (a phase of a long operation, a fault of the line from one of its
+// bytes) runs through this one body, in process against the simulated controller on the
+// virtual clock. Run with --markdown it prints the table the README shows.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "FaultMatrix.h"
+#include "brellix/UnlockCode.h"
+
+namespace brellix::testing {
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+class FaultMatrix : public ::testing::TestWithParam<Cell> {};
+
+TEST_P(FaultMatrix, EndsInTimeWithItsOutcomeAndTheObjectRecovers) {
+  const Cell& cell = GetParam();
+  const Phase& phase = *cell.phase;
+  FaultBench bench;
+  bench.Open(phase.options);
+  if (phase.prepare) phase.prepare(bench);
+  auto call = [&] { return phase.call(bench); };
+  // A call that raised may still have left a result to read.
+  auto run = [&] {
+    std::string outcome = bench.Outcome(call);
+    if (outcome.starts_with("error ") && phase.aftermath) outcome += "; " + phase.aftermath(bench);
+    return outcome;
+  };
+  // A restart, its generation, and a record of the data format it leaves.
+  auto settle = [&] {
+    Controller& c = bench.C();
+    c.Reset();
+    c.QuickData();
+    return "firmware " + std::to_string(c.FirmwareVersion()) + ", generation " +
+           std::to_string(c.ControllerVersion()) + ", a record read";
+  };
+  // What the call and a Reset after it come to on a sound line.
+  const std::string sound = run();
+  const std::string settled = bench.Outcome(settle);
+  if (phase.prepare) phase.prepare(bench);
+
+  bench.Model().SetFault({cell.kind, phase.after, phase.occurrence, cell.at});
+  const double start = bench.Clock().Now();
+  std::string outcome = run();
+  const double took = bench.Clock().Now() - start;
+  if (outcome == sound) outcome = kAsWithoutTheFault;
+  const Recovery recovery = RecoveryOf(cell);
+  if (recovery == Recovery::kReset) {
+    // A controller left without its microcode is repaired with the file, after its question.
+    bench.Ui().ChooseNext(bench.MicrocodeFile());
+    bench.Ui().AnswerNext(MessageAnswer::Yes);
+  }
+  // The line is sound again: a device that disappeared is plugged in again and opened anew.
+  if (cell.kind == sim::FaultKind::kGone) {
+    EXPECT_EQ(bench.Outcome([&] { return bench.Reopen(), std::string("reopened"); }), "reopened");
+  } else {
+    bench.Model().ClearFault();
+  }
+  if (std::getenv("FAULT_MATRIX_OBSERVE")) {
+    std::printf("OBSERVE %s | %s | %.3f s | %s\n", phase.name.c_str(), FaultText(cell).c_str(),
+                took, outcome.c_str());
+  }
+
+  EXPECT_EQ(outcome, cell.expected) << "without the fault: " << sound;
+  EXPECT_LE(took, phase.bound);
+
+  // Nothing the fault left at the port breaks what comes next.
+  if (recovery == Recovery::kSameCall) {
+    std::string next = run();
+    // A report of the flood still waiting at the port is the controller's to tell, once.
+    if (cell.kind == sim::FaultKind::kMonitorFlood && next.starts_with("error 2580")) next = run();
+    EXPECT_EQ(next, sound) << "the same call once the line is sound again";
+  } else {
+    EXPECT_EQ(bench.Outcome([&] { return bench.C().Reset(), std::string("restarted"); }),
+              "restarted");
+  }
+  // A Reset brings the object back to what it was without the fault.
+  EXPECT_EQ(bench.Outcome(settle), settled);
+
+  // The unlock code, in either letter case, is in nothing the run put out.
+  const std::string code = UnlockCode();
+  for (const std::string& text : bench.Outputs()) {
+    EXPECT_EQ(text.find(code), std::string::npos) << text;
+    EXPECT_EQ(text.find(Lower(code)), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+
+void PrintTo(const Cell& cell, std::ostream* out) {
+  *out << cell.phase->name << ", " << FaultText(cell);
+}
+
+namespace {
+
+std::string CellName(const ::testing::TestParamInfo<Cell>& info) {
+  std::string name;
+  for (char c : info.param.phase->name + " " + FaultText(info.param)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return std::to_string(info.index) + "_" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(FaultCells()), CellName);
+
+}  // namespace
+}  // namespace brellix::testing
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--markdown") == 0) {
+      std::fputs(brellix::testing::FaultMatrixMarkdown().c_str(), stdout);
+      return 0;
+    }
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

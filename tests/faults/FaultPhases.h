@@ -1,0 +1,21 @@
+#pragma once
+
+#include "FaultMatrix.h"
+
+// The phases of the long operations, each defined once; the cells refer to them.
+namespace brellix::testing {
+
+extern const Phase kTransaction;
+extern const Phase kAsciiRecord;
+extern const Phase kBinaryRecord;
+extern const Phase kAsciiStream;
+extern const Phase kBinaryStream;
+extern const Phase kResetBanner;
+extern const Phase kResetStartup;
+extern const Phase kCalInfoText;
+extern const Phase kCalInfoMemory;
+extern const Phase kDownload;
+extern const Phase kVerification;
+extern const Phase kMicrocode;
+
+}  // namespace brellix::testing
