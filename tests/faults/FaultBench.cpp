@@ -1,6 +1,7 @@
 #include "FaultBench.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "SRecordText.h"
 #include "automation/Error.h"
@@ -41,8 +42,11 @@ std::string Shown(const std::string& bytes) {
   return data::ShowReceived(bytes, 400);
 }
 
-FaultBench::FaultBench()
-    : clock_(std::make_shared<VirtualClock>(1.0)),
+FaultBench::FaultBench(Line line)
+    : line_(line),
+      clock_(line == Line::kInProcess
+                 ? std::shared_ptr<brellix::Clock>(std::make_shared<VirtualClock>(1.0))
+                 : RealClock()),
       ui_(std::make_shared<ScriptedUserInterface>()),
       sink_(std::make_shared<RecordingTraceSink>()) {
   sim::RegisterSimBackend();
@@ -59,20 +63,60 @@ FaultBench::FaultBench()
 }
 
 FaultBench::~FaultBench() {
+  controller_->ClosePort();
   SetUploadLogFolder("");
 }
 
 void FaultBench::Open(const std::string& options) {
   options_ = options;
-  controller_->OpenPort("sim:" + options);
-  model_ = sim::LastSimModel();
+  if (line_ == Line::kInProcess) {
+    controller_->OpenPort("sim:" + options);
+    model_ = sim::LastSimModel();
+    return;
+  }
+  std::vector<std::string> args{"--pty"};
+  if (!options.empty()) args.insert(args.end(), {"--options", options});
+  process_ = std::make_unique<SimProcess>(BRELLIX_SIM_PATH, args);
+  const std::string device = process_->FirstLine();
+  if (device.empty()) throw std::runtime_error("brellix-sim named no pseudo-terminal");
+  controller_->OpenPort(device, "");
 }
 
 void FaultBench::Reopen() {
   controller_->ClosePort();
-  model_->ClearFault();
-  sim::ServeOnNextOpen(model_);
+  if (line_ == Line::kInProcess) {
+    model_->ClearFault();
+    sim::ServeOnNextOpen(model_);
+  } else {
+    // The pseudo-terminal went with its simulator; the device back is a new one.
+    process_->WaitForExit();
+  }
   Open(options_);
+}
+
+void FaultBench::SetFault(const sim::LineFault& fault) {
+  if (line_ == Line::kInProcess) {
+    model_->SetFault(fault);
+    return;
+  }
+  Control("fault=" + std::string(sim::FaultKindName(fault.kind)) + ",fault-after=\"" + fault.after +
+              "\",fault-occurrence=" + std::to_string(fault.occurrence) +
+              ",fault-at=" + std::to_string(fault.at),
+          "fault set");
+}
+
+void FaultBench::ClearFault() {
+  if (line_ == Line::kInProcess) {
+    model_->ClearFault();
+  } else {
+    Control("clear", "fault cleared");
+  }
+}
+
+void FaultBench::Control(const std::string& line, const std::string& answer) {
+  if (!process_->WriteLine(line) || process_->NextLine() != answer) {
+    throw std::runtime_error("brellix-sim did not take \"" + line + "\"");
+  }
 }
 
 std::string FaultBench::Outcome(const std::function<std::string()>& call) {

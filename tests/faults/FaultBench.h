@@ -9,31 +9,40 @@
 #include "CalFiles.h"
 #include "RecordingTraceSink.h"
 #include "ScriptedUserInterface.h"
+#include "SimProcess.h"
 #include "TempFolder.h"
+#include "brellix/Clock.h"
 #include "brellix/Controller.h"
 #include "brellix/VirtualClock.h"
 #include "sim/ControllerModel.h"
 
 namespace brellix::testing {
 
-// One Controller against the in-process simulated controller on the virtual clock, its line
-// traced, with the calibration file and the microcode file the long operations take, and
-// everything the run put out kept so that it can be searched.
+// Where the simulated controller runs: in process on the virtual clock, or as brellix-sim on a
+// pseudo-terminal on the real clock.
+enum class Line { kInProcess, kPty };
+
+// One Controller against the simulated controller, its line traced, with the calibration files
+// and the microcode file the long operations take, and everything the run put out kept so that
+// it can be searched.
 class FaultBench {
  public:
-  FaultBench();
+  explicit FaultBench(Line line = Line::kInProcess);
   ~FaultBench();
   FaultBench(const FaultBench&) = delete;
   FaultBench& operator=(const FaultBench&) = delete;
 
-  // Opens "sim:options" with the restart that OpenPort runs.
+  // Opens a simulated controller with these options, with the restart that OpenPort runs.
   void Open(const std::string& options);
-  // The device is back after it disappeared, as it was: the port closed and opened again.
+  // The device is back after it disappeared: the port closed and opened again. In process it
+  // is the same controller, as it was; on a pseudo-terminal a new one.
   void Reopen();
+  // A fault of the simulator's line (sim/LineFault.h), and the line sound again.
+  void SetFault(const sim::LineFault& fault);
+  void ClearFault();
 
   Controller& C() { return *controller_; }
-  sim::ControllerModel& Model() { return *model_; }
-  VirtualClock& Clock() { return *clock_; }
+  brellix::Clock& TheClock() { return *clock_; }
   ScriptedUserInterface& Ui() { return *ui_; }
 
   const std::string& CalFile() const { return calFile_; }
@@ -52,17 +61,22 @@ class FaultBench {
   std::vector<std::string> Outputs() const;
 
  private:
+  // Tells brellix-sim a line of standard input and waits for its answer.
+  void Control(const std::string& line, const std::string& answer);
+
+  Line line_;
   calvex::testing::TempFolder folder_;
   CalFiles calFiles_;
   std::string calFile_;
   std::string otherCalFile_;
   std::string microcodeFile_;
   std::string options_;
-  std::shared_ptr<VirtualClock> clock_;
+  std::shared_ptr<brellix::Clock> clock_;
   std::shared_ptr<ScriptedUserInterface> ui_;
   std::shared_ptr<RecordingTraceSink> sink_;
   std::unique_ptr<Controller> controller_;
-  std::shared_ptr<sim::ControllerModel> model_;
+  std::shared_ptr<sim::ControllerModel> model_;  // in process
+  std::unique_ptr<SimProcess> process_;          // on a pseudo-terminal
   std::size_t boxesSeen_ = 0;
   std::vector<std::string> errors_;
   std::vector<std::string> results_;

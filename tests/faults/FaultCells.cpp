@@ -199,9 +199,29 @@ std::string FaultMatrixMarkdown() {
     std::string then = RecoveryOf(cell) == Recovery::kSameCall ? "the same call" : "a Reset";
     if (cell.kind == FaultKind::kGone) then = "the port opened again, then " + then;
     text += "| " + cell.phase->name + " | " + FaultText(cell) + " | " + Seconds(cell.phase->bound) +
-            " s | " + outcome + " | " + then + " |\n";
+            " s | " + outcome + " | " + then + " | " + (OverPty(cell) ? "yes" : "") + " |\n";
   }
   return text;
+}
+
+bool OverPty(const Cell& cell) {
+  struct Pick {
+    const Phase* phase;
+    FaultKind kind;
+    std::uint64_t at;
+  };
+  static const Pick picks[] = {
+      {&kTransaction, FaultKind::kSilence, 0},      {&kTransaction, FaultKind::kNakForAck, 0},
+      {&kTransaction, FaultKind::kMonitorFlood, 1}, {&kTransaction, FaultKind::kGone, 1},
+      {&kAsciiRecord, FaultKind::kDropByte, 10},    {&kAsciiRecord, FaultKind::kGone, 10},
+      {&kAsciiStream, FaultKind::kDropByte, 60},    {&kAsciiStream, FaultKind::kMonitorFlood, 60},
+      {&kAsciiStream, FaultKind::kGone, 60},        {&kResetBanner, FaultKind::kSilence, 10},
+      {&kResetBanner, FaultKind::kDropByte, 42},    {&kCalInfoText, FaultKind::kChangeByte, 6},
+  };
+  for (const Pick& p : picks) {
+    if (p.phase == cell.phase && p.kind == cell.kind && p.at == cell.at) return true;
+  }
+  return false;
 }
 
 Recovery RecoveryOf(const Cell& cell) {

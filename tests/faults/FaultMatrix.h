@@ -48,7 +48,9 @@ struct Cell {
 };
 
 const std::vector<Cell>& FaultCells();
-void PrintTo(const Cell& cell, std::ostream* out);
+// The cells that run over a pseudo-terminal on the real clock as well: a few of each kind of
+// fault, in the phases that take seconds, not minutes.
+bool OverPty(const Cell& cell);
 
 // What a cell does, in words: "byte 5 (the ACK) dropped".
 std::string FaultText(const Cell& cell);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "FaultMatrix.h"
 #include "brellix/UnlockCode.h"
@@ -20,12 +21,28 @@ std::string Lower(std::string text) {
   return text;
 }
 
-class FaultMatrix : public ::testing::TestWithParam<Cell> {};
+// One cell, in process or over a pseudo-terminal.
+struct Run {
+  const Cell* cell;
+  Line line;
+};
+
+std::vector<Run> Runs() {
+  std::vector<Run> runs;
+  for (const Cell& cell : FaultCells()) runs.push_back({&cell, Line::kInProcess});
+  for (const Cell& cell : FaultCells()) {
+    if (OverPty(cell)) runs.push_back({&cell, Line::kPty});
+  }
+  return runs;
+}
+
+class FaultMatrix : public ::testing::TestWithParam<Run> {};
 
 TEST_P(FaultMatrix, EndsInTimeWithItsOutcomeAndTheObjectRecovers) {
-  const Cell& cell = GetParam();
+  const Cell& cell = *GetParam().cell;
   const Phase& phase = *cell.phase;
-  FaultBench bench;
+  const bool pty = GetParam().line == Line::kPty;
+  FaultBench bench(GetParam().line);
   bench.Open(phase.options);
   if (phase.prepare) phase.prepare(bench);
   auto call = [&] { return phase.call(bench); };
@@ -48,10 +65,10 @@ TEST_P(FaultMatrix, EndsInTimeWithItsOutcomeAndTheObjectRecovers) {
   const std::string settled = bench.Outcome(settle);
   if (phase.prepare) phase.prepare(bench);
 
-  bench.Model().SetFault({cell.kind, phase.after, phase.occurrence, cell.at});
-  const double start = bench.Clock().Now();
+  bench.SetFault({cell.kind, phase.after, phase.occurrence, cell.at});
+  const double start = bench.TheClock().Now();
   std::string outcome = run();
-  const double took = bench.Clock().Now() - start;
+  const double took = bench.TheClock().Now() - start;
   if (outcome == sound) outcome = kAsWithoutTheFault;
   const Recovery recovery = RecoveryOf(cell);
   if (recovery == Recovery::kReset) {
@@ -63,15 +80,16 @@ TEST_P(FaultMatrix, EndsInTimeWithItsOutcomeAndTheObjectRecovers) {
   if (cell.kind == sim::FaultKind::kGone) {
     EXPECT_EQ(bench.Outcome([&] { return bench.Reopen(), std::string("reopened"); }), "reopened");
   } else {
-    bench.Model().ClearFault();
+    bench.ClearFault();
   }
   if (std::getenv("FAULT_MATRIX_OBSERVE")) {
-    std::printf("OBSERVE %s | %s | %.3f s | %s\n", phase.name.c_str(), FaultText(cell).c_str(),
-                took, outcome.c_str());
+    std::printf("OBSERVE %s%s | %s | %.3f s | %s\n", pty ? "pty " : "", phase.name.c_str(),
+                FaultText(cell).c_str(), took, outcome.c_str());
   }
 
   EXPECT_EQ(outcome, cell.expected) << "without the fault: " << sound;
-  EXPECT_LE(took, phase.bound);
+  // On the real clock a busy machine may take longer than the protocol's own time.
+  EXPECT_LE(took, pty ? 3 * phase.bound + 2 : phase.bound);
 
   // Nothing the fault left at the port breaks what comes next.
   if (recovery == Recovery::kSameCall) {
@@ -96,15 +114,16 @@ TEST_P(FaultMatrix, EndsInTimeWithItsOutcomeAndTheObjectRecovers) {
 
 }  // namespace
 
-void PrintTo(const Cell& cell, std::ostream* out) {
-  *out << cell.phase->name << ", " << FaultText(cell);
+void PrintTo(const Run& run, std::ostream* out) {
+  *out << run.cell->phase->name << ", " << FaultText(*run.cell)
+       << (run.line == Line::kPty ? ", over a pseudo-terminal" : "");
 }
 
 namespace {
 
-std::string CellName(const ::testing::TestParamInfo<Cell>& info) {
-  std::string name;
-  for (char c : info.param.phase->name + " " + FaultText(info.param)) {
+std::string CellName(const ::testing::TestParamInfo<Run>& info) {
+  std::string name = info.param.line == Line::kPty ? "pty_" : "";
+  for (char c : info.param.cell->phase->name + " " + FaultText(*info.param.cell)) {
     if (std::isalnum(static_cast<unsigned char>(c))) {
       name += c;
     } else if (!name.empty() && name.back() != '_') {
@@ -115,7 +134,7 @@ std::string CellName(const ::testing::TestParamInfo<Cell>& info) {
   return std::to_string(info.index) + "_" + name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(FaultCells()), CellName);
+INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(Runs()), CellName);
 
 }  // namespace
 }  // namespace brellix::testing
