@@ -2,8 +2,11 @@
 PRESET ?= $(if $(CI),ci,default)
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# make fuzz: how long each fuzz target runs, and how many run at once.
+FUZZ_SECONDS ?= 600
+FUZZ_PARALLEL ?= 4
 
-.PHONY: all deps configure build test demo asan clean format
+.PHONY: all deps configure build test demo asan fuzz clean format
 
 all: build
 
@@ -24,6 +27,9 @@ demo: build
 
 asan:
 	@$(MAKE) test PRESET=asan
+
+fuzz: build
+	@./scripts/fuzz $(BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -36,7 +36,9 @@ struct ConfigInternals {
   static std::int32_t DataMode(const Controller& c) { return c.dataMode; }
   static void SetDataMode(Controller& c, std::int32_t v) { c.dataMode = v; }
   static std::int32_t DataType(const Controller& c) { return c.dataType; }
+  static void SetDataType(Controller& c, std::int32_t v) { c.dataType = v; }
   static bool CheckSumOn(const Controller& c) { return c.checkSumOn; }
+  static void SetCheckSumOn(Controller& c, bool v) { c.checkSumOn = v; }
   static std::array<bool, 8> AxisEnabled(const Controller& c) { return c.axisEnabled; }
   static void SetAxisEnabled(Controller& c, std::array<bool, 8> v) { c.axisEnabled = v; }
   static std::int16_t EnabledAxisCount(const Controller& c) { return c.enabledAxisCount; }
@@ -60,6 +62,7 @@ struct ConfigInternals {
   static bool& CalMatrixKnown(Controller& c) { return c.calMatrixKnown; }
   static bool& CalInfoKnown(Controller& c) { return c.calInfoKnown; }
   static bool LfEnabledKnown(const Controller& c) { return c.lfEnabledValue.known; }
+  static Known<bool>& LfEnabledCache(Controller& c) { return c.lfEnabledValue; }
 
   // The calibration information fields.
   struct CalInfo {
