@@ -56,7 +56,7 @@ void ShowStep(MicrocodeTransfer& context, const std::string& text) {
 }
 
 // The unlock, on a controller that runs its microcode or only its boot loader. The log is
-// written but not yet the upload log: an update that stops here leaves the last one in place.
+// written but not kept: an update that stops here leaves the last one in place.
 void Unlock(MicrocodeTransfer& context) {
   SerialPort& port = context.microcodePort;
   UploadLog& log = *context.uploadLog;
@@ -77,7 +77,7 @@ void Unlock(MicrocodeTransfer& context) {
         "before the prompt that answers the unlock code; nothing else was sent");
     log.Entry("Read:", reply);
   }
-  log.PutInPlace();
+  log.Keep();
   context.result.uploadLog = log.Path();
 }
 
