@@ -2,11 +2,15 @@
 PRESET ?= $(if $(CI),ci,default)
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The Windows build, cross-compiled with mingw-w64 and tested under wine.
+WINDOWS_BUILD := build/windows
+WINDOWS_JOBS ?= $(shell j=$(JOBS); [ $$j -gt 8 ] && j=8; echo $$j)
 # make fuzz: how long each fuzz target runs, and how many run at once.
 FUZZ_SECONDS ?= 600
 FUZZ_PARALLEL ?= 4
 
-.PHONY: all deps configure build test demo asan fuzz clean format
+.PHONY: all deps configure build test demo asan fuzz clean format windows test-windows \
+	package-windows
 
 all: build
 
@@ -30,6 +34,18 @@ asan:
 
 fuzz: build
 	@./scripts/fuzz $(BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
+windows: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(WINDOWS_JOBS)
+
+# The Windows test programs and the command through COM7 to a Linux brellix-sim, under wine.
+test-windows: windows build
+	@./scripts/test-windows $(WINDOWS_BUILD) $(BUILD)
+
+# A zip of the Windows build: the DLLs, import libraries, headers, the two programs, README.
+package-windows: windows
+	@cd $(WINDOWS_BUILD) && cpack -G ZIP
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -22,9 +22,7 @@ CalvexWriter::CalvexWriter() = default;
 CalvexWriter::~CalvexWriter() = default;
 
 bool CalvexWriter::Supports(const automation::Identity& interfaceId) const noexcept {
-  return interfaceId == kInterfaceId ||
-         std::find(kEarlierInterfaceIds.begin(), kEarlierInterfaceIds.end(), interfaceId) !=
-             kEarlierInterfaceIds.end();
+  return automation::AnswersTo<CalvexWriterInterface>(interfaceId);
 }
 
 void CalvexWriter::UnbiasedVector(std::int16_t index, std::int16_t value) {

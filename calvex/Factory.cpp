@@ -1,5 +1,4 @@
-#include <new>
-
+#include "automation/ClassFactory.h"
 #include "automation/Creation.h"
 #include "automation/Identity.h"
 #include "calvex/CalvexWriter.h"
@@ -23,21 +22,6 @@ static_assert(kRegistration->libraryFile == CALVEX_SONAME,
 extern "C" CALVEX_API int CalvexCreateObject(const automation::Identity* classId,
                                              const automation::Identity* interfaceId,
                                              void** object) {
-  using automation::FactoryStatus;
-  if (object == nullptr) return static_cast<int>(FactoryStatus::kUnsupportedInterface);
-  *object = nullptr;
-  if (classId == nullptr || *classId != calvex::CalvexWriter::kClassId) {
-    return static_cast<int>(FactoryStatus::kUnknownClass);
-  }
-  if (interfaceId == nullptr) return static_cast<int>(FactoryStatus::kUnsupportedInterface);
-
-  auto* writer = new (std::nothrow) calvex::CalvexWriter();
-  if (writer == nullptr) return static_cast<int>(FactoryStatus::kOutOfMemory);
-  if (!writer->Supports(*interfaceId)) {
-    delete writer;
-    return static_cast<int>(FactoryStatus::kUnsupportedInterface);
-  }
-  // Every interface the class supports is served by the same vtable, CalvexWriterInterface.
-  *object = static_cast<calvex::CalvexWriterInterface*>(writer);
-  return static_cast<int>(FactoryStatus::kCreated);
+  return automation::ServeCreation<calvex::CalvexWriter, calvex::CalvexWriterInterface>(
+      classId, interfaceId, object);
 }

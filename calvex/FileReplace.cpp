@@ -4,15 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
 #include "FileErrors.h"
+#include "TemporaryName.h"
 #include "automation/Error.h"
 
 namespace calvex {
@@ -20,23 +18,6 @@ namespace calvex {
 namespace {
 
 namespace runtime = automation::runtime;
-
-// A name for the temporary file that no other writer is likely to pick; O_EXCL settles the
-// rare collision.
-std::string TemporaryName(const std::string& fileName) {
-  static std::atomic<std::uint64_t> counter{0};
-  std::uint64_t mix =
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      (static_cast<std::uint64_t>(::getpid()) << 40) ^
-      (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-  mix ^= mix >> 31;
-  mix *= 0xBF58476D1CE4E5B9ull;
-  mix ^= mix >> 29;
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
-  std::string suffix;
-  for (int i = 0; i < 10; ++i, mix >>= 5) suffix += kDigits[mix & 31];
-  return "." + fileName + "." + suffix + ".tmp";
-}
 
 // The file a path names: a symbolic link is followed, so that Save replaces the file the link
 // points at and the link stays.
@@ -118,7 +99,8 @@ void ReplaceFile(const std::string& path, std::string_view contents) {
   int fd = -1;
   std::string temporaryPath;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temporaryPath = (folder / TemporaryName(fileName)).string();
+    temporaryPath =
+        (folder / TemporaryName(fileName, static_cast<std::uint64_t>(::getpid()))).string();
     fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt >= 100)) throw OpenFailure(errno, target);
   }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "automation/FileReader.h"
 
 namespace calvex {
 
@@ -29,14 +32,14 @@ class TextInput {
   }
 
  private:
-  explicit TextInput(int fd) : fd(fd) {}
+  explicit TextInput(automation::FileReader file) : file(std::move(file)) {}
   explicit TextInput(std::string text) : buffer(std::move(text)) {}
   // Fetches the next block of the file; false at its end.
   bool Refill();
   void Close() noexcept;
   [[noreturn]] static void ThrowPastEnd();
 
-  int fd = -1;
+  std::optional<automation::FileReader> file;
   std::string buffer;
   std::size_t position = 0;
 };

@@ -5,7 +5,6 @@
 
 #include "Commands.h"
 #include "Output.h"
-#include "Records.h"
 #include "calvex/CalvexWriter.h"
 
 namespace brellix::cli {
@@ -156,15 +155,8 @@ int RunShow(Session& session, const std::string& path) {
       {"Bias slopes", VectorText(6, [&](std::int16_t k) { return i16(f.BiasSlope(k)); })},
       {"Axis ranges", VectorText(6, [&](std::int16_t k) { return d(f.AxisRange(k)); })},
   });
-  PrintLine("Calibration matrix (rows FX..TZ, columns gauges 0..7):");
-  for (std::int16_t row = 0; row < 6; ++row) {
-    std::string line = std::string("  ") + kAxisLabels[static_cast<std::size_t>(row)];
-    for (std::int16_t col = 0; col < 8; ++col) {
-      std::string v = d(f.CalibrationMatrix(row, col));
-      line += std::string(v.size() < 11 ? 11 - v.size() : 1, ' ') + v;
-    }
-    PrintLine(line);
-  }
+  PrintMatrix("Calibration matrix (rows FX..TZ, columns gauges 0..7):",
+              [&](std::int16_t row, std::int16_t col) { return d(f.CalibrationMatrix(row, col)); });
   return 0;
 }
 

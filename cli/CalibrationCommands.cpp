@@ -1,8 +1,12 @@
-// calibration download, calibration verify: a calibration file into the controller, and the
-// controller's calibration checked against a file.
+// calibration download, verify, store, set-info, show: a calibration file into the controller,
+// the controller's calibration checked against a file, the calibration information of the active
+// tool frame stored, and everything the controller reports of its calibration.
+#include <array>
 #include <memory>
 
 #include "Commands.h"
+#include "FrameCalibration.h"
+#include "NumberChecks.h"
 #include "Output.h"
 
 namespace brellix::cli {
@@ -86,11 +90,111 @@ int RunVerify(Session& session, const std::string& file) {
   return Finish(session, file, c.LastCalibrationResult(), false);
 }
 
+struct InfoArgs {
+  std::string forceUnits;
+  std::string distanceUnits;
+  double countsPerForce = 0;
+  double countsPerTorque = 0;
+  std::string serial;
+};
+
+// Text for a field of the calibration information record: at most `size` characters, and none
+// that would end the controller's line or another of its values (a comma, "=", a control
+// character). An empty unit names nothing; an empty serial number is allowed.
+CLI::Validator FieldText(const std::string& what, std::size_t size, bool mayBeEmpty) {
+  return CLI::Validator(
+      [what, size, mayBeEmpty](std::string& text) -> std::string {
+        if (text.empty() && !mayBeEmpty) return "needs " + what;
+        if (text.size() > size) {
+          return "'" + text + "' is longer than the " + std::to_string(size) +
+                 " characters the controller keeps of " + what;
+        }
+        for (char c : text) {
+          const auto b = static_cast<unsigned char>(c);
+          if (c == ',' || c == '=' || b < 0x20 || b == 0x7F) {
+            return "'" + text + "': " + what + " cannot hold a comma, an equals sign or a " +
+                   "control character";
+          }
+        }
+        return {};
+      },
+      "TEXT");
+}
+
+std::string FrameText(Controller& c) {
+  const std::int16_t frame = c.ActiveFrame();
+  const std::string name = c.FrameName();
+  return std::to_string(frame) + (name.empty() ? "" : " (" + name + ")");
+}
+
+int RunStore(Session& session, const std::string& file) {
+  Controller& c = session.Open();
+  RequireGeneration(c);
+  c.SetCalvex(file);
+  Note("the calibration information of " + file + " is stored for tool frame " + FrameText(c));
+  return 0;
+}
+
+int RunSetInfo(Session& session, const InfoArgs& args) {
+  Controller& c = session.Open();
+  RequireGeneration(c);
+  c.SetCalibrationInfo(args.forceUnits, args.distanceUnits, args.countsPerForce,
+                       args.countsPerTorque, args.serial);
+  std::string done = "calibration information stored for tool frame " + FrameText(c);
+  // The line newer controllers store the record with has no serial number: theirs is the
+  // transducer's, which a download sets.
+  if (c.Supports16BitMatrix() && c.SerialNumber() != args.serial) {
+    done += "; the controller keeps its transducer's serial number " + c.SerialNumber() +
+            ", which a download sets";
+  }
+  Note(done);
+  return 0;
+}
+
+int RunShowCalibration(Session& session) {
+  Controller& c = session.Open();
+  RequireGeneration(c);
+  const FrameCalibration calibration = FrameCalibration::Read(c);
+  std::array<std::array<double, 8>, 6> matrix{};
+  for (std::int16_t row = 0; row < 6; ++row) {
+    for (std::int16_t col = 0; col < 8; ++col) {
+      matrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] =
+          c.calibrationMatrix(row, col);
+    }
+  }
+  const std::int16_t thermistor = c.thermistorValue();
+
+  if (session.Json()) {
+    Json out = Json::MakeObject();
+    calibration.AddTo(out);
+    Json rows = Json::MakeArray();
+    for (const auto& row : matrix) {
+      Json values = Json::MakeArray();
+      for (double v : row) values.Push(v);
+      rows.Push(std::move(values));
+    }
+    out.Set("calibration_matrix", std::move(rows));
+    out.Set("thermistor_value", static_cast<int>(thermistor));
+    PrintJson(out);
+    return 0;
+  }
+  auto fields = calibration.Fields();
+  fields.push_back({"Thermistor", std::to_string(thermistor)});
+  PrintFields(fields);
+  PrintMatrix("Calibration matrix (rows FX..TZ, columns gauges 0..7):", [&](std::int16_t row,
+                                                                            std::int16_t col) {
+    return Fixed(matrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)], 6);
+  });
+  return 0;
+}
+
 }  // namespace
 
 void AddCalibrationCommands(CLI::App& app, Cli& cli) {
-  CLI::App* calibration =
-      app.add_subcommand("calibration", "Download a calibration file, verify the calibration");
+  CLI::App* calibration = app.add_subcommand(
+      "calibration",
+      "Download a calibration file, verify the calibration, store and show the calibration "
+      "information");
   calibration->require_subcommand(1);
 
   auto download = std::make_shared<DownloadArgs>();
@@ -124,6 +228,48 @@ void AddCalibrationCommands(CLI::App& app, Cli& cli) {
   verify->callback([&cli, verifyFile] {
     cli.action = [verifyFile](Session& session) { return RunVerify(session, *verifyFile); };
   });
+
+  auto storeFile = std::make_shared<std::string>();
+  CLI::App* store = calibration->add_subcommand(
+      "store",
+      "Store the calibration information of a calibration file (counts per unit, units, serial "
+      "number) for the active tool frame, without its matrix");
+  store->add_option("FILE", *storeFile, "Calibration file (.dat)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  store->callback([&cli, storeFile] {
+    cli.action = [storeFile](Session& session) { return RunStore(session, *storeFile); };
+  });
+
+  auto info = std::make_shared<InfoArgs>();
+  CLI::App* setInfo = calibration->add_subcommand(
+      "set-info",
+      "Store calibration information for the active tool frame. Controllers with firmware 6.0 "
+      "or later keep the transducer's serial number that a download set");
+  setInfo->add_option("--force-units", info->forceUnits, "Force unit, e.g. N or lbf")
+      ->required()
+      ->check(FieldText("a force unit", 3, false));
+  setInfo->add_option("--distance-units", info->distanceUnits, "Distance unit, e.g. m or in")
+      ->required()
+      ->check(FieldText("a distance unit", 3, false));
+  setInfo->add_option("--counts-per-force", info->countsPerForce, "Counts per force unit")
+      ->required()
+      ->check(PositiveNumber("a number of counts above zero"));
+  setInfo->add_option("--counts-per-torque", info->countsPerTorque, "Counts per torque unit")
+      ->required()
+      ->check(PositiveNumber("a number of counts above zero"));
+  setInfo->add_option("--serial", info->serial, "Transducer serial number")
+      ->required()
+      ->check(FieldText("a serial number", 7, true));
+  setInfo->callback([&cli, info] {
+    cli.action = [info](Session& session) { return RunSetInfo(session, *info); };
+  });
+
+  CLI::App* show = calibration->add_subcommand(
+      "show",
+      "Show the calibration the controller holds for the active tool frame: its calibration "
+      "information, rated loads, the 6 x 8 calibration matrix and the thermistor reading");
+  show->callback([&cli] { cli.action = RunShowCalibration; });
 }
 
 }  // namespace brellix::cli

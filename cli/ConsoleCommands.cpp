@@ -1,6 +1,4 @@
 // send, terminal: command lines the library has no member for.
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -9,6 +7,7 @@
 #include "ControlNames.h"
 #include "Interrupt.h"
 #include "Output.h"
+#include "Terminal.h"
 #include "automation/Error.h"
 
 namespace brellix::cli {
@@ -41,7 +40,7 @@ constexpr const char* kTerminalHelp =
 int RunTerminal(Session& session) {
   Controller& c = session.Open();
   InterruptScope interrupts;
-  const bool person = ::isatty(STDIN_FILENO) != 0;
+  const bool person = StandardInputIsTerminal();
   if (person) {
     std::fprintf(stderr, "brellix terminal on %s; .help for help, .quit to leave\n",
                  session.Options().port.c_str());

@@ -95,8 +95,7 @@ int RunFlash(Session& session, const FlashOptions& options) {
   }
   if (!result.Succeeded()) {
     Note("microcode written, but block(s) " + Codes(result.readBackDiffered) +
-         " did not read back equal; the controller may not start. Upload log: " +
-         result.uploadLog);
+         " did not read back equal; the controller may not start. Upload log: " + result.uploadLog);
     return 1;
   }
   Note("microcode written: " + std::to_string(result.blocksWritten.size()) +
@@ -121,8 +120,9 @@ void AddFlashCommand(CLI::App& app, Cli& cli) {
   flash->add_flag("--check", options->check,
                   "Read and check the file and list the blocks an update would write (code, "
                   "address, bytes from the file, checksum of its FW line); no port is opened");
-  flash->add_option("--log-dir", options->logDir,
-                    "The folder of the upload log uploadLog.txt (default: beside libbrellix)")
+  flash
+      ->add_option("--log-dir", options->logDir,
+                   "The folder of the upload log uploadLog.txt (default: beside libbrellix)")
       ->check(CLI::ExistingDirectory);
   flash->callback([&cli, options] {
     cli.action = [options](Session& session) {

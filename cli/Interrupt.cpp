@@ -1,5 +1,7 @@
 #include "Interrupt.h"
 
+#include <csignal>
+
 namespace brellix::cli {
 namespace {
 
@@ -11,25 +13,31 @@ extern "C" void OnInterrupt(int) {
 
 }  // namespace
 
-InterruptScope::InterruptScope() {
+struct InterruptScope::Saved {
+  struct sigaction oldInt {};
+  struct sigaction oldTerm {};
+  struct sigaction oldPipe {};
+};
+
+InterruptScope::InterruptScope() : saved_(std::make_unique<Saved>()) {
   requested = 0;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a read waiting on the line returns, and the loop looks at the flag.
   action.sa_flags = 0;
-  sigaction(SIGINT, &action, &oldInt_);
-  sigaction(SIGTERM, &action, &oldTerm_);
+  sigaction(SIGINT, &action, &saved_->oldInt);
+  sigaction(SIGTERM, &action, &saved_->oldTerm);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &oldPipe_);
+  sigaction(SIGPIPE, &ignore, &saved_->oldPipe);
 }
 
 InterruptScope::~InterruptScope() {
-  sigaction(SIGINT, &oldInt_, nullptr);
-  sigaction(SIGTERM, &oldTerm_, nullptr);
-  sigaction(SIGPIPE, &oldPipe_, nullptr);
+  sigaction(SIGINT, &saved_->oldInt, nullptr);
+  sigaction(SIGTERM, &saved_->oldTerm, nullptr);
+  sigaction(SIGPIPE, &saved_->oldPipe, nullptr);
 }
 
 bool InterruptScope::Requested() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <csignal>
+#include <memory>
 
 namespace brellix::cli {
 
@@ -17,9 +17,8 @@ class InterruptScope {
   static bool Requested();
 
  private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldTerm_ {};
-  struct sigaction oldPipe_ {};
+  struct Saved;  // the handlers in place before, put back at the end
+  std::unique_ptr<Saved> saved_;
 };
 
 }  // namespace brellix::cli

@@ -159,7 +159,9 @@ std::unique_ptr<CLI::App> MakeApp(Cli& cli, Globals& globals) {
   AddCalibrationCommands(app, cli);
   AddConsoleCommands(app, cli);
   AddFlashCommand(app, cli);
+#if BRELLIX_WITH_DASHBOARD
   AddDashboardCommand(app, cli);
+#endif
   // Set after the commands were added, so that they do not take the long text over.
   app.footer(Footer());
   SetCommandFooters(app);

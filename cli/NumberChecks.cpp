@@ -66,6 +66,16 @@ CLI::Validator PositiveNumber(const std::string& what) {
       "POSITIVE");
 }
 
+CLI::Validator FiniteNumber(const std::string& what) {
+  return CLI::Validator(
+      [what](std::string& text) {
+        double value = 0.0;
+        if (ReadWhole(text, value) && std::isfinite(value)) return std::string();
+        return Quoted(text) + " is not " + what;
+      },
+      "NUMBER");
+}
+
 CLI::Validator NotEmpty(const std::string& what) {
   return CLI::Validator(
       [what](std::string& text) { return text.empty() ? "needs " + what : std::string(); }, "");

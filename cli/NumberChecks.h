@@ -17,6 +17,8 @@ CLI::Validator WholeNumber(std::int64_t min, std::int64_t max);
 CLI::Validator Seconds(double min, double max);
 // A finite number above zero (a scale, a duration without an upper limit).
 CLI::Validator PositiveNumber(const std::string& what);
+// Any finite number (a distance, an angle): "nan", "inf" and "1e999" are refused.
+CLI::Validator FiniteNumber(const std::string& what);
 // Text that is not empty (a file name).
 CLI::Validator NotEmpty(const std::string& what);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ControlNames.h"
+#include "Records.h"
 #include "brellix/ErrorNumbers.h"
 
 namespace brellix::cli {
@@ -61,6 +62,19 @@ void PrintFields(const std::vector<std::pair<std::string, std::string>>& fields)
 
 void Note(const std::string& text) {
   Write(stderr, "brellix: " + text + "\n");
+}
+
+void PrintMatrix(const std::string& heading,
+                 const std::function<std::string(std::int16_t row, std::int16_t col)>& entry) {
+  PrintLine(heading);
+  for (std::int16_t row = 0; row < 6; ++row) {
+    std::string line = std::string("  ") + kAxisLabels[static_cast<std::size_t>(row)];
+    for (std::int16_t col = 0; col < 8; ++col) {
+      const std::string v = entry(row, col);
+      line += std::string(v.size() < 11 ? 11 - v.size() : 1, ' ') + v;
+    }
+    PrintLine(line);
+  }
 }
 
 bool OutputOpen() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,10 @@ void PrintText(const std::string& text);
 void PrintFields(const std::vector<std::pair<std::string, std::string>>& fields);
 // A message about the run on standard error, "brellix: " first.
 void Note(const std::string& text);
+// A calibration matrix under its heading: one line per axis FX..TZ, labelled, with the eight
+// gauge columns right-aligned.
+void PrintMatrix(const std::string& heading,
+                 const std::function<std::string(std::int16_t row, std::int16_t col)>& entry);
 
 // "error 0x800409AD: The Controller is Off or Not Responding"; the platform's run-time
 // errors keep their small decimal numbers ("error 53: File not found"). The error's detail

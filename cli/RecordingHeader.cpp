@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
+#include "CalendarTime.h"
 #include "ControlNames.h"
 #include "Output.h"
 #include "Settings.h"
@@ -70,12 +72,11 @@ std::string StartLine() {
   const std::time_t seconds = system_clock::to_time_t(now);
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm local{};
   char date[32] = "";
   char zone[8] = "";
-  if (localtime_r(&seconds, &local) != nullptr) {
-    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-    std::strftime(zone, sizeof zone, "%z", &local);  // "+0100"
+  if (const std::optional<std::tm> local = LocalTimeOf(seconds)) {
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &*local);
+    std::strftime(zone, sizeof zone, "%z", &*local);  // "+0100"
   }
   std::string offset = zone;
   if (offset.size() == 5) offset.insert(3, ":");

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
+#include "CalendarTime.h"
 #include "ControlNames.h"
 #include "automation/Error.h"
 
@@ -23,9 +25,9 @@ TraceFile::TraceFile(const std::string& path) {
   }
   std::time_t now = std::time(nullptr);
   char stamp[32] = "";
-  std::tm utc{};
-  if (gmtime_r(&now, &utc) != nullptr)
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  if (const std::optional<std::tm> utc = UtcTimeOf(now)) {
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &*utc);
+  }
   bool written = std::fprintf(file_, "# brellix trace, started %s; seconds since the first line\n",
                               stamp) > 0 &&
                  std::fflush(file_) == 0;

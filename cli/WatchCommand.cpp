@@ -1,7 +1,4 @@
 // watch: a live view of the six axes on a terminal, redrawn in place until Ctrl-C.
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,6 +12,7 @@
 #include "NumberChecks.h"
 #include "Output.h"
 #include "Records.h"
+#include "Terminal.h"
 
 namespace brellix::cli {
 namespace {
@@ -22,9 +20,8 @@ namespace {
 constexpr double kRedrawSeconds = 0.1;  // ten pictures a second are plenty for a person
 
 int TerminalWidth() {
-  winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
+  const int columns = StandardOutputColumns();
+  return columns > 0 ? columns : 80;
 }
 
 struct WatchArgs {
@@ -64,7 +61,7 @@ class CursorScope {
 };
 
 int RunWatch(Session& session, const WatchArgs& args) {
-  if (!::isatty(STDOUT_FILENO)) {
+  if (!StandardOutputIsTerminal()) {
     throw UsageError("watch draws on a terminal; for records to a file or a pipe use stream");
   }
   const double duration = args.duration;

@@ -2,9 +2,11 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "Bindings.h"
 #include "Conversions.h"
@@ -310,6 +312,24 @@ void BindController(py::module_& m) {
   Member(cls, "LoadPermanentMemory", &Controller::LoadPermanentMemory,
          "Loads the permanent memory into the run-time memory.");
 
+  // Tool frame transforms.
+  cls.def(
+      "ToolFrameData",
+      [](ControllerSession& s) {
+        std::array<double, 6> transform{};
+        Run<void>(s, [&](Controller& c) { c.ToolFrameData(transform); });
+        return py::list(py::cast(std::vector<double>(transform.begin(), transform.end())));
+      },
+      "The active tool frame's transform as a list: translations X, Y, Z in the calibration's "
+      "distance unit, then rotations X, Y, Z in degrees. Read once from the controller, then "
+      "rescaled from the cache.");
+  Member(cls, "CreateToolTransform", &Controller::CreateToolTransform, py::arg("index"),
+         py::arg("name"), py::arg("transX"), py::arg("transY"), py::arg("transZ"), py::arg("rotX"),
+         py::arg("rotY"), py::arg("rotZ"),
+         "Creates tool frame index with a transform in the calibration's units (degrees for the "
+         "rotations), copies the active frame's calibration information to it and stores the "
+         "run-time memory. A name holding a comma or a control character is refused.");
+
   // Reset.
   cls.def(
       "Reset",
@@ -328,6 +348,25 @@ void BindController(py::module_& m) {
   Member(cls, "ForceUnits", &Controller::ForceUnits, "The force unit, e.g. \"N\".");
   Member(cls, "TorqueUnits", &Controller::TorqueUnits, "The torque unit, e.g. \"N-m\".");
   Member(cls, "DistanceUnits", &Controller::DistanceUnits, "The distance unit, e.g. \"m\".");
+  Member(cls, "calibrationMatrix", &Controller::calibrationMatrix, py::arg("row"), py::arg("col"),
+         "The calibration matrix entry of axis row (0..5: FX..TZ) and gauge col (0..7), read "
+         "once from the controller, then cached.");
+  Member(cls, "thermistorValue", &Controller::thermistorValue,
+         "The transducer's thermistor reading, asked of the controller every time.");
+  cls.def(
+      "SetCalvex",
+      [](ControllerSession& s, const std::filesystem::path& fileName) {
+        Run<void>(s, [&](Controller& c) { c.SetCalvex(fileName.string()); });
+      },
+      py::arg("fileName"),
+      "Stores the calibration information of a calibration file for the active tool frame.");
+  Member(cls, "SetCalibrationInfo", &Controller::SetCalibrationInfo, py::arg("Funits"),
+         py::arg("Dunits"), py::arg("ForceCounts"), py::arg("TorqueCounts"),
+         py::arg("SerialNumber"),
+         "Stores calibration information for the active tool frame: the force and distance "
+         "units (the torque unit is force-distance), counts per force and per torque unit and "
+         "the serial number. Controllers with firmware 6.0 or later keep the transducer's "
+         "serial number that a download set.");
 
   // Calibration transfer and microcode.
   cls.def(

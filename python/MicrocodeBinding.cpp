@@ -37,8 +37,7 @@ void BindMicrocode(py::module_& m, ControllerClass& controller) {
   controller.def(
       "LastFlashResult",
       [](ControllerSession& s) {
-        FlashResult result =
-            WithController(s, [](Controller& c) { return c.LastFlashResult(); });
+        FlashResult result = WithController(s, [](Controller& c) { return c.LastFlashResult(); });
         return ResultDict(result);
       },
       "What the last FlashMicrocode did, as a dict: confirmed (the warning answered Yes), "

@@ -1,7 +1,5 @@
 #include "calibration/CalTransfer.h"
 
-#include <cctype>
-
 #include "automation/Error.h"
 #include "brellix/UnlockCode.h"
 #include "brellix/WireBytes.h"
@@ -24,18 +22,6 @@ std::string ByteText(std::uint8_t value) {
 bool IsUnlockCode(std::string_view text) {
   const std::string code = UnlockCode();
   return text.size() == code.size() && config::FindNoCase(text, code) == 0;
-}
-
-std::string UpperUnlockCode() {
-  std::string code = UnlockCode();
-  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return code;
-}
-
-std::string LowerUnlockCode() {
-  std::string code = UnlockCode();
-  for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return code;
 }
 
 CalTransfer::CalTransfer(Clock& clock, UserInterface& ui, Generation generation_)

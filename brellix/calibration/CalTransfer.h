@@ -11,6 +11,7 @@
 #include "brellix/UserInterface.h"
 #include "calibration/CalFileSnapshot.h"
 #include "config/CalInfoRecord.h"
+#include "link/UnlockCodeCase.h"
 
 namespace brellix::calibration {
 
@@ -91,7 +92,7 @@ class CalTransfer {
 // Whether `text` is the unlock code, in any letter case.
 bool IsUnlockCode(std::string_view text);
 // The unlock code as the download sends it (upper case) and as the dumps are unlocked (lower).
-std::string UpperUnlockCode();
-std::string LowerUnlockCode();
+using brellix::LowerUnlockCode;
+using brellix::UpperUnlockCode;
 
 }  // namespace brellix::calibration

@@ -46,6 +46,8 @@ void Controller::Download16BitMatrix(const std::string& fileName, std::int16_t t
 void Controller::Download(const std::string& fileName, std::int16_t toolFrame,
                           MatrixEncoding encoding) {
   EnsurePortOpen();
+  // The download ends with a store of the file's calibration information.
+  RequireGenerationToStore();
   if (encoding == MatrixEncoding::Floating && supports16BitFlag == 0) {
     throw errors::No16BitDownloads();
   }

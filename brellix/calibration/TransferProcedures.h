@@ -28,7 +28,7 @@ bool CheckDumpValue(CalTransfer& transfer, const std::string& dump, const std::s
 
 // Writes transfer.calInfoToStore, with its checksum, byte by byte through the memory editor of
 // an older controller, at the record of tool frame `frame`. A controller that stops answering
-// ends it with error 2477.
+// (or keeps sending something else) ends it with error 2490, saying how far it came.
 void WriteCalInfoBytes(CalTransfer& transfer, std::int16_t frame, bool lineFeedsOn,
                        ProgressView& progress);
 

@@ -21,28 +21,45 @@ const char* LabelFor(std::size_t i) {
   return "Storing Checksum";
 }
 
-// What the editor has sent back, read as the store goes; a controller that stays silent for a
-// port time-out where the editor must answer ends the store.
+// What the editor has sent back, read as the store goes. A controller that stays silent for a
+// port time-out where the editor must answer, or keeps sending without what the store waits for,
+// ends the store with an error that says how far it came.
 class Transcript {
  public:
-  explicit Transcript(SerialPort& port) : port_(port) {}
+  Transcript(SerialPort& port, std::int16_t frame) : port_(port), frame_(frame) {}
 
-  char ReadByte() {
+  // The byte of the record being written, for the error.
+  void AtByte(std::size_t index) { byte_ = index; }
+
+  char ReadByte(char awaited) {
     const std::int32_t b = port_.ReadByte();
-    if (b < 0 || text_.size() > kMaxTranscript) {
-      throw errors::NotResponding(errors::Silence::kCalInfo);
-    }
+    if (b < 0) Fail("stopped answering", awaited);
+    if (text_.size() > kMaxTranscript) Fail("kept sending other output", awaited);
     text_ += static_cast<char>(b & 0xFF);
     return text_.back();
   }
   void Read(std::int32_t count) { text_ += port_.Read(count); }
   void ReadUntil(char c) {
-    while (ReadByte() != c) {
+    while (ReadByte(c) != c) {
     }
   }
 
  private:
+  [[noreturn]] void Fail(const std::string& what, char awaited) const {
+    const std::string shown =
+        awaited == wire::kCr ? std::string("carriage return") : "'" + std::string(1, awaited) + "'";
+    const std::string frame = "tool frame " + std::to_string(frame_);
+    const std::string when =
+        byte_ < CalInfoRecord::kSize
+            ? "while byte " + std::to_string(byte_) + " of the 37 of " + frame + " was written"
+            : "when it was left after the 37 bytes of " + frame + " were written";
+    throw errors::CalInfoNotStored("the controller's memory editor " + what + " instead of the " +
+                                   shown + " it sends " + when + "; store the information again");
+  }
+
   SerialPort& port_;
+  std::int16_t frame_;
+  std::size_t byte_ = 0;
   std::string text_;
 };
 
@@ -51,7 +68,7 @@ class Transcript {
 void WriteCalInfoBytes(CalTransfer& t, std::int16_t frame, bool lineFeedsOn,
                        ProgressView& progress) {
   SerialPort& port = *t.calPort;
-  Transcript transcript(port);
+  Transcript transcript(port, frame);
   progress.SetMaximum(37);
   progress.SetMinimum(0);
   progress.SetValue(0);
@@ -66,19 +83,20 @@ void WriteCalInfoBytes(CalTransfer& t, std::int16_t frame, bool lineFeedsOn,
   t.Pause(0.35);
 
   for (std::size_t i = 0; i < CalInfoRecord::kSize; ++i) {
+    transcript.AtByte(i);
     std::string h = config::Hex(image.bytes[i]);
     if (h.size() < 2) h.insert(0, "0");
     port.WriteByte('/');
     transcript.ReadUntil('/');
     t.Pause(0.11);
     port.WriteChars(h.substr(0, 1), 1);
-    transcript.ReadByte();
+    transcript.ReadByte(h[0]);
     t.Pause(0.11);
     port.WriteChars(h.substr(1, 1), 1);
-    transcript.ReadByte();
+    transcript.ReadByte(h[1]);
     t.Pause(0.11);
     port.WriteByte(wire::kCr);
-    transcript.ReadByte();
+    transcript.ReadByte(wire::kCr);
     if (i == 0) t.Pause(0.11);
     // The editor shows the byte again, then moves on to the next address.
     transcript.ReadUntil(':');
@@ -90,6 +108,7 @@ void WriteCalInfoBytes(CalTransfer& t, std::int16_t frame, bool lineFeedsOn,
     progress.SetLabel(LabelFor(i));
     t.Yield();
   }
+  transcript.AtByte(CalInfoRecord::kSize);
   port.WriteByte('Q');  // leaves the editor
   transcript.ReadUntil(wire::kPrompt);
 }

@@ -1,5 +1,7 @@
 #include "config/CalInfoFromFile.h"
 
+#include <cmath>
+
 #include "automation/Error.h"
 #include "calibration/TransferText.h"
 #include "link/Errors.h"
@@ -10,17 +12,22 @@ namespace {
 std::string Unit(const CalInfoRecord& record, std::size_t offset, std::size_t size,
                  const char* name) {
   std::string unit = FieldToString(record.Field(offset, size));
-  for (char c : unit) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ',' || c == '=') {
-      throw errors::CalFileNotAccepted(std::string("the ") + name + " \"" + unit +
-                                       "\" holds a character the controller's calibration "
-                                       "information line cannot carry");
-    }
+  if (!LineCanCarry(unit)) {
+    throw errors::CalFileNotAccepted(std::string("the ") + name + " \"" + unit +
+                                     "\" holds a character the controller's calibration "
+                                     "information line cannot carry");
   }
   return unit;
 }
 
 }  // namespace
+
+bool LineCanCarry(std::string_view unit) {
+  for (char c : unit) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ',' || c == '=') return false;
+  }
+  return true;
+}
 
 void FillCalInfoRecord(const calvex::CalvexWriterInterface& file, CalInfoRecord& record) {
   const std::string torqueUnits = file.TorqueUnits();
@@ -41,6 +48,16 @@ void FillCalInfoRecord(const calvex::CalvexWriterInterface& file, CalInfoRecord&
 }
 
 std::string CalInfoLine(const CalInfoRecord& record) {
+  const struct {
+    double value;
+    const char* name;
+  } counts[] = {{record.CountsPerForce(), "counts per force unit"},
+                {record.CountsPerTorque(), "counts per torque unit"}};
+  for (const auto& c : counts) {
+    if (!std::isfinite(c.value)) {
+      throw errors::CalFileNotAccepted(std::string("the ") + c.name + " are not a finite number");
+    }
+  }
   const std::string fu =
       Unit(record, CalInfoRecord::kForceUnits, CalInfoRecord::kForceUnitsSize, "force unit");
   const std::string du = Unit(record, CalInfoRecord::kDistanceUnits,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "calvex/CalvexWriterInterface.h"
 #include "config/CalInfoRecord.h"
@@ -13,6 +14,10 @@ namespace brellix {
 // field keeps its first seven characters, as a controller keeps them; a unit longer than its
 // field is a subscript out of range, a torque unit without "-" an invalid argument.
 void FillCalInfoRecord(const calvex::CalvexWriterInterface& file, CalInfoRecord& record);
+
+// Whether the line that stores a record on newer controllers can carry the unit name: no
+// control character, "," or "=", which would end the line or another of its values.
+bool LineCanCarry(std::string_view unit);
 
 // The line that stores a record on controllers with firmware 6.0 or later:
 // "DX FC=1000,TC=50,FU=N,TU=N-m,DU=m". A unit that holds a character the line cannot carry (a

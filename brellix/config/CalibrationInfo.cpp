@@ -1,14 +1,12 @@
 // The calibration information of a tool frame: reading its record from the controller, and the
 // members that answer from it.
-#include <cctype>
-
 #include "automation/Error.h"
 #include "brellix/Controller.h"
-#include "brellix/UnlockCode.h"
 #include "config/CalInfoRecord.h"
 #include "config/ReplyText.h"
 #include "link/Errors.h"
 #include "link/ReadLimits.h"
+#include "link/UnlockCodeCase.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -36,13 +34,6 @@ double RatedLoad(const std::string& reply, std::string_view label, char end, boo
     return wire::BytesToInt16(wire::Byte(s[0]), wire::Byte(s[1]));
   }
   return config::ToInt16(s.substr(0, s.find(end)));
-}
-
-// The unlock code as the calibration information reads send it: in upper case.
-std::string UpperUnlockCode() {
-  std::string code = UnlockCode();
-  for (char& c : code) c = static_cast<char>(std::toupper(wire::Byte(c)));
-  return code;
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "brellix/ErrorNumbers.h"
 #include "brellix/WireBytes.h"
 #include "config/ReplyText.h"
-#include "data/NextField.h"
 #include "link/Errors.h"
+#include "link/NextField.h"
 #include "link/ReadLimits.h"
 #include "link/Wire.h"
 
@@ -117,7 +117,7 @@ std::int16_t Controller::SensorAveraging() {
     if (dataMode != 0) {
       averaging = static_cast<std::int16_t>(wire::BytesToLong(text, 2));
     } else {
-      averaging = config::NarrowToInt16(data::NextField(text, false));
+      averaging = config::NarrowToInt16(wire::NextField(text, false));
     }
   }
   sensorAveraging.Set(averaging);

@@ -88,14 +88,26 @@ std::int16_t NarrowToInt16(std::int64_t value) {
   return static_cast<std::int16_t>(value);
 }
 
-std::int16_t RoundToInt16(double value) {
+namespace {
+
+template <class Int>
+Int RoundTo(double value) {
   // The default rounding mode rounds halves to the even neighbour.
   double rounded = std::nearbyint(value);
-  if (!(rounded >= std::numeric_limits<std::int16_t>::min() &&
-        rounded <= std::numeric_limits<std::int16_t>::max())) {
+  if (!(rounded >= std::numeric_limits<Int>::min() && rounded <= std::numeric_limits<Int>::max())) {
     throw automation::RuntimeError(automation::runtime::kOverflow);
   }
-  return static_cast<std::int16_t>(rounded);
+  return static_cast<Int>(rounded);
+}
+
+}  // namespace
+
+std::int16_t RoundToInt16(double value) {
+  return RoundTo<std::int16_t>(value);
+}
+
+std::int32_t RoundToInt32(double value) {
+  return RoundTo<std::int32_t>(value);
 }
 
 std::string Decimal(std::int64_t value) {

@@ -30,6 +30,8 @@ std::int16_t ToInt16(std::string_view text);
 std::int16_t NarrowToInt16(std::int64_t value);
 // A double rounded half to even into 16 bits; beyond them is an overflow.
 std::int16_t RoundToInt16(double value);
+// The same into 32 bits.
+std::int32_t RoundToInt32(double value);
 
 // The decimal digits of a value as a command line carries it: a minus sign first when negative,
 // no leading zeros.

@@ -2,18 +2,38 @@
 #include "brellix/Controller.h"
 #include "calibration/FormProgress.h"
 #include "config/CalInfoFromFile.h"
+#include "config/ReplyText.h"
+#include "link/Errors.h"
 
 namespace brellix {
 
+void Controller::RequireGenerationToStore() const {
+  if (generationKnown) return;
+  throw errors::CalInfoNotStored(
+      "without a restart this object does not know the controller's firmware generation, which "
+      "decides how and where the information is kept; restart the controller first (Reset, or "
+      "OpenPort with ResetOnOpen)");
+}
+
 void Controller::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record) {
+  RequireGenerationToStore();
   // Built first, so that a record the line cannot carry is refused before anything is sent.
   const std::string line = supports16BitFlag != 0 ? CalInfoLine(record) : std::string();
+  // The cached information of the active frame is what was there before: the next question
+  // reads what the controller holds now, also after a store that failed halfway.
+  if (!activeFrame.known || activeFrame.value == frame) calInfoKnown = false;
   const bool monitoring = ReadMonitoringState();
   ForceMonitoringOff();
   const std::int16_t mode = DataMode();
   DataMode(0);
   if (supports16BitFlag != 0) {
+    // The line names no frame: the controller stores it for the active one. A record for another
+    // frame (a frame just created) is stored with that frame selected, and the active frame is
+    // selected again before the run-time memory, which keeps the selection, is saved.
+    const std::int16_t active = ActiveFrame();
+    if (frame != active) SendCommand("TF" + config::Decimal(frame));
     SendCommand(line);
+    if (frame != active) SendCommand("TF" + config::Decimal(active));
     SendCommand("RS", 0.6);  // the run-time memory, with the record, is saved
   } else {
     // Older controllers hold the record as bytes of memory, written through the memory editor.

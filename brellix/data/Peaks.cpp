@@ -4,7 +4,7 @@
 #include "automation/Error.h"
 #include "brellix/Controller.h"
 #include "config/ReplyText.h"
-#include "data/NextField.h"
+#include "link/NextField.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -54,7 +54,7 @@ std::int32_t Controller::PeakFTData(std::int16_t index, bool readFromController)
         v = wire::BytesToLong(reply, 2);
         reply.erase(0, std::min<std::size_t>(3, reply.size()));
       } else {
-        v = data::NextField(reply, false);
+        v = wire::NextField(reply, false);
       }
       peakRecord[static_cast<std::size_t>(k)] = config::NarrowToInt16(v);
     }

@@ -6,9 +6,9 @@
 #include "brellix/Controller.h"
 #include "brellix/WireBytes.h"
 #include "config/ReplyText.h"
-#include "data/NextField.h"
 #include "data/RecordShape.h"
 #include "link/Errors.h"
+#include "link/NextField.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -121,10 +121,10 @@ void Controller::ParseBinaryRecord(const std::string& rec) {
 void Controller::ParseAsciiRecord(const std::string& rec, bool hexStatus) {
   std::string_view rest(rec);
   std::array<std::int32_t, 7> fresh{};
-  fresh[0] = data::NextField(rest, hexStatus);
+  fresh[0] = wire::NextField(rest, hexStatus);
   for (int i = 1; i <= 6; ++i) {
     if (dataType == 2 && !axisEnabled[i - 1]) continue;
-    fresh[i] = data::NextField(rest, dataType == 0);
+    fresh[i] = wire::NextField(rest, dataType == 0);
   }
   record = fresh;
 }

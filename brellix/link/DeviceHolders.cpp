@@ -82,13 +82,4 @@ std::vector<DeviceHolder> OtherDeviceHolders(const std::string& path) {
   return holders;
 }
 
-std::string DescribeHolders(const std::vector<DeviceHolder>& holders) {
-  std::string text;
-  for (const DeviceHolder& holder : holders) {
-    if (!text.empty()) text += ", ";
-    text += holder.name + " (pid " + std::to_string(holder.pid) + ")";
-  }
-  return text;
-}
-
 }  // namespace brellix

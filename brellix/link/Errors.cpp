@@ -46,6 +46,14 @@ Error InvalidStartUpBuffer() {
                "A start-up buffer cannot hold a double quote or a carriage return");
 }
 
+Error InvalidCalibrationInfo(const std::string& why) {
+  return Error(errc::kInvalidValue, "The calibration information cannot be stored: " + why, why);
+}
+
+Error InvalidFrameName() {
+  return Error(errc::kInvalidValue, "A tool frame name cannot hold a comma or a control character");
+}
+
 Error NotResponding(Silence where) {
   switch (where) {
     case Silence::kController:
@@ -99,6 +107,11 @@ Error CalInfoUnreadable() {
   return Error(errc::kCalibrationInfo, "The calibration info could not be read.");
 }
 
+Error CalInfoNotStored(const std::string& why) {
+  return Error(errc::kCalInfoNotStored, "The calibration information could not be stored: " + why,
+               why);
+}
+
 Error MicrocodeCorrupt() {
   return Error(errc::kMicrocodeCorrupt, "Microcode is corrupt");
 }
@@ -139,10 +152,6 @@ Error ControllerRefusal(int code, const std::string& report) {
 
 Error ControllerReport(int code, const std::string& report) {
   return Error(errc::FromController(code), report);
-}
-
-Error NotAvailable(const std::string& member) {
-  return Error(errc::kNotAvailable, member + " is not available in this build of Brellix");
 }
 
 Error ChecksumInFile(const std::string& detail) {

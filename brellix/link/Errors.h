@@ -28,6 +28,11 @@ automation::Error InvalidDataMode(long value);
 automation::Error InvalidDataType(long value);
 // A start-up buffer that would break out of its quotes on the command line.
 automation::Error InvalidStartUpBuffer();
+// Calibration information given to SetCalibrationInfo that the controller cannot store;
+// `why` names the value.
+automation::Error InvalidCalibrationInfo(const std::string& why);
+// A tool frame name that would change the command line that creates the frame.
+automation::Error InvalidFrameName();
 automation::Error NotResponding(Silence where);
 // The same silence error for a controller that kept sending `count` characters without ever
 // sending what the reader waits for (`awaited`, e.g. "an ACK or a NAK"): one still streaming
@@ -41,6 +46,8 @@ automation::Error ChecksumFailed();
 automation::Error StreamingNotStarted();
 automation::Error CalInfoNotFound(int frame, const std::string& frameName);
 automation::Error CalInfoUnreadable();
+// A store of calibration information that the controller did not let finish; `why` says where.
+automation::Error CalInfoNotStored(const std::string& why);
 // A calibration file the controller cannot take; `why` names the value.
 automation::Error CalFileNotAccepted(const std::string& why);
 automation::Error MicrocodeCorrupt();
@@ -56,8 +63,6 @@ automation::Error RecordShape(const std::string& assumed, bool generationKnown,
 automation::Error ControllerRefusal(int code, const std::string& report);
 // An unsolicited report of the controller (monitor conditions, code 100..150), as it stands.
 automation::Error ControllerReport(int code, const std::string& report);
-// A member this build cannot carry out yet.
-automation::Error NotAvailable(const std::string& member);
 
 // The microcode update. A file whose records fail their test (which line, and why, after the
 // fixed sentence); a file without data for the controller's memory (error 9, what is missing

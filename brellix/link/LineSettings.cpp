@@ -6,55 +6,6 @@
 namespace brellix {
 namespace {
 
-struct Rate {
-  int baud;
-  speed_t speed;
-};
-
-// The rates termios can set by name; others would need the driver's custom-divisor paths.
-constexpr Rate kRates[] = {
-    {50, B50},           {75, B75},         {110, B110},       {134, B134},     {150, B150},
-    {200, B200},         {300, B300},       {600, B600},       {1200, B1200},   {1800, B1800},
-    {2400, B2400},       {4800, B4800},     {9600, B9600},     {19200, B19200}, {38400, B38400},
-    {57600, B57600},     {115200, B115200}, {230400, B230400},
-#ifdef B460800
-    {460800, B460800},
-#endif
-#ifdef B500000
-    {500000, B500000},
-#endif
-#ifdef B576000
-    {576000, B576000},
-#endif
-#ifdef B921600
-    {921600, B921600},
-#endif
-#ifdef B1000000
-    {1000000, B1000000},
-#endif
-#ifdef B1152000
-    {1152000, B1152000},
-#endif
-#ifdef B1500000
-    {1500000, B1500000},
-#endif
-#ifdef B2000000
-    {2000000, B2000000},
-#endif
-#ifdef B2500000
-    {2500000, B2500000},
-#endif
-#ifdef B3000000
-    {3000000, B3000000},
-#endif
-#ifdef B3500000
-    {3500000, B3500000},
-#endif
-#ifdef B4000000
-    {4000000, B4000000},
-#endif
-};
-
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -98,16 +49,13 @@ std::optional<LineSettings> ParseLineSettings(std::string_view options, std::str
 
   auto baud = WholeNumber(fields[0]);
   if (!baud) return fail("the baud rate \"" + std::string(fields[0]) + "\" is not a number");
-  const Rate* rate = nullptr;
-  for (const Rate& r : kRates) {
-    if (r.baud == *baud) rate = &r;
-  }
-  if (rate == nullptr) {
+  const std::optional<LineSpeed> speed = LineSpeedOf(*baud);
+  if (!speed) {
     return fail("the baud rate " + std::to_string(*baud) +
                 " is not one a serial line here can take");
   }
-  settings.baud = rate->baud;
-  settings.speed = rate->speed;
+  settings.baud = *baud;
+  settings.speed = *speed;
 
   const std::string parityText(fields[1]);
   if (fields[1].size() != 1)
@@ -121,10 +69,9 @@ std::optional<LineSettings> ParseLineSettings(std::string_view options, std::str
       break;
     case 'm':
     case 's':
-#ifndef CMSPAR
-      // Mark and space parity need the driver's "stick parity" flag.
-      return fail("mark and space parity need a driver flag this system does not have");
-#endif
+      if (!SupportsStickParity()) {
+        return fail("mark and space parity need a driver flag this system does not have");
+      }
       break;
     default:
       return fail("the parity \"" + parityText + "\" is not n, e, o, m or s");

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <termios.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "link/LineSpeed.h"
 
 namespace brellix {
 
@@ -14,7 +14,7 @@ enum class StopBits { kOne, kOneAndHalf, kTwo };
 // "9600,n,8,1": parity n, e, o, m (mark) or s (space), 5 to 8 data bits, 1, 1.5 or 2 stop bits.
 struct LineSettings {
   int baud = 9600;
-  speed_t speed = B9600;
+  LineSpeed speed = kLineSpeed9600;
   char parity = 'n';
   int dataBits = 8;
   StopBits stopBits = StopBits::kOne;

@@ -8,9 +8,8 @@
 #include <optional>
 #include <utility>
 
-#include "link/DeviceBackend.h"
+#include "link/Backends.h"
 #include "link/OpenFailure.h"
-#include "link/TcpBackend.h"
 
 namespace brellix {
 namespace {
@@ -25,9 +24,7 @@ class BackendRegistry {
  public:
   BackendRegistry() {
     factories_["tcp"] = [](const std::string& name, const std::string& options,
-                           const std::shared_ptr<Clock>&) {
-      return TcpBackend::Open(name, options);
-    };
+                           const std::shared_ptr<Clock>&) { return link::OpenTcp(name, options); };
   }
 
   void Register(const std::string& scheme, BackendFactory factory) {
@@ -111,7 +108,7 @@ std::int32_t Port::Open(const std::string& name, const std::string& options) {
     }
     opened = (*factory)(name, options, clock_);
   } else {
-    opened = DeviceBackend::Open(name, options);
+    opened = link::OpenDevice(name, options);
   }
   if (opened.result == 1 && opened.backend) {
     backend_ = std::move(opened.backend);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -17,15 +16,6 @@
 
 namespace brellix {
 namespace {
-
-constexpr std::string_view kPrefix = "tcp://";
-
-bool ValidPort(std::string_view port) {
-  if (port.empty() || port.size() > 5) return false;
-  int value = 0;
-  auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-  return ec == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
-}
 
 // A connected, non-blocking socket to one of the host's addresses, or -1 with `why` set.
 int Connect(const TcpAddress& address, double seconds, std::string& why) {
@@ -85,36 +75,11 @@ int Connect(const TcpAddress& address, double seconds, std::string& why) {
 
 }  // namespace
 
-std::optional<TcpAddress> ParseTcpName(std::string_view name) {
-  if (name.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
-  std::string_view rest = name.substr(kPrefix.size());
-  TcpAddress address;
-  std::string_view port;
-  if (!rest.empty() && rest.front() == '[') {
-    auto close = rest.find(']');
-    if (close == std::string_view::npos || close + 1 >= rest.size() || rest[close + 1] != ':')
-      return std::nullopt;
-    address.host = std::string(rest.substr(1, close - 1));
-    port = rest.substr(close + 2);
-  } else {
-    auto colon = rest.rfind(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    address.host = std::string(rest.substr(0, colon));
-    if (address.host.find(':') != std::string::npos) return std::nullopt;
-    port = rest.substr(colon + 1);
-  }
-  if (address.host.empty() || !ValidPort(port)) return std::nullopt;
-  address.port = std::string(port);
-  return address;
-}
-
 BackendOpenResult TcpBackend::Open(const std::string& name, const std::string& options) {
   BackendOpenResult failed;
   auto address = ParseTcpName(name);
   if (!address) {
-    failed.reason =
-        "A TCP port is named tcp://HOST:PORT (tcp://[ADDRESS]:PORT for IPv6), the port from 1 "
-        "to 65535.";
+    failed.reason = kTcpNameForm;
     return failed;
   }
   if (!ParseLineSettings(options, &failed.reason)) return failed;

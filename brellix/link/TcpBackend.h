@@ -1,21 +1,12 @@
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "brellix/PortBackend.h"
 #include "link/FdBackend.h"
+#include "link/TcpName.h"
 
 namespace brellix {
-
-struct TcpAddress {
-  std::string host;  // a name, an IPv4 address, or an IPv6 address without its brackets
-  std::string port;  // decimal, 1 to 65535
-};
-
-// The host and port of "tcp://host:port" or "tcp://[v6 address]:port"; nothing when malformed.
-std::optional<TcpAddress> ParseTcpName(std::string_view name);
 
 // A serial line behind a device server that passes raw bytes over TCP (ser2net in raw mode and
 // the like). The server owns the line settings; the options string is still checked, so a

@@ -1,8 +1,10 @@
 #include "brellix/UnlockCode.h"
 
+#include <cctype>
 #include <mutex>
 
 #include "automation/Error.h"
+#include "link/UnlockCodeCase.h"
 
 namespace brellix {
 namespace {
@@ -36,6 +38,18 @@ void SetUnlockCode(std::string code) {
 std::string UnlockCode() {
   std::lock_guard lock(CodeMutex());
   return Code();
+}
+
+std::string UpperUnlockCode() {
+  std::string code = UnlockCode();
+  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return code;
+}
+
+std::string LowerUnlockCode() {
+  std::string code = UnlockCode();
+  for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return code;
 }
 
 }  // namespace brellix

@@ -1,14 +1,10 @@
 #include "microcode/SRecords.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "automation/FileErrors.h"
+#include "automation/FileReader.h"
 #include "link/Errors.h"
 #include "microcode/HexDigits.h"
 
@@ -127,29 +123,15 @@ SRecordList ParseSRecordText(std::string_view text) {
 }
 
 SRecordList ReadSRecordLines(const std::string& fileName) {
-  // Non-blocking, so that a pipe or a device named by mistake cannot hold the open; only regular
-  // files are read.
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw automation::OpenFailure(errno, fileName);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) throw automation::ReadFailure(errno);
-  if (!S_ISREG(status.st_mode)) {
-    throw automation::RuntimeError(automation::runtime::kPathFileAccessError);
-  }
+  automation::FileReader file = automation::FileReader::Open(fileName);
   std::string text;
-  text.resize(static_cast<std::size_t>(status.st_size));
+  text.resize(file.Size());
   std::size_t done = 0;
   for (;;) {
     if (done == text.size()) text.resize(done + 64 * 1024);  // a file that grew while read
-    ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw automation::ReadFailure(errno);
+    const std::size_t n = file.Read(text.data() + done, text.size() - done);
     if (n == 0) break;
-    done += static_cast<std::size_t>(n);
+    done += n;
   }
   text.resize(done);
   return ParseSRecordText(text);

@@ -1,18 +1,10 @@
 #include "brellix/TerminalUserInterface.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 
+#include "ui/Console.h"
 #include "ui/SilentProgressView.h"
 
 namespace brellix {
@@ -25,16 +17,6 @@ struct TerminalLine {
 namespace {
 
 constexpr int kMaxTries = 3;
-
-void WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a terminal that went away takes nothing more
-    done += static_cast<std::size_t>(n);
-  }
-}
 
 std::string Heading(const std::string& title) {
   return title.empty() ? "Brellix" : title;
@@ -52,18 +34,6 @@ std::string Trim(const std::string& text) {
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
-}
-
-bool IsFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The columns of the terminal on standard error; 0 when it does not say.
-int TerminalColumns() {
-  winsize size{};
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
-  return size.ws_col;
 }
 
 // The bar of a long transfer, redrawn in place on standard error.
@@ -86,7 +56,7 @@ class TerminalProgressView : public ProgressView {
   }
   float Value() const override { return value_; }
   void Close() override {
-    if (line_->barDrawn) WriteAll(STDERR_FILENO, "\n");
+    if (line_->barDrawn) ui::WriteToStandardError("\n");
     line_->barDrawn = false;
     line_->last.clear();
     closed_ = true;
@@ -109,13 +79,13 @@ class TerminalProgressView : public ProgressView {
     if (!label_.empty()) line += "  " + label_;
     // A line longer than the terminal would wrap, and the next redraw would start on the
     // wrong line.
-    const int columns = TerminalColumns();
+    const int columns = ui::StandardErrorColumns();
     if (columns > 1 && line.size() >= static_cast<std::size_t>(columns)) {
       line.resize(static_cast<std::size_t>(columns - 1));
     }
     if (line == line_->last) return;  // nothing new to show: spare the terminal
     line_->last = line;
-    WriteAll(STDERR_FILENO, "\r\033[K" + line);
+    ui::WriteToStandardError("\r\033[K" + line);
     line_->barDrawn = true;
   }
 
@@ -132,7 +102,7 @@ class StepLinesView : public SilentProgressView {
   void SetLabel(const std::string& text) override {
     if (text.empty() || text == label_) return;
     label_ = text;
-    WriteAll(STDERR_FILENO, (caption_.empty() ? "" : caption_ + ": ") + text + "\n");
+    ui::WriteToStandardError((caption_.empty() ? "" : caption_ + ": ") + text + "\n");
   }
 
  private:
@@ -149,46 +119,18 @@ TerminalUserInterface::TerminalUserInterface(HeadlessPolicy policy, bool askTerm
 void TerminalUserInterface::Say(const std::string& text) {
   // A box shown while a bar is drawn takes the bar's line; the bar comes back below it.
   if (line_->barDrawn) {
-    WriteAll(STDERR_FILENO, "\r\033[K");
+    ui::WriteToStandardError("\r\033[K");
     line_->barDrawn = false;
     line_->last.clear();
   }
-  WriteAll(STDERR_FILENO, text);
+  ui::WriteToStandardError(text);
 }
 
 TerminalUserInterface::~TerminalUserInterface() = default;
 
 std::optional<std::string> TerminalUserInterface::AskTerminal(const std::string& prompt) {
   if (!askTerminal_) return std::nullopt;
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;  // no controlling terminal: nobody to ask
-  WriteAll(fd, prompt);
-  std::string line;
-  bool answered = false;
-  using Steady = std::chrono::steady_clock;
-  const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(
-                                            std::chrono::duration<double>(kAnswerTimeoutSeconds));
-  while (!answered) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
-    if (left.count() <= 0) break;
-    pollfd p{fd, POLLIN, 0};
-    int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
-    char c = 0;
-    ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // end of input at the terminal
-    if (c == '\n') {
-      answered = true;
-    } else {
-      line += c;
-    }
-  }
-  if (!answered) WriteAll(fd, "\n");
-  ::close(fd);
-  if (!answered) return std::nullopt;
-  return line;
+  return ui::AskAtConsole(prompt, kAnswerTimeoutSeconds);
 }
 
 MessageAnswer TerminalUserInterface::MessageBox(const std::string& text, const std::string& title,
@@ -226,7 +168,7 @@ std::optional<std::string> TerminalUserInterface::OpenFile(const std::string& fi
     if (!typed) break;
     std::string path = Trim(*typed);
     if (path.empty()) return std::nullopt;
-    if (!mustExist || IsFile(path)) return path;
+    if (!mustExist || ui::IsRegularFile(path)) return path;
     prompt = "No file " + path + "; file name or empty for none: ";
   }
   Say(Heading(title) + ": no file given\n");
@@ -234,7 +176,7 @@ std::optional<std::string> TerminalUserInterface::OpenFile(const std::string& fi
 }
 
 std::unique_ptr<ProgressView> TerminalUserInterface::CreateProgressView() {
-  if (::isatty(STDERR_FILENO)) return std::make_unique<TerminalProgressView>(line_);
+  if (ui::StandardErrorIsConsole()) return std::make_unique<TerminalProgressView>(line_);
   return std::make_unique<StepLinesView>();
 }
 

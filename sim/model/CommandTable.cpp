@@ -89,7 +89,7 @@ const std::vector<ModelCore::Command>& ModelCore::CommandTable() {
        "TF: value 'N) NAME, tx, ty, tz, rx, ry, rz, SN serial' (binary: "
        "frame byte, ') NAME,' 6 x (2 bytes ','), ' SN serial'); TFn: plain",
        "ActiveFrame (character before ')'), FrameName, ToolFrameData (after the first comma), 'tf' "
-       "dump (serial)"},
+       "dump (serial); TFn: ActiveFrame writes, StoreCalInfoRecord 6.0 for a frame not active"},
       {"TD", &M::DeleteFrame, "plain; frame 0 or an undefined frame: refusal", "DeleteToolFrame"},
       {"TC", &M::CreateFrame,
        "TCn, NAME, six whole numbers: plain (copies the active frame's calibration)",

@@ -38,7 +38,8 @@ TEST_F(FormProgressTest, AFailureInsideTheOperationClosesTheFormAndReachesTheCal
       {calibration::OperationDownload, "Download Progress", automation::runtime::kFileNotFound},
       {calibration::OperationVerify, "Verification Progress", automation::runtime::kFileNotFound},
       // The memory editor of a silent controller.
-      {calibration::OperationStoreCalInfo, "Storing Calibration Information", errc::kNotResponding},
+      {calibration::OperationStoreCalInfo, "Storing Calibration Information",
+       errc::kCalInfoNotStored},
   };
   for (const auto& c : cases) {
     const std::size_t from = ui.Events().size();

@@ -10,9 +10,17 @@ from conftest import run, sent_lines
 def test_frame_show(sim):
     r = run("--port", sim.port, "--json", "frame", "show")
     assert r.returncode == 0, r
-    assert json.loads(r.stdout) == {"active_frame": 0, "frame_name": "BASE"}
+    assert json.loads(r.stdout) == {"active_frame": 0, "frame_name": "BASE", "transform": {
+        "x": 0.0, "y": 0.0, "z": 0.0, "rx": 0.0, "ry": 0.0, "rz": 0.0, "distance_units": "m",
+        "angle_units": "degrees"}}
     r = run("--port", sim.port, "frame", "show")
-    assert r.stdout == "Active frame:  0\nFrame name:    BASE\n"
+    assert r.stdout == ("Active frame:  0\nFrame name:    BASE\n"
+                        "Translation:   0.0000, 0.0000, 0.0000 m\n"
+                        "Rotation:      0.0, 0.0, 0.0 degrees\n")
+    # Without the restart the units are not known: the frame alone, and a note why.
+    r = run("--port", sim.port, "--no-reset", "--json", "frame", "show")
+    assert json.loads(r.stdout) == {"active_frame": 0, "frame_name": "BASE", "transform": None}
+    assert "the transform is shown after a restart only" in r.stderr
 
 
 def test_frame_select_and_delete(sim):
@@ -22,7 +30,7 @@ def test_frame_select_and_delete(sim):
     r = run("--port", sim.port, "frame", "select", "2")
     assert (r.returncode, r.stderr) == (0, "brellix: tool frame 2 selected\n"), r
     r = run("--port", sim.port, "--no-reset", "--json", "frame", "show")
-    assert json.loads(r.stdout) == {"active_frame": 2, "frame_name": "TOOL"}
+    assert json.loads(r.stdout) == {"active_frame": 2, "frame_name": "TOOL", "transform": None}
     # Deleting the active frame makes the base frame active again.
     r = run("--port", sim.port, "--no-reset", "frame", "delete", "2")
     assert (r.returncode, r.stderr) == (0, "brellix: tool frame 2 deleted\n"), r

@@ -186,6 +186,9 @@ def test_questions_without_a_terminal_are_answered_no(simulator):
     assert ("Choose Download Method: This controller supports a 16-bit matrix.  Would you like "
             "to download in 16-bit mode? -> No\n") in r.stderr
     assert "Download Calibration: no file given\n" in r.stderr
+    # The frame lost its calibration information with the memory: its transform has no units.
+    assert "the transform cannot be shown in units" in r.stderr
+    assert r.stdout == "Active frame:  0\nFrame name:    BASE\n"
 
 
 def test_yes_and_the_repair_file_answer_the_repair(simulator):
@@ -238,7 +241,7 @@ def test_yes_at_a_terminal_asks_nothing(simulator, terminal):
 def test_global_options_may_follow_the_command(sim):
     r = run("frame", "show", "--port", sim.port, "--no-reset", "--json")
     assert r.returncode == 0, r
-    assert json.loads(r.stdout) == {"active_frame": 0, "frame_name": "BASE"}
+    assert json.loads(r.stdout) == {"active_frame": 0, "frame_name": "BASE", "transform": None}
 
 
 def test_a_trace_file_that_cannot_be_written(sim, tmp_path):

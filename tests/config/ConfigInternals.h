@@ -45,6 +45,8 @@ struct ConfigInternals {
   static void SetEnabledAxisCount(Controller& c, std::int16_t v) { c.enabledAxisCount = v; }
   static std::int32_t Supports16Bit(const Controller& c) { return c.supports16BitFlag; }
   static void SetSupports16Bit(Controller& c, std::int32_t v) { c.supports16BitFlag = v; }
+  // As a restart would have told it.
+  static void SetGenerationKnown(Controller& c) { c.generationKnown = true; }
   static std::int32_t ControllerVersionFlag(const Controller& c) { return c.controllerVersionFlag; }
   static void SetControllerVersionFlag(Controller& c, std::int32_t v) {
     c.controllerVersionFlag = v;
@@ -61,6 +63,8 @@ struct ConfigInternals {
   static bool& ToolFrameDataKnown(Controller& c) { return c.toolFrameDataKnown; }
   static bool& CalMatrixKnown(Controller& c) { return c.calMatrixKnown; }
   static bool& CalInfoKnown(Controller& c) { return c.calInfoKnown; }
+  static std::array<std::array<double, 8>, 6>& CalMatrix(Controller& c) { return c.calMatrix; }
+  static std::array<std::int16_t, 6>& ToolFrameData(Controller& c) { return c.toolFrameData; }
   static bool LfEnabledKnown(const Controller& c) { return c.lfEnabledValue.known; }
   static Known<bool>& LfEnabledCache(Controller& c) { return c.lfEnabledValue; }
 

@@ -112,14 +112,11 @@ TEST_P(FaultMatrix, EndsInTimeWithItsOutcomeAndTheObjectRecovers) {
   }
 }
 
-}  // namespace
-
+// How gtest names a run in its messages.
 void PrintTo(const Run& run, std::ostream* out) {
   *out << run.cell->phase->name << ", " << FaultText(*run.cell)
        << (run.line == Line::kPty ? ", over a pseudo-terminal" : "");
 }
-
-namespace {
 
 std::string CellName(const ::testing::TestParamInfo<Run>& info) {
   std::string name = info.param.line == Line::kPty ? "pty_" : "";

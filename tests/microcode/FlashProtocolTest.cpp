@@ -2,11 +2,14 @@
 // every character it is sent and answers the update's lines.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 
 #include "ControllerFixture.h"
+#ifndef _WIN32
 #include "MountSandbox.h"
+#endif
 #include "SRecordText.h"
 #include "TempFolder.h"
 #include "brellix/ErrorNumbers.h"
@@ -344,11 +347,14 @@ TEST_F(FlashProtocol, NothingIsSentWhenTheUserDeclinesOrTheFileOrLogFails) {
     SetUploadLogFolder(folder.File("gone"));
     Update();
   });
-  EXPECT_EQ(e.Description(), "The upload log " + folder.File("gone") +
-                                 "/uploadLog.txt could not be created: No such file or "
-                                 "directory; nothing was sent");
+  const std::string log = (std::filesystem::path(folder.File("gone")) / "uploadLog.txt").string();
+  EXPECT_EQ(e.Description(), "The upload log " + log +
+                                 " could not be created: No such file or directory; nothing was "
+                                 "sent");
 }
 
+#ifndef _WIN32
+// A full disk, a rename that fails and a read-only folder are staged with POSIX mounts.
 TEST_F(FlashProtocol, ALogThatCannotBeWrittenWholeLeavesTheOldOneInItsPlace) {
   const std::string older = "the log of the update before";
   // Each stage runs inside a mount namespace of its own, given the log folder and a spare file.
@@ -415,6 +421,7 @@ TEST_F(FlashProtocol, ALogThatCannotBeWrittenWholeLeavesTheOldOneInItsPlace) {
     EXPECT_EQ(*outcome, "") << c.name;
   }
 }
+#endif
 
 TEST_F(FlashProtocol, ASilentControllerStopsTheUpdateAndSaysWhere) {
   struct Case {

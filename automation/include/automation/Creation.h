@@ -1,12 +1,11 @@
 #pragma once
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "automation/ComponentLibrary.h"
 #include "automation/Error.h"
 #include "automation/Identity.h"
 
@@ -18,6 +17,7 @@ enum class FactoryStatus : int {
   kUnknownClass = 1,
   kUnsupportedInterface = 2,
   kOutOfMemory = 3,
+  kConstructionFailed = 4,  // the class's constructor failed
 };
 
 // The factory every component library exports with C linkage. It creates an object of the class
@@ -30,13 +30,15 @@ using FactoryFunction = int (*)(const Identity* classId, const Identity* interfa
 struct ClassRegistration {
   std::string_view className;
   Identity classId;
-  std::string_view libraryFile;  // the library's soname
+  std::string_view libraryFile;  // the library's file name on this system
   std::string_view factorySymbol;
 };
 
 inline constexpr ClassRegistration kRegisteredClasses[] = {
     {"Calvex.CalvexWriter", Identity::Parse("ef0a9be6-c18d-4125-a701-91559c12f15c"),
-     "libcalvex.so.0", "CalvexCreateObject"},
+     AUTOMATION_LIBRARY_FILE("calvex", 0), "CalvexCreateObject"},
+    {"Brellix.Controller", Identity::Parse("624bb91b-de8a-4e5e-8e81-c8bb37ba6d26"),
+     AUTOMATION_LIBRARY_FILE("brellix", 0), "BrellixCreateObject"},
 };
 
 constexpr const ClassRegistration* FindRegisteredClass(std::string_view className) {
@@ -53,26 +55,22 @@ inline Error CannotCreate(std::string_view className, const std::string& why) {
                "Cannot create object " + std::string(className) + ": " + why);
 }
 
-inline std::string LastLoaderError() {
-  const char* text = dlerror();
-  return text != nullptr ? text : "unknown loader error";
-}
-
 // Loads the class's library, from firstDirectory when it holds it, else by the loader's search
 // path. The handle unloads the library when the last holder lets go.
 inline std::shared_ptr<void> OpenComponentLibrary(const ClassRegistration& entry,
                                                   const std::filesystem::path& firstDirectory) {
   const std::string file(entry.libraryFile);
   std::string failures;
-  void* handle = nullptr;
+  std::shared_ptr<void> handle;
   if (!firstDirectory.empty()) {
-    const std::filesystem::path besideCaller = firstDirectory / file;
-    handle = dlopen(besideCaller.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) failures = LastLoaderError() + "; ";
+    std::string failure;
+    handle = LoadLibraryFile(firstDirectory / file, failure);
+    if (handle == nullptr) failures = failure + "; ";
   }
   if (handle == nullptr) {
-    handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) failures += LastLoaderError();
+    std::string failure;
+    handle = LoadLibraryFile(file, failure);
+    if (handle == nullptr) failures += failure;
   }
   if (handle == nullptr) {
     std::string where =
@@ -80,7 +78,7 @@ inline std::shared_ptr<void> OpenComponentLibrary(const ClassRegistration& entry
     throw CannotCreate(entry.className, "library " + file + " not found " + where +
                                             "on the loader's search path (" + failures + ")");
   }
-  return std::shared_ptr<void>(handle, [](void* library) { dlclose(library); });
+  return handle;
 }
 
 }  // namespace detail
@@ -93,12 +91,12 @@ std::shared_ptr<Interface> CreateObjectOf(const ClassRegistration& entry,
                                           const std::filesystem::path& firstDirectory = {}) {
   std::shared_ptr<void> library = detail::OpenComponentLibrary(entry, firstDirectory);
   const std::string symbolName(entry.factorySymbol);
-  void* symbol = dlsym(library.get(), symbolName.c_str());
+  void* symbol = detail::FindLibrarySymbol(library, symbolName);
   if (symbol == nullptr) {
     throw detail::CannotCreate(entry.className, "library " + std::string(entry.libraryFile) +
                                                     " has no factory " + symbolName);
   }
-  // POSIX guarantees that a symbol's address converts to the function it names.
+  // Both loaders hand out a function's address as a plain pointer that converts back to it.
   const auto factory = reinterpret_cast<FactoryFunction>(symbol);
 
   const Identity interfaceId = Interface::kInterfaceId;
@@ -116,6 +114,8 @@ std::shared_ptr<Interface> CreateObjectOf(const ClassRegistration& entry,
                                  "the class does not support interface " + interfaceId.ToString());
     case FactoryStatus::kOutOfMemory:
       throw detail::CannotCreate(entry.className, "out of memory");
+    case FactoryStatus::kConstructionFailed:
+      throw detail::CannotCreate(entry.className, "the object could not be constructed");
     default:
       throw detail::CannotCreate(entry.className, "the factory failed with status " +
                                                       std::to_string(static_cast<int>(status)));

@@ -26,7 +26,9 @@ inline Error OpenFailure(int errorCode, const std::string& path) {
     case EIO:
       return RuntimeError(runtime::kDeviceIoError);
     case ENOSPC:
-    case EDQUOT:
+#ifdef EDQUOT
+    case EDQUOT:  // a quota (the Windows C run-time has none)
+#endif
       return RuntimeError(runtime::kDiskFull);
     default:
       return RuntimeError(runtime::kPathFileAccessError);
@@ -41,7 +43,9 @@ inline Error ReadFailure(int errorCode) {
 inline Error WriteFailure(int errorCode) {
   switch (errorCode) {
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:  // the file may not grow any more: to the writer, the disk is full
       return RuntimeError(runtime::kDiskFull);
     case EIO:

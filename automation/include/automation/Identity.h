@@ -59,4 +59,16 @@ struct Identity {
   }
 };
 
+// Whether an object of a class that implements Interface answers to `id`: the interface's own
+// identity (Interface::kInterfaceId) or one of its earlier versions'
+// (Interface::kEarlierInterfaceIds).
+template <class Interface>
+constexpr bool AnswersTo(const Identity& id) {
+  if (id == Interface::kInterfaceId) return true;
+  for (const Identity& earlier : Interface::kEarlierInterfaceIds) {
+    if (id == earlier) return true;
+  }
+  return false;
+}
+
 }  // namespace automation

@@ -32,14 +32,15 @@ inline constexpr std::uint32_t kRecordShape = Number(2485);
 inline constexpr std::uint32_t kFwCommandFailed = Number(2487);
 inline constexpr std::uint32_t kMicrocodeSilent = Number(2488);
 inline constexpr std::uint32_t kUploadLogFailed = Number(2489);
+// Calibration information that could not be written into an older controller's memory: the
+// memory editor stopped answering, or kept sending something else, while the record was written.
+inline constexpr std::uint32_t kCalInfoNotStored = Number(2490);
 // A microcode file that is not a sound S-record file: error 1, outside the object numbers.
 inline constexpr std::uint32_t kMicrocodeFileChecksum = 1;
 // The controller's error code c.
 constexpr std::uint32_t FromController(int code) {
   return Number(2470 + code);
 }
-// A member this build cannot carry out (the platform's "not implemented").
-inline constexpr std::uint32_t kNotAvailable = 0x80004001u;
 // A calibration file the controller cannot take: a matrix that cannot be scaled to 16 bits, a
 // value that does not fit what the controller stores. Refused before anything is sent.
 inline constexpr std::uint32_t kCalFileNotAccepted = Number(2486);

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace brellix::data {
+namespace brellix::wire {
 
 // Takes the next comma-separated field off the front of `rec` (up to and including its comma)
 // and returns its value. Only digits and '-' (and, with `hex`, the letters A-F and a-f) count,
@@ -14,4 +14,4 @@ namespace brellix::data {
 std::int32_t NextField(std::string_view& rec, bool hex);
 std::int32_t NextField(std::string& rec, bool hex);
 
-}  // namespace brellix::data
+}  // namespace brellix::wire

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "data/NextField.h"
+#include "link/NextField.h"
 
-namespace brellix::data {
+namespace brellix::wire {
 namespace {
 
 TEST(NextField, ReadsOneFieldAndLeavesTheRest) {
@@ -61,4 +61,4 @@ TEST(NextField, WalksARecordFieldByField) {
 }
 
 }  // namespace
-}  // namespace brellix::data
+}  // namespace brellix::wire

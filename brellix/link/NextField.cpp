@@ -1,8 +1,8 @@
-#include "data/NextField.h"
+#include "link/NextField.h"
 
 #include <charconv>
 
-namespace brellix::data {
+namespace brellix::wire {
 namespace {
 
 bool IsDecimal(char c) {
@@ -60,4 +60,4 @@ std::int32_t NextField(std::string& rec, bool hex) {
   return value;
 }
 
-}  // namespace brellix::data
+}  // namespace brellix::wire

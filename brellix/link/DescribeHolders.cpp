@@ -1,0 +1,14 @@
+#include "link/DeviceHolders.h"
+
+namespace brellix {
+
+std::string DescribeHolders(const std::vector<DeviceHolder>& holders) {
+  std::string text;
+  for (const DeviceHolder& holder : holders) {
+    if (!text.empty()) text += ", ";
+    text += holder.name + " (pid " + std::to_string(holder.pid) + ")";
+  }
+  return text;
+}
+
+}  // namespace brellix

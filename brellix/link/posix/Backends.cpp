@@ -1,0 +1,16 @@
+#include "link/Backends.h"
+
+#include "link/DeviceBackend.h"
+#include "link/TcpBackend.h"
+
+namespace brellix::link {
+
+BackendOpenResult OpenDevice(const std::string& name, const std::string& options) {
+  return DeviceBackend::Open(name, options);
+}
+
+BackendOpenResult OpenTcp(const std::string& name, const std::string& options) {
+  return TcpBackend::Open(name, options);
+}
+
+}  // namespace brellix::link

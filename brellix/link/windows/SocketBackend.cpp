@@ -1,0 +1,218 @@
+#include "link/windows/SocketBackend.h"
+
+#include <ws2tcpip.h>
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "automation/WindowsText.h"
+#include "link/Backends.h"
+#include "link/LineSettings.h"
+#include "link/TcpName.h"
+
+namespace brellix {
+namespace {
+
+constexpr std::size_t kReadChunk = 16 * 1024;
+constexpr std::size_t kReadAvailableLimit = 1024 * 1024;
+
+using Steady = std::chrono::steady_clock;
+
+timeval TimeLeft(double seconds) {
+  timeval t{};
+  if (!(seconds > 0)) return t;
+  const double micro = std::ceil(seconds * 1e6);
+  const double capped = micro > 1e6 * 86400 ? 1e6 * 86400 : micro;
+  t.tv_sec = static_cast<long>(capped / 1e6);
+  t.tv_usec = static_cast<long>(capped - t.tv_sec * 1e6);
+  return t;
+}
+
+double SecondsUntil(Steady::time_point end) {
+  return std::chrono::duration<double>(end - Steady::now()).count();
+}
+
+// Waits until the socket can be read (or written); 1 ready, 0 not yet, -1 failed.
+int Ready(SOCKET socket, bool forWriting, double seconds) {
+  fd_set ready;
+  fd_set failed;
+  FD_ZERO(&ready);
+  FD_ZERO(&failed);
+  FD_SET(socket, &ready);
+  FD_SET(socket, &failed);
+  timeval left = TimeLeft(seconds);
+  const int r =
+      ::select(0, forWriting ? nullptr : &ready, forWriting ? &ready : nullptr, &failed, &left);
+  if (r == SOCKET_ERROR) return -1;
+  if (r == 0) return 0;
+  if (FD_ISSET(socket, &failed)) return -1;
+  return 1;
+}
+
+// A connected, non-blocking socket to one of the host's addresses, or INVALID_SOCKET with
+// `why` set.
+SOCKET Connect(const TcpAddress& address, double seconds, std::string& why) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string where = address.host + ":" + address.port;
+  if (int error = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found)) {
+    why = "Host not found: " + address.host + " (" +
+          automation::SystemErrorText(static_cast<DWORD>(error)) + ").";
+    return INVALID_SOCKET;
+  }
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
+  why = "No answer from " + where + " within " + std::to_string(static_cast<int>(seconds)) +
+        " seconds.";
+  const auto giveUpAt = Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                            std::chrono::duration<double>(seconds));
+  for (addrinfo* a = list.get(); a != nullptr; a = a->ai_next) {
+    SOCKET s = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+    if (s == INVALID_SOCKET) {
+      why = "No socket for " + where + ": " + automation::SystemErrorText(WSAGetLastError()) + ".";
+      continue;
+    }
+    u_long nonBlocking = 1;
+    ::ioctlsocket(s, FIONBIO, &nonBlocking);
+    bool connected = ::connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0;
+    int failure = connected ? 0 : WSAGetLastError();
+    if (!connected && failure == WSAEWOULDBLOCK) {
+      failure = 0;
+      const int ready = Ready(s, true, SecondsUntil(giveUpAt));
+      if (ready != 0) {
+        int error = 0;
+        int size = sizeof error;
+        connected =
+            ready > 0 &&
+            ::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
+            error == 0;
+        if (!connected) {
+          ::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
+          failure = error != 0 ? error : WSAECONNREFUSED;
+        }
+      }
+    }
+    if (connected) return s;
+    if (failure == WSAECONNREFUSED) {
+      why = "Connection refused by " + where + ": no server listens there.";
+    } else if (failure != 0) {
+      why = "No connection to " + where + ": " +
+            automation::SystemErrorText(static_cast<DWORD>(failure)) + ".";
+    }
+    ::closesocket(s);
+    if (Steady::now() >= giveUpAt) break;
+  }
+  return INVALID_SOCKET;
+}
+
+}  // namespace
+
+bool StartWinsock() {
+  static const bool started = [] {
+    WSADATA data{};
+    return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return started;
+}
+
+BackendOpenResult SocketBackend::Open(const std::string& name, const std::string& options) {
+  BackendOpenResult failed;
+  auto address = ParseTcpName(name);
+  if (!address) {
+    failed.reason = kTcpNameForm;
+    return failed;
+  }
+  if (!ParseLineSettings(options, &failed.reason)) return failed;
+  if (!StartWinsock()) {
+    failed.reason = "Windows sockets cannot start: " +
+                    automation::SystemErrorText(static_cast<DWORD>(WSAGetLastError())) + ".";
+    return failed;
+  }
+  SOCKET s = Connect(*address, kConnectSeconds, failed.reason);
+  if (s == INVALID_SOCKET) return failed;
+  // Command lines and single bytes go out at once instead of waiting to fill a segment.
+  BOOL on = TRUE;
+  ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  return {std::unique_ptr<PortBackend>(new SocketBackend(s)), 1, {}};
+}
+
+SocketBackend::~SocketBackend() {
+  ::closesocket(socket_);
+}
+
+bool SocketBackend::Write(std::string_view bytes) {
+  const auto stall = std::chrono::duration_cast<Steady::duration>(
+      std::chrono::duration<double>(kWriteStallSeconds));
+  auto giveUpAt = Steady::now() + stall;
+  while (!bytes.empty()) {
+    if (gone_) return false;
+    const int asked = bytes.size() > INT_MAX ? INT_MAX : static_cast<int>(bytes.size());
+    const int n = ::send(socket_, bytes.data(), asked, 0);
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      giveUpAt = Steady::now() + stall;
+      continue;
+    }
+    if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+      // The send queue is full: wait until it takes more, but not forever.
+      const double left = SecondsUntil(giveUpAt);
+      if (left <= 0) return false;
+      if (Ready(socket_, true, left) < 0) {
+        gone_ = true;
+        return false;
+      }
+      continue;
+    }
+    // WSAECONNRESET, WSAECONNABORTED and the like: the line is gone.
+    gone_ = true;
+    return false;
+  }
+  return true;
+}
+
+std::size_t SocketBackend::ReadAvailable(std::string& into) {
+  std::size_t added = 0;
+  char chunk[kReadChunk];
+  while (!gone_ && added < kReadAvailableLimit) {
+    const int n = ::recv(socket_, chunk, static_cast<int>(sizeof chunk), 0);
+    if (n > 0) {
+      into.append(chunk, static_cast<std::size_t>(n));
+      added += static_cast<std::size_t>(n);
+      if (static_cast<std::size_t>(n) < sizeof chunk) break;
+      continue;
+    }
+    if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) break;
+    // The server closed the connection, or it broke: nothing more will come.
+    gone_ = true;
+  }
+  return added;
+}
+
+bool SocketBackend::WaitForInput(double seconds) {
+  if (gone_) return false;
+  // A closed connection reads as ready; ReadAvailable then finds it gone.
+  if (Ready(socket_, false, seconds) < 0) {
+    gone_ = true;
+    return false;
+  }
+  return true;
+}
+
+void SocketBackend::Discard() {
+  std::string dropped;
+  ReadAvailable(dropped);
+}
+
+namespace link {
+
+BackendOpenResult OpenTcp(const std::string& name, const std::string& options) {
+  return SocketBackend::Open(name, options);
+}
+
+}  // namespace link
+}  // namespace brellix

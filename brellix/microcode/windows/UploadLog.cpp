@@ -1,0 +1,137 @@
+// The upload log on Windows: a new file beside the log, written through the C run-time's
+// descriptors, moved over the log of the update before once it is whole.
+#include "microcode/UploadLog.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "automation/WindowsText.h"
+#include "brellix/UploadLogFolder.h"
+#include "link/Errors.h"
+#include "link/UnlockMask.h"
+
+namespace brellix::microcode {
+namespace {
+
+// A new file of the folder that nobody else has, or -1 with errno set.
+int CreateTemporary(const std::filesystem::path& folder, std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = ".uploadLog.txt." + std::to_string(GetCurrentProcessId()) + "." +
+                             std::to_string(GetTickCount64() % 100000) + "." +
+                             std::to_string(counter.fetch_add(1));
+    const std::filesystem::path candidate = folder / automation::Widen(name);
+    int fd = -1;
+    const errno_t error =
+        _wsopen_s(&fd, candidate.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
+                  _SH_DENYWR, _S_IREAD | _S_IWRITE);
+    if (error == 0) {
+      path = automation::Narrow(candidate.wstring());
+      return fd;
+    }
+    if (error != EEXIST) {
+      errno = error;
+      return -1;
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+UploadLog::UploadLog(const std::string& folder)
+    : path_(automation::Narrow(
+          (std::filesystem::path(automation::Widen(folder)) / kUploadLogName).wstring())) {
+  fd_ = CreateTemporary(std::filesystem::path(automation::Widen(folder)), temporary_);
+  if (fd_ < 0) {
+    temporary_.clear();
+    throw errors::UploadLogFailed(
+        path_, "could not be created: " + std::string(std::strerror(errno)) + "; nothing was sent");
+  }
+}
+
+UploadLog::~UploadLog() {
+  if (fd_ >= 0 && keep_ && writeError_.empty() && PutInPlace().empty()) return;
+  if (fd_ >= 0) _close(fd_);
+  fd_ = -1;
+  Discard();
+}
+
+void UploadLog::Discard() {
+  if (!temporary_.empty()) _wunlink(automation::Widen(temporary_).c_str());
+  temporary_.clear();
+}
+
+void UploadLog::Keep() {
+  const DWORD attributes = GetFileAttributesW(automation::Widen(path_).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    throw errors::UploadLogFailed(
+        path_,
+        "could not be created: a folder stands in its place; the update stopped before "
+        "\"FU\"");
+  }
+  keep_ = true;
+}
+
+void UploadLog::Entry(std::string_view label, std::string_view payload) {
+  std::string entry = "\r" + std::string(label) + "\r\n" + MaskUnlockCode(payload) + "\r\n";
+  std::size_t done = 0;
+  while (done < entry.size() && writeError_.empty()) {
+    const int n = _write(fd_, entry.data() + done, static_cast<unsigned>(entry.size() - done));
+    if (n <= 0) {
+      writeError_ = n < 0 ? std::strerror(errno) : "nothing was written";
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::string UploadLog::PutInPlace() {
+  std::string why;
+  if (_commit(fd_) != 0) why = std::strerror(errno);
+  if (_close(fd_) != 0 && why.empty()) why = std::strerror(errno);
+  fd_ = -1;
+  const std::wstring from = automation::Widen(temporary_);
+  const std::wstring to = automation::Widen(path_);
+  if (why.empty() &&
+      !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    why = automation::SystemErrorText(GetLastError());
+  }
+  if (!why.empty()) {
+    Discard();
+    return why;
+  }
+  temporary_.clear();
+  return {};
+}
+
+void UploadLog::Close() {
+  if (fd_ < 0) return;
+  if (!writeError_.empty() || !keep_) {
+    _close(fd_);
+    fd_ = -1;
+    Discard();
+    if (writeError_.empty()) return;
+    throw errors::UploadLogFailed(path_, "could not be written: " + writeError_ +
+                                             "; the update itself went on to its end, and the "
+                                             "log of the update before stays as it was");
+  }
+  const std::string why = PutInPlace();
+  if (!why.empty()) {
+    throw errors::UploadLogFailed(path_, "could not be put in place: " + why +
+                                             "; the update itself went on to its end, and the "
+                                             "log of the update before stays as it was");
+  }
+}
+
+}  // namespace brellix::microcode
