@@ -1,6 +1,9 @@
 #pragma once
 
 #include <windows.h>
+// Win16's Yield, a macro of nothing, would take the name from UserInterface::Yield in every
+// file that includes this one before the class.
+#undef Yield
 
 #include <filesystem>
 #include <memory>
