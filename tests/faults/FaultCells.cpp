@@ -119,6 +119,69 @@ const std::vector<Cell>& FaultCells() {
       {&kCalInfoMemory, FaultKind::kMonitorFlood, 30, "error 13: Type mismatch"},
       {&kCalInfoMemory, FaultKind::kGone, 30, "error 2477: Controller is off or not responding."},
 
+      {&kMatrixText, FaultKind::kSilence, 20,
+       "error 2477: The controller is off or not responding."},
+      {&kMatrixText, FaultKind::kDropByte, 12,
+       "error 2481: The calibration info could not be read.", "a digit of an entry"},
+      {&kMatrixText, FaultKind::kChangeByte, 12,
+       "row sums 1.534423828125 1.95263671875 1.223388671875 2.162353515625 2.1689453125 "
+       "2.055419921875",
+       "a digit of an entry"},
+      {&kMatrixText, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
+      {&kMatrixText, FaultKind::kMonitorFlood, 0,
+       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
+      {&kMatrixText, FaultKind::kGone, 20, "error 2477: The controller is off or not responding."},
+
+      {&kMatrixBinary, FaultKind::kSilence, 20,
+       "error 2477: The controller is off or not responding."},
+      {&kMatrixBinary, FaultKind::kDropByte, 12,
+       "row sums 15.625 16.0625 1.223388671875 2.162353515625 2.1689453125 2.055419921875"},
+      {&kMatrixBinary, FaultKind::kChangeByte, 12,
+       "row sums 1.533935546875 1.95263671875 1.223388671875 2.162353515625 2.1689453125 "
+       "2.055419921875"},
+      {&kMatrixBinary, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
+      {&kMatrixBinary, FaultKind::kMonitorFlood, 0,
+       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
+      {&kMatrixBinary, FaultKind::kGone, 20,
+       "error 2477: The controller is off or not responding."},
+
+      {&kThermistor, FaultKind::kSilence, 10,
+       "error 2477: The controller is off or not responding."},
+      {&kThermistor, FaultKind::kDropByte, 40, "error 13: Type mismatch",
+       "a digit of the thermistor"},
+      {&kThermistor, FaultKind::kChangeByte, 40, "3070", "a digit of the thermistor"},
+      {&kThermistor, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
+      {&kThermistor, FaultKind::kMonitorFlood, 0,
+       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
+      {&kThermistor, FaultKind::kGone, 10, "error 2477: The controller is off or not responding."},
+
+      {&kStoreText, FaultKind::kSilence, 0, "error 2477: The controller is off or not responding"},
+      {&kStoreText, FaultKind::kDropByte, 0, "error 2477: The controller is off or not responding",
+       "the ACK"},
+      {&kStoreText, FaultKind::kChangeByte, 0,
+       "error 2477: The controller is off or not responding", "the ACK"},
+      {&kStoreText, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
+      {&kStoreText, FaultKind::kMonitorFlood, 0,
+       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
+      {&kStoreText, FaultKind::kGone, 0, "error 2477: The controller is off or not responding"},
+
+      {&kStoreMemory, FaultKind::kSilence, 40,
+       "error 2490: The calibration information could not be stored: the controller's memory "
+       "editor stopped answering instead of the ':' it sends while byte 1 of the 37 of tool frame "
+       "0 was written; store the information again",
+       "", Recovery::kReset},
+      {&kStoreMemory, FaultKind::kDropByte, 40, "as without the fault"},
+      {&kStoreMemory, FaultKind::kChangeByte, 40, "as without the fault"},
+      {&kStoreMemory, FaultKind::kNakForAck, 0, "as without the fault"},
+      {&kStoreMemory, FaultKind::kMonitorFlood, 40,
+       "error 2490: The calibration information could not be stored: the controller's memory "
+       "editor kept sending other output instead of the '/' it sends while byte 20 of the 37 of "
+       "tool frame 0 was written; store the information again"},
+      {&kStoreMemory, FaultKind::kGone, 40,
+       "error 2490: The calibration information could not be stored: the controller's memory "
+       "editor stopped answering instead of the ':' it sends while byte 1 of the 37 of tool frame "
+       "0 was written; store the information again"},
+
       {&kDownload, FaultKind::kSilence, 20,
        "error 2477: The Controller is Off or Not Responding; transfer failed, not verified; boxes "
        "Calibration Download: Error sending byte"},

@@ -54,6 +54,28 @@ std::string ReadCalibrationInfo(FaultBench& b) {
   return CalibrationInfo(b.C());
 }
 
+// The matrix the controller holds for the active frame, read afresh: the sum of each row, so
+// that an entry read wrong shows.
+std::string Matrix(FaultBench& b) {
+  Controller& c = b.C();
+  ConfigInternals::CalMatrixKnown(c) = false;
+  std::string text = "row sums";
+  for (std::int16_t row = 0; row < 6; ++row) {
+    double sum = 0;
+    for (std::int16_t col = 0; col < 8; ++col) sum += c.calibrationMatrix(row, col);
+    text += " " + calibration::ShortestText(sum);
+  }
+  return text;
+}
+
+// The calibration information of the active frame stored, then read back afresh.
+std::string StoreInformation(FaultBench& b) {
+  Controller& c = b.C();
+  c.SetCalibrationInfo("N", "m", 1000, 50, "FT0042");
+  ConfigInternals::CalInfoKnown(c) = false;
+  return CalibrationInfo(c);
+}
+
 std::string Boxes(FaultBench& b) {
   std::string boxes = b.NewBoxes();
   return boxes.empty() ? std::string() : "; boxes " + boxes;
@@ -163,6 +185,36 @@ const Phase kCalInfoMemory{"calibration information read, older firmware (memory
                            Recovery::kSameCall,
                            nullptr,
                            ReadCalibrationInfo};
+
+const Phase kMatrixText{
+    "readback: calibrationMatrix, ASCII", "", "QC", 1, 3.0, Recovery::kSameCall, nullptr, Matrix};
+
+const Phase kMatrixBinary{
+    "readback: calibrationMatrix, binary",    "",    "QC", 1, 3.0, Recovery::kSameCall,
+    [](FaultBench& b) { b.C().DataMode(1); }, Matrix};
+
+const Phase kThermistor{
+    "readback: thermistorValue", "", "qr", 1, 5.0, Recovery::kSameCall, nullptr, [](FaultBench& b) {
+      return std::to_string(b.C().thermistorValue());
+    }};
+
+const Phase kStoreText{"calibration information store, 6.0 and later (DX)",
+                       "",
+                       "DX FC=1000,TC=50,FU=N,TU=N-m,DU=m",
+                       1,
+                       5.0,
+                       Recovery::kSameCall,
+                       nullptr,
+                       StoreInformation};
+
+const Phase kStoreMemory{"calibration information store, older firmware (memory editor)",
+                         "firmware=5.20",
+                         "EDDCE8",
+                         1,
+                         60.0,
+                         Recovery::kSameCall,
+                         nullptr,
+                         StoreInformation};
 
 const Phase kDownload{"download: DownloadMatrix", "", "DT", 1, 120.0, Recovery::kReset,
                       // The controller holds another file first, so a download that fails shows.
