@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "DataFixture.h"
 
 namespace brellix::testing {
@@ -33,12 +35,14 @@ TEST_F(Peaks, NamedPeaksReadTheirIndex) {
   port->On("QP\r", QpReply("Min,-1,-2,-3,-4,-5,-6,Max,1,2,3,4,5,6"));
   controller->ReadPeakData();
   using Read = std::int32_t (Controller::*)(bool);
-  const Read named[] = {&Controller::MinFx, &Controller::MinFy, &Controller::MinFz,
-                        &Controller::MinTx, &Controller::MinTy, &Controller::MinTz,
-                        &Controller::MaxFx, &Controller::MaxFy, &Controller::MaxFz,
-                        &Controller::MaxTx, &Controller::MaxTy, &Controller::MaxTz};
+  // A std::array: GCC's bounds sanitizer takes a plain array of pointers to the virtual members
+  // of a final class for one indexed out of its bounds, and stops the test.
+  const std::array<Read, 12> named = {&Controller::MinFx, &Controller::MinFy, &Controller::MinFz,
+                                      &Controller::MinTx, &Controller::MinTy, &Controller::MinTz,
+                                      &Controller::MaxFx, &Controller::MaxFy, &Controller::MaxFz,
+                                      &Controller::MaxTx, &Controller::MaxTy, &Controller::MaxTz};
   const std::int32_t expected[] = {-1, -2, -3, -4, -5, -6, 1, 2, 3, 4, 5, 6};
-  for (int i = 0; i < 12; ++i) {
+  for (std::size_t i = 0; i < named.size(); ++i) {
     EXPECT_EQ((controller.get()->*named[i])(false), expected[i]) << i;
     EXPECT_EQ(controller->PeakFTData(static_cast<std::int16_t>(i + 1)), expected[i]) << i;
   }

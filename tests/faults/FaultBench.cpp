@@ -70,7 +70,8 @@ FaultBench::~FaultBench() {
 void FaultBench::Open(const std::string& options) {
   options_ = options;
   if (line_ == Line::kInProcess) {
-    controller_->OpenPort("sim:" + options);
+    portName_ = "sim:" + options;
+    controller_->OpenPort(portName_);
     model_ = sim::LastSimModel();
     return;
   }
@@ -79,6 +80,7 @@ void FaultBench::Open(const std::string& options) {
   process_ = std::make_unique<SimProcess>(BRELLIX_SIM_PATH, args);
   const std::string device = process_->FirstLine();
   if (device.empty()) throw std::runtime_error("brellix-sim named no pseudo-terminal");
+  portName_ = device;
   controller_->OpenPort(device, "");
 }
 

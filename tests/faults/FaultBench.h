@@ -42,6 +42,10 @@ class FaultBench {
   void ClearFault();
 
   Controller& C() { return *controller_; }
+  // When the line last brought something, on TheClock().
+  double LastReceivedAt() const { return sink_->lastReceivedAt; }
+  // The name the port was opened with.
+  const std::string& PortName() const { return portName_; }
   brellix::Clock& TheClock() { return *clock_; }
   ScriptedUserInterface& Ui() { return *ui_; }
 
@@ -71,6 +75,7 @@ class FaultBench {
   std::string otherCalFile_;
   std::string microcodeFile_;
   std::string options_;
+  std::string portName_;
   std::shared_ptr<brellix::Clock> clock_;
   std::shared_ptr<ScriptedUserInterface> ui_;
   std::shared_ptr<RecordingTraceSink> sink_;

@@ -11,8 +11,9 @@ namespace brellix::testing {
 // and the port's events.
 class RecordingTraceSink : public TraceSink {
  public:
-  void Traffic(TraceDirection direction, double, std::string_view bytes) override {
+  void Traffic(TraceDirection direction, double time, std::string_view bytes) override {
     (direction == TraceDirection::kSent ? sent : received) += bytes;
+    if (direction == TraceDirection::kReceived) lastReceivedAt = time;
   }
   void Event(double, std::string_view text) override {
     events += text;
@@ -22,6 +23,7 @@ class RecordingTraceSink : public TraceSink {
   std::string sent;
   std::string received;
   std::string events;
+  double lastReceivedAt = 0;  // on the traced port's clock
 };
 
 }  // namespace brellix::testing
