@@ -8,6 +8,7 @@
 #include "FrameCalibration.h"
 #include "NumberChecks.h"
 #include "Output.h"
+#include "TransferOutcome.h"
 
 namespace brellix::cli {
 namespace {
@@ -18,55 +19,14 @@ struct DownloadArgs {
   std::string encoding = "auto";
 };
 
-// Why a transfer failed, in one line: the last note the library left in the log, with what the
-// controller sent after it.
-std::string TransferReason(const std::string& log) {
-  const std::size_t open = log.rfind('[');
-  const std::size_t close = log.find(']', open == std::string::npos ? 0 : open);
-  if (open == std::string::npos || close == std::string::npos) {
-    return "a byte did not come back as it was sent";
-  }
-  std::string words;
-  for (char c : log.substr(close + 1)) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '\r' || c == '\n') {
-      if (!words.empty() && words.back() != ' ') words += ' ';
-    } else if (b >= 0x20 && b < 0x7F) {
-      words += c;
-    }
-  }
-  while (!words.empty() && (words.back() == ' ' || words.back() == '>')) words.pop_back();
-  if (words.size() > 100) words = words.substr(0, 100) + "...";
-  const std::string note = log.substr(open + 1, close - open - 1);
-  return words.empty() ? note : note + ": \"" + words + "\"";
-}
-
 // Prints the result (JSON with --json) and returns the exit status: 0 only when the transfer,
 // if there was one, and the verification passed. A verification that fails says which value.
 int Finish(Session& session, const std::string& file, const CalibrationResult& outcome,
            bool transferred) {
-  if (session.Json()) {
-    Json out = Json::MakeObject();
-    out.Set("file", file);
-    out.Set("transfer_failed", outcome.transferFailed);
-    out.Set("transfer_log", outcome.transferLog);
-    out.Set("verified", outcome.verified);
-    out.Set("first_mismatch", outcome.firstMismatch);
-    PrintJson(out);
-  }
-  if (transferred && outcome.transferFailed) {
-    std::string text =
-        "the transfer of " + file + " failed: " + TransferReason(outcome.transferLog);
-    if (!outcome.verified) text += "; the verification then failed: " + outcome.firstMismatch;
-    Note(text);
-    return 1;
-  }
-  if (!outcome.verified) {
-    Note("the verification of " + file + " failed: " + outcome.firstMismatch);
-    return 1;
-  }
-  Note(file + (transferred ? " downloaded and verified" : " verified"));
-  return 0;
+  if (session.Json()) PrintJson(CalibrationResultJson(file, outcome));
+  const TransferOutcome said = CalibrationOutcome(file, outcome, transferred);
+  Note(said.text);
+  return said.succeeded ? 0 : 1;
 }
 
 int RunDownload(Session& session, const DownloadArgs& args) {

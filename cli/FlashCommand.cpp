@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "Output.h"
+#include "TransferOutcome.h"
 #include "brellix/MicrocodeCheck.h"
 #include "brellix/UploadLogFolder.h"
 
@@ -20,18 +21,6 @@ std::string HexAddress(std::uint32_t address) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%X", address);
   return text;
-}
-
-std::string Codes(const std::vector<std::string>& codes) {
-  std::string out;
-  for (const auto& code : codes) out += (out.empty() ? "" : ", ") + code;
-  return out;
-}
-
-Json CodeList(const std::vector<std::string>& codes) {
-  Json list = Json::MakeArray();
-  for (const auto& code : codes) list.Push(code);
-  return list;
 }
 
 int RunCheck(Session& session, const FlashOptions& options) {
@@ -78,29 +67,16 @@ int RunFlash(Session& session, const FlashOptions& options) {
   Controller& c = session.Open();
   c.FlashMicrocode(options.file);
   const FlashResult& result = c.LastFlashResult();
-  if (session.Json()) {
-    Json out = Json::MakeObject();
-    out.Set("confirmed", result.confirmed);
-    out.Set("completed", result.completed);
-    out.Set("succeeded", result.Succeeded());
-    out.Set("blocks_written", CodeList(result.blocksWritten));
-    out.Set("echo_mismatches", CodeList(result.echoMismatches));
-    out.Set("read_back_differed", CodeList(result.readBackDiffered));
-    out.Set("upload_log", result.uploadLog.empty() ? Json() : Json(result.uploadLog));
-    PrintJson(out);
-  }
+  if (session.Json()) PrintJson(FlashResultJson(result));
+  const TransferOutcome said = FlashOutcome(result);
   if (!result.confirmed) {
-    Note("microcode update declined; nothing was sent (--yes answers the warning)");
-    return 1;
+    Note(said.text + " (--yes answers the warning)");
+  } else if (!said.succeeded) {
+    Note(said.text + ". Upload log: " + result.uploadLog);
+  } else {
+    Note(said.text + "; a restart runs it. Upload log: " + result.uploadLog);
   }
-  if (!result.Succeeded()) {
-    Note("microcode written, but block(s) " + Codes(result.readBackDiffered) +
-         " did not read back equal; the controller may not start. Upload log: " + result.uploadLog);
-    return 1;
-  }
-  Note("microcode written: " + std::to_string(result.blocksWritten.size()) +
-       " blocks, each read back equal; a restart runs it. Upload log: " + result.uploadLog);
-  return 0;
+  return said.succeeded ? 0 : 1;
 }
 
 }  // namespace

@@ -40,145 +40,128 @@ void NewLine(std::string& out, int indent, int depth) {
   out.append(static_cast<std::size_t>(indent * depth), ' ');
 }
 
-}  // namespace
-
-std::string JsonQuote(const std::string& text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      switch (c) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        default:
-          if (c < 0x20 || c == 0x7F) {
-            Escape(out, c);
-          } else {
-            out += static_cast<char>(c);
-          }
-      }
-      ++i;
-      continue;
-    }
-    std::size_t length = Utf8Length(text, i);
-    if (length == 0) {
-      Escape(out, c);
-      ++i;
-    } else {
-      out.append(text, i, length);
-      i += length;
-    }
-  }
-  out += '"';
-  return out;
+// Shortest round trip, as every number the command prints; ".0" keeps an integral double
+// recognisable as one.
+std::string DoubleText(double value) {
+  if (!std::isfinite(value)) return "null";  // JSON has no infinity and no NaN
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, ec == std::errc() ? end : buffer);
+  if (text.find_first_of(".eE") == std::string::npos) text += ".0";
+  return text;
 }
 
-Json& Json::Set(std::string key, Json value) {
-  if (std::holds_alternative<std::monostate>(value_)) value_ = Object{};
-  auto& members = std::get<Object>(value_);
-  for (auto& member : members) {
-    if (member.first == key) {
-      member.second = std::move(value);
-      return *this;
-    }
-  }
-  members.emplace_back(std::move(key), std::move(value));
-  return *this;
-}
-
-Json& Json::Push(Json value) {
-  if (std::holds_alternative<std::monostate>(value_)) value_ = Array{};
-  std::get<Array>(value_).push_back(std::move(value));
-  return *this;
-}
-
-std::string Json::Dump(int indent) const {
-  std::string out;
-  Write(out, indent, 0);
-  return out;
-}
-
-void Json::Write(std::string& out, int indent, int depth) const {
-  switch (value_.index()) {
-    case 0:
-      out += "null";
+void Write(const Json::Value& value, std::string& out, int indent, int depth) {
+  using Type = Json::Value::value_t;
+  switch (value.type()) {
+    case Type::number_float:
+      out += DoubleText(value.get<double>());
       break;
-    case 1:
-      out += std::get<bool>(value_) ? "true" : "false";
+    case Type::string:
+      out += JsonQuote(value.get_ref<const std::string&>());
       break;
-    case 2:
-      out += std::to_string(std::get<std::int64_t>(value_));
-      break;
-    case 3: {
-      double v = std::get<double>(value_);
-      if (!std::isfinite(v)) {
-        out += "null";  // JSON has no infinity and no NaN
-        break;
-      }
-      char buffer[32];
-      auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-      std::string text(buffer, ec == std::errc() ? end : buffer);
-      // Keep a number that was a double recognisable as one.
-      if (text.find_first_of(".eE") == std::string::npos) text += ".0";
-      out += text;
-      break;
-    }
-    case 4:
-      out += JsonQuote(std::get<std::string>(value_));
-      break;
-    case 5: {
-      const auto& items = std::get<Array>(value_);
-      if (items.empty()) {
+    case Type::array: {
+      if (value.empty()) {
         out += "[]";
         break;
       }
-      // Arrays of plain values stay on one line even when indented: matrices read better so.
       bool flat = true;
-      for (const auto& item : items) {
-        if (item.value_.index() >= 5) flat = false;
+      for (const auto& item : value) {
+        if (item.is_structured()) flat = false;
       }
       out += '[';
-      for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) out += indent > 0 && flat ? ", " : ",";
+      bool first = true;
+      for (const auto& item : value) {
+        if (!first) out += indent > 0 && flat ? ", " : ",";
+        first = false;
         if (!flat) NewLine(out, indent, depth + 1);
-        items[i].Write(out, indent, depth + 1);
+        Write(item, out, indent, depth + 1);
       }
       if (!flat) NewLine(out, indent, depth);
       out += ']';
       break;
     }
-    case 6: {
-      const auto& members = std::get<Object>(value_);
-      if (members.empty()) {
+    case Type::object: {
+      if (value.empty()) {
         out += "{}";
         break;
       }
       out += '{';
-      for (std::size_t i = 0; i < members.size(); ++i) {
-        if (i > 0) out += ',';
+      bool first = true;
+      for (const auto& [key, member] : value.items()) {
+        if (!first) out += ',';
+        first = false;
         NewLine(out, indent, depth + 1);
-        out += JsonQuote(members[i].first);
+        out += JsonQuote(key);
         out += indent > 0 ? ": " : ":";
-        members[i].second.Write(out, indent, depth + 1);
+        Write(member, out, indent, depth + 1);
       }
       NewLine(out, indent, depth);
       out += '}';
       break;
     }
+    case Type::binary:
+    case Type::discarded:
+      out += "null";
+      break;
+    default:  // null, true and false, whole numbers
+      out += value.dump();
   }
+}
+
+}  // namespace
+
+// nlohmann writes the characters of UTF-8 text and escapes the rest of JSON's control
+// characters; three it writes otherwise than the command always has (\b and \f short, DEL as
+// it is) are written as \u00XX here, and so is a byte that is no part of UTF-8, as the Latin-1
+// character it stands for in the controller's text (nlohmann would refuse it or replace it).
+std::string JsonQuote(const std::string& text) {
+  std::string out = "\"";
+  std::size_t run = 0;
+  auto flush = [&](std::size_t end) {
+    if (end == run) return;
+    std::string quoted = Json::Value(text.substr(run, end - run)).dump();
+    out.append(quoted, 1, quoted.size() - 2);
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80 ? 1 : Utf8Length(text, i);
+    if (length == 0 || c == '\b' || c == '\f' || c == 0x7F) {
+      flush(i);
+      Escape(out, c);
+      run = ++i;
+    } else {
+      i += length;
+    }
+  }
+  flush(text.size());
+  out += '"';
+  return out;
+}
+
+Json::Json(Array items) : value_(Value::array()) {
+  for (Json& item : items) value_.push_back(std::move(item.value_));
+}
+
+Json::Json(Object members) : value_(Value::object()) {
+  for (auto& [key, member] : members) value_[key] = std::move(member.value_);
+}
+
+Json& Json::Set(std::string key, Json value) {
+  // A null value becomes an object; a key set before keeps its place.
+  value_[std::move(key)] = std::move(value.value_);
+  return *this;
+}
+
+Json& Json::Push(Json value) {
+  value_.push_back(std::move(value.value_));
+  return *this;
+}
+
+std::string Json::Dump(int indent) const {
+  std::string out;
+  Write(value_, out, indent, 0);
+  return out;
 }
 
 }  // namespace brellix::cli

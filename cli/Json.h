@@ -1,17 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace brellix::cli {
 
-// A JSON value built by the commands and written out by Output. Objects keep their keys in
-// the order they were set, so every run prints the same text.
+// A JSON value built by the commands and written out by Output: an nlohmann::ordered_json,
+// whose objects keep their keys in the order they were set, so every run prints the same text.
+// Strings hold the bytes they were given (the serial line's bytes may be any).
 class Json {
  public:
+  using Value = nlohmann::ordered_json;
   using Array = std::vector<Json>;
   using Object = std::vector<std::pair<std::string, Json>>;
 
@@ -25,24 +27,26 @@ class Json {
   Json(double value) : value_(value) {}
   Json(const char* value) : value_(std::string(value)) {}
   Json(std::string value) : value_(std::move(value)) {}
-  Json(Array value) : value_(std::move(value)) {}
-  Json(Object value) : value_(std::move(value)) {}
+  Json(Array items);
+  Json(Object members);
 
-  static Json MakeObject() { return Json(Object{}); }
-  static Json MakeArray() { return Json(Array{}); }
+  static Json MakeObject() { return Json(Value::object()); }
+  static Json MakeArray() { return Json(Value::array()); }
 
   // Adds a member to an object (a null value becomes an object first).
   Json& Set(std::string key, Json value);
   // Appends to an array (a null value becomes an array first).
   Json& Push(Json value);
 
-  // The text of the value: on one line, or indented by `indent` spaces per level.
+  // The text of the value: on one line, or indented by `indent` spaces per level, with arrays
+  // of plain values on one line (matrices read better so). Numbers are written locale-free,
+  // a double always recognisable as one ("40.0"), and one that is not finite as null.
   std::string Dump(int indent = 0) const;
 
  private:
-  void Write(std::string& out, int indent, int depth) const;
+  explicit Json(Value value) : value_(std::move(value)) {}
 
-  std::variant<std::monostate, bool, std::int64_t, double, std::string, Array, Object> value_;
+  Value value_;
 };
 
 // A string as a JSON string literal. Bytes that are not UTF-8 are taken as Latin-1, so the raw

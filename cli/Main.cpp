@@ -105,10 +105,13 @@ struct Globals {
 // Options that come before (or after) the command.
 void AddGlobalOptions(CLI::App& app, Globals& g) {
   GlobalOptions& o = g.options;
-  app.add_option("-p,--port", o.port,
+  app.add_option("-p,--port", o.ports,
                  "The controller's port: a device, tcp://host:port, or sim:[OPTIONS]; "
-                 "BRELLIX_PORT when not given")
-      ->check(NotEmpty("a port name"));
+                 "BRELLIX_PORT when not given. stream and dashboard take it once for each "
+                 "controller")
+      ->check(NotEmpty("a port name"))
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--options", o.options, "Line settings of a serial device, e.g. 9600,n,8,1");
   app.add_flag("--no-reset", o.noReset, "Open the port without restarting the controller");
   // A time-out under a millisecond would round to 0 ms, which the port takes as its default.
@@ -275,8 +278,10 @@ int Run(int argc, char** argv) {
   }
   GlobalOptions& options = globals.options;
   if (given.count("--timeout") > 0) options.timeout = globals.timeout;
-  if (options.port.empty()) {
-    if (const char* port = std::getenv("BRELLIX_PORT")) options.port = port;
+  if (!options.ports.empty()) {
+    options.port = options.ports.front();
+  } else if (const char* port = std::getenv("BRELLIX_PORT")) {
+    options.port = port;
   }
 
   try {

@@ -26,43 +26,70 @@ std::string BiasCommands(const std::vector<std::string>& commands) {
   return text;
 }
 
-}  // namespace
-
-std::vector<std::string> RecordingHeader(Session& session, Controller& c, const Units& units) {
+// What is known of one controller of the recording; its name under `portKey`, the rest under
+// keys that start with `prefix`.
+void PortLines(std::vector<std::string>& lines, const RecordedPort& port,
+               const std::string& portKey, const std::string& prefix) {
+  Session& session = port.session;
+  Controller& c = port.controller;
+  const Units& units = port.units;
+  auto add = [&](const std::string& key, const std::string& value) {
+    lines.push_back(Line(prefix + key, value));
+  };
   const std::string unknown = "unknown: the controller was not restarted in this run";
-  std::vector<std::string> lines;
-  lines.push_back("# brellix " + c.version() +
-                  " stream; the lines that start with # describe the recording");
-  lines.push_back(Line("time", "seconds since the start, when this host received the record"));
-  lines.push_back(Line("port", session.Options().port));
-  lines.push_back(Line("restarted", session.FirmwareText().empty() ? "no" : "yes"));
-  lines.push_back(
-      Line("firmware-version", session.FirmwareText().empty() ? unknown : session.FirmwareText()));
+  lines.push_back(Line(portKey, session.Options().port));
+  add("restarted", session.FirmwareText().empty() ? "no" : "yes");
+  add("firmware-version", session.FirmwareText().empty() ? unknown : session.FirmwareText());
   // The calibration information needs the generation, which the restart tells.
   if (c.FirmwareVersion() > 0) {
     try {
-      lines.push_back(Line("serial-number", c.SerialNumber()));
-      lines.push_back(Line("force-units", c.ForceUnits()));
-      lines.push_back(Line("torque-units", c.TorqueUnits()));
-      lines.push_back(Line("counts-per-force", Shortest(c.CountsPerForce())));
-      lines.push_back(Line("counts-per-torque", Shortest(c.CountsPerTorque())));
+      std::vector<std::pair<std::string, std::string>> calibration = {
+          {"serial-number", c.SerialNumber()},
+          {"force-units", c.ForceUnits()},
+          {"torque-units", c.TorqueUnits()},
+          {"counts-per-force", Shortest(c.CountsPerForce())},
+          {"counts-per-torque", Shortest(c.CountsPerTorque())},
+      };
+      for (const auto& [key, value] : calibration) add(key, value);
     } catch (const automation::Error& e) {
       // A recording in counts is still worth having; the file says what is missing and why.
-      lines.push_back(Line("calibration", "unknown: " + ErrorText(e)));
+      add("calibration", "unknown: " + ErrorText(e));
     }
   } else {
-    lines.push_back(Line("calibration", unknown));
+    add("calibration", unknown);
   }
-  lines.push_back(Line("units", units.IsCalibrated() ? "cal: forces in " + units.Unit(0) +
-                                                           ", torques in " + units.Unit(3)
-                                                     : "counts"));
+  add("units", units.IsCalibrated()
+                   ? "cal: forces in " + units.Unit(0) + ", torques in " + units.Unit(3)
+                   : "counts");
   // The settings by the names and values of get and set.
   for (const char* name : {"sample-frequency", "data-mode", "data-type", "checksum", "axes"}) {
-    lines.push_back(Line(name, FindSetting(name).get(c).text));
+    add(name, FindSetting(name).get(c).text);
   }
   const std::vector<std::string>& biases = session.BiasCommands();
-  lines.push_back(Line("bias-applied", !biases.empty() && biases.back() == "bias" ? "yes" : "no"));
-  lines.push_back(Line("bias-commands", BiasCommands(biases)));
+  add("bias-applied", !biases.empty() && biases.back() == "bias" ? "yes" : "no");
+  add("bias-commands", BiasCommands(biases));
+}
+
+}  // namespace
+
+std::vector<std::string> RecordingHeader(const std::vector<RecordedPort>& ports) {
+  const bool several = ports.size() > 1;
+  std::vector<std::string> lines;
+  lines.push_back("# brellix " + ports.front().controller.version() + " stream" +
+                  (several ? " of " + std::to_string(ports.size()) + " controllers" : "") +
+                  "; the lines that start with # describe the recording");
+  lines.push_back(Line("time", several ? "seconds since the start, when this host received the "
+                                         "record, on one clock for every port"
+                                       : "seconds since the start, when this host received the "
+                                         "record"));
+  if (several) {
+    lines.push_back(Line("port", "the port the record came from; port-1 to port-" +
+                                     std::to_string(ports.size()) + " below describe each"));
+  }
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    const std::string key = several ? "port-" + std::to_string(i + 1) : "port";
+    PortLines(lines, ports[i], key, several ? key + "-" : "");
+  }
   return lines;
 }
 

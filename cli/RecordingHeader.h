@@ -13,9 +13,14 @@ namespace brellix::cli {
 // by default). In the file and not beside it, so that it goes wherever the records go.
 //
 // Everything but the start is asked of the controller before the stream starts (nothing can be
-// asked while it runs); what cannot be known without a restart says so.
-std::vector<std::string> RecordingHeader(Session& session, Controller& controller,
-                                         const Units& units);
+// asked while it runs); what cannot be known without a restart says so. A recording of several
+// controllers describes each of them, its keys numbered after the port: "port-2-serial-number".
+struct RecordedPort {
+  Session& session;
+  Controller& controller;
+  const Units& units;
+};
+std::vector<std::string> RecordingHeader(const std::vector<RecordedPort>& ports);
 
 // The line of the wall-clock time the recording starts at: ISO 8601 with the time zone's offset,
 // to the millisecond, "2025-03-14T09:26:53.589+01:00".

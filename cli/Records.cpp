@@ -15,6 +15,14 @@ std::string PadLeft(const std::string& text, std::size_t width) {
   return text.size() >= width ? " " + text : std::string(width - text.size(), ' ') + text;
 }
 
+// A CSV field: quoted when it holds a comma, a quote or a line break ("sim:loaded,noise=3").
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 }  // namespace
 
 Sample LastSample(Controller& controller) {
@@ -107,9 +115,11 @@ void Units::Describe(Json& object) const {
   }
 }
 
-Json Units::RecordJson(const Sample& sample, std::optional<double> time) const {
+Json Units::RecordJson(const Sample& sample, std::optional<double> time,
+                       const std::string* port) const {
   Json record = Json::MakeObject();
   if (time) record.Set("time", *time);
+  if (port) record.Set("port", *port);
   record.Set("status", sample.status);
   for (int i = 0; i < 6; ++i) {
     auto axis = static_cast<std::size_t>(i);
@@ -124,8 +134,9 @@ Json Units::RecordJson(const Sample& sample, std::optional<double> time) const {
   return record;
 }
 
-std::string Units::Heading(bool withTime) const {
+std::string Units::Heading(bool withTime, const std::string& port) const {
   std::string line = withTime ? PadLeft("time", kColumn) : "";
+  if (!port.empty()) line += "  " + port;
   line += PadLeft("status", withTime ? 8 : 7);
   for (int i = 0; i < 6; ++i) {
     std::string label = kAxisLabels[static_cast<std::size_t>(i)];
@@ -135,8 +146,10 @@ std::string Units::Heading(bool withTime) const {
   return line;
 }
 
-std::string Units::Row(const Sample& sample, const std::string* time) const {
+std::string Units::Row(const Sample& sample, const std::string* time,
+                       const std::string& port) const {
   std::string line = time ? PadLeft(*time, kColumn) : "";
+  if (!port.empty()) line += "  " + port;
   line += PadLeft(std::to_string(sample.status), time ? 8 : 7);
   for (int i = 0; i < 6; ++i) line += PadLeft(Text(sample, i), kColumn);
   // Axes that are off at the end leave only blanks there.
@@ -144,8 +157,8 @@ std::string Units::Row(const Sample& sample, const std::string* time) const {
   return line;
 }
 
-std::string Units::CsvHeading() const {
-  std::string line = "time,status";
+std::string Units::CsvHeading(bool withPort) const {
+  std::string line = withPort ? "time,port,status" : "time,status";
   for (int i = 0; i < 6; ++i) {
     line += ",";
     line += kAxisKeys[static_cast<std::size_t>(i)];
@@ -154,8 +167,10 @@ std::string Units::CsvHeading() const {
   return line;
 }
 
-std::string Units::CsvRow(const Sample& sample, const std::string& time) const {
-  std::string line = time + "," + std::to_string(sample.status);
+std::string Units::CsvRow(const Sample& sample, const std::string& time,
+                          const std::string* port) const {
+  std::string line =
+      time + "," + (port ? CsvField(*port) + "," : "") + std::to_string(sample.status);
   for (int i = 0; i < 6; ++i) {
     line += ",";
     if (!sample.enabled[static_cast<std::size_t>(i)]) continue;

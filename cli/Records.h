@@ -51,14 +51,20 @@ class Units {
 
   // {"units": "cal", "force_units": "N", "torque_units": "N-m"}, or {"units": "counts"}.
   void Describe(Json& object) const;
-  // {"status": .., "fx": .. "tz": ..}, with "time" first when one is given.
-  Json RecordJson(const Sample& sample, std::optional<double> time = std::nullopt) const;
-  // Column headings and one row of the text table; `withTime` adds a time column.
-  std::string Heading(bool withTime) const;
-  std::string Row(const Sample& sample, const std::string* time) const;
-  // The CSV header and one line.
-  std::string CsvHeading() const;
-  std::string CsvRow(const Sample& sample, const std::string& time) const;
+  // {"status": .., "fx": .. "tz": ..}, with "time" first when one is given and "port" after
+  // it when one is (a record of one of several controllers).
+  Json RecordJson(const Sample& sample, std::optional<double> time = std::nullopt,
+                  const std::string* port = nullptr) const;
+  // Column headings and one row of the text table; `withTime` adds a time column, and a
+  // `port` text (padded to one width for every row) a port column after it.
+  std::string Heading(bool withTime, const std::string& port = "") const;
+  std::string Row(const Sample& sample, const std::string* time,
+                  const std::string& port = "") const;
+  // The CSV header and one line, with a port column after the time when `withPort` (or a
+  // port is given).
+  std::string CsvHeading(bool withPort = false) const;
+  std::string CsvRow(const Sample& sample, const std::string& time,
+                     const std::string* port = nullptr) const;
 
  private:
   Kind kind_ = Kind::kCounts;

@@ -1,5 +1,8 @@
 #include "Session.h"
 
+#include <algorithm>
+#include <set>
+
 #include "CountingPort.h"
 #include "TraceFile.h"
 #include "brellix/Port.h"
@@ -23,6 +26,32 @@ std::string VersionText(const std::string& banner) {
 
 }  // namespace
 
+GlobalOptions ForOnePort(const GlobalOptions& options, const std::string& port) {
+  GlobalOptions one = options;
+  one.port = port;
+  one.ports = {port};
+  return one;
+}
+
+std::vector<std::string> SeveralPorts(const GlobalOptions& options,
+                                      const std::vector<std::string>& own) {
+  std::vector<std::string> ports = !own.empty() ? own : options.ports;
+  if (ports.empty() && !options.port.empty()) ports.push_back(options.port);
+  if (ports.empty()) {
+    throw UsageError(
+        "no port given: use --port NAME once for each controller (a device such as "
+        "/dev/ttyUSB0, tcp://host:port, or sim: for the simulated controller)");
+  }
+  std::set<std::string> seen;
+  for (const std::string& port : ports) {
+    if (!seen.insert(port).second) throw UsageError("--port " + port + " is given twice");
+  }
+  if (ports.size() > 1 && !options.trace.empty()) {
+    throw UsageError("--trace takes the line of one controller: give it with one --port");
+  }
+  return ports;
+}
+
 Session::Session(GlobalOptions options) : options_(std::move(options)) {}
 
 Session::~Session() = default;
@@ -33,6 +62,11 @@ Controller& Session::Open() {
 
 Controller& Session::Open(bool reset) {
   if (controller_) return *controller_;
+  if (options_.ports.size() > 1) {
+    throw UsageError("--port is given " + std::to_string(options_.ports.size()) +
+                     " times, but this command takes one controller (stream and dashboard "
+                     "take several)");
+  }
   if (options_.port.empty()) {
     throw UsageError(
         "no port given: use --port NAME (a device such as /dev/ttyUSB0, "
@@ -75,6 +109,19 @@ std::string Session::Reset() {
   std::string banner = Open(false).Reset();
   firmwareText_ = VersionText(banner);
   return banner;
+}
+
+std::size_t Session::PortCount() const {
+  return std::max<std::size_t>(1, options_.ports.size());
+}
+
+Session& Session::ForPort(std::size_t index) {
+  if (options_.ports.size() <= 1) return *this;
+  const std::vector<std::string> ports = SeveralPorts(options_);
+  if (perPort_.empty()) perPort_.resize(ports.size());
+  std::unique_ptr<Session>& session = perPort_.at(index);
+  if (!session) session = std::make_unique<Session>(ForOnePort(options_, ports[index]));
+  return *session;
 }
 
 std::uint64_t Session::ReceivedBytes() const {

@@ -15,7 +15,8 @@ class CountingPort;
 
 // The options that come before the command.
 struct GlobalOptions {
-  std::string port;
+  std::string port;                // the controller's port: the first --port, or BRELLIX_PORT
+  std::vector<std::string> ports;  // every --port given, in order
   std::string options;
   bool noReset = false;
   std::optional<double> timeout;
@@ -26,6 +27,15 @@ struct GlobalOptions {
   bool json = false;
   bool virtualClock = false;  // a sim: port on a clock that moves only when the protocol waits
 };
+
+// The same options for the one port `port` of several.
+GlobalOptions ForOnePort(const GlobalOptions& options, const std::string& port);
+
+// The ports of a command that takes several controllers (stream, dashboard): `own` when the
+// command has its own --port options, else every global --port, else BRELLIX_PORT. Refuses
+// none, a port given twice, and --trace with several (one trace file holds one line).
+std::vector<std::string> SeveralPorts(const GlobalOptions& options,
+                                      const std::vector<std::string>& own = {});
 
 // A command line that parsed but asks for something that cannot be: exit status 2.
 class UsageError : public std::runtime_error {
@@ -53,9 +63,16 @@ class Session {
   bool Json() const { return options_.json; }
 
   // The controller, its port opened; restarted on opening unless --no-reset (or `reset` false).
-  // Later calls return the same controller as it is.
+  // Later calls return the same controller as it is. A command of one controller refuses
+  // several --port options here.
   Controller& Open();
   Controller& Open(bool reset);
+
+  // The ports of a command that records several controllers at once, and the session of each:
+  // with several --port options one Session per port, made on first use and kept for the rest
+  // of the chain, so that each controller is opened and restarted once; with one, this one.
+  std::size_t PortCount() const;
+  Session& ForPort(std::size_t index);
 
   // Restarts the open controller (Reset) and keeps its banner.
   std::string Reset();
@@ -76,6 +93,7 @@ class Session {
   CountingPort* counter_ = nullptr;
   std::string firmwareText_;
   std::vector<std::string> biasCommands_;
+  std::vector<std::unique_ptr<Session>> perPort_;
 };
 
 }  // namespace brellix::cli

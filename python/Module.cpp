@@ -33,7 +33,10 @@ one byte per character and is given as str decoded as Latin-1; text arguments ta
 U+00FF) or bytes. File and port names take str or os.PathLike. An int that does not fit a
 16-bit argument is brellix.Error 6, Overflow.
 
-Errors. Every failure of the libraries raises brellix.Error, with .number and .description.
+Errors. Every failure of the libraries raises brellix.Error, with .number, .description and
+.detail. The platform's run-time errors are also the matching built-in exception: 53 File not
+found is a brellix.FileNotFound, caught by except brellix.Error and by except
+FileNotFoundError alike (see help(brellix.Error) for the list).
 
 Threads. Calls that wait on the port let other Python threads run. One Controller serves one
 call at a time: a second thread's call waits until the first one's is done.)";

@@ -1,5 +1,6 @@
 // dashboard: a web page, served by this command, that plots the six axes of one or more
-// controllers as they stream and lets one tab bias, pause and restart them.
+// controllers as they stream and lets one tab bias, pause and restart them, and download a
+// calibration, verify it or update the microcode with a file it sends.
 #include <pthread.h>
 #include <signal.h>
 
@@ -7,13 +8,13 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <thread>
 
 #include "Commands.h"
 #include "Interrupt.h"
 #include "Output.h"
 #include "brellix/TerminalUserInterface.h"
+#include "brellix/UploadLogFolder.h"
 #include "dashboard/DashboardServer.h"
 #include "dashboard/Token.h"
 
@@ -26,29 +27,20 @@ struct DashboardArgs {
   std::string listen = "127.0.0.1:8765";
   std::vector<std::string> ports;
   long history = 120000;
+  std::string logDir;
 };
 
-std::vector<std::string> PortsOf(const GlobalOptions& options, const DashboardArgs& args) {
-  std::vector<std::string> ports = args.ports;
-  if (ports.empty() && !options.port.empty()) ports.push_back(options.port);
-  if (ports.empty()) {
-    throw UsageError(
-        "no port given: use --port NAME once for each controller (a device such as "
-        "/dev/ttyUSB0, tcp://host:port, or sim: for the simulated controller)");
-  }
-  std::set<std::string> seen;
-  for (const std::string& port : ports) {
-    if (!seen.insert(port).second) throw UsageError("--port " + port + " is given twice");
-  }
-  if (ports.size() > 1 && !options.trace.empty()) {
-    throw UsageError("--trace takes the line of one controller: give it with one --port");
-  }
-  return ports;
-}
-
 int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
-  const std::vector<std::string> ports = PortsOf(options, args);
+  // On a clock that moves only when the protocol waits, a stream has nothing to wait for and
+  // would take a core to read records as fast as they can be made.
+  if (options.virtualClock) {
+    throw UsageError(
+        "--virtual-clock makes the simulator's stream run as fast as the processor can read it; "
+        "the dashboard streams on the real clock: give sim: without it");
+  }
+  const std::vector<std::string> ports = SeveralPorts(options, args.ports);
   const ListenAddress address = ParseListen(args.listen);
+  if (!args.logDir.empty()) SetUploadLogFolder(args.logDir);
 
   HostClock clock;
   Changes changes;
@@ -57,11 +49,9 @@ int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
   Uploads uploads;
   std::vector<std::unique_ptr<Station>> stations;
   for (std::size_t i = 0; i < ports.size(); ++i) {
-    GlobalOptions one = options;
-    one.port = ports[i];
-    stations.push_back(std::make_unique<Station>(static_cast<int>(i), one, clock, board, changes,
-                                                 static_cast<std::size_t>(args.history),
-                                                 TerminalUserInterface::kAnswerTimeoutSeconds));
+    stations.push_back(std::make_unique<Station>(
+        static_cast<int>(i), ForOnePort(options, ports[i]), clock, board, changes,
+        static_cast<std::size_t>(args.history), TerminalUserInterface::kAnswerTimeoutSeconds));
   }
 
   ServerParts parts;
@@ -106,6 +96,13 @@ int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   Note("dashboard: stopping");
+  for (auto& station : stations) {
+    // A transfer has no way to be cut short: it ends in its own time, and the controller with it.
+    if (std::optional<TransferKind> transfer = station->Transfer()) {
+      Note("dashboard: " + std::string(TransferWords(*transfer)) + " runs on " + station->Port() +
+           ": waiting for it to end");
+    }
+  }
   changes.Stop();
   board.Shutdown();
   for (auto& station : stations) station->Stop();
@@ -122,10 +119,12 @@ void AddDashboardCommand(CLI::App& app, Cli& cli) {
   CLI::App* dashboard = app.add_subcommand(
       "dashboard",
       "Serve a web page that plots FX..TZ of each controller live in calibrated units, with its "
-      "record rate, status code, firmware and calibration, a pause, a bias and a restart button "
-      "and a CSV download of the last seconds, until Ctrl-C. It prints the page's URL with a "
-      "random token: requests without it are refused, and of the tabs opened with it the "
-      "first one controls the controllers while the others only view");
+      "record rate, status code, firmware and calibration, a pause, a bias and a restart button, "
+      "a CSV download of the last seconds, and a calibration download, verification and "
+      "microcode update with a file sent from the page (their progress, questions and outcome "
+      "in the page), until Ctrl-C. It prints the page's URL with a random token: requests "
+      "without it are refused, and of the tabs opened with it the first one controls the "
+      "controllers while the others only view");
   dashboard->add_option("-p,--port", args->ports,
                         "A controller's port; give it once for each controller to show "
                         "(without it, the global --port or BRELLIX_PORT)");
@@ -137,6 +136,11 @@ void AddDashboardCommand(CLI::App& app, Cli& cli) {
                    "Records kept for each controller, for new tabs and the CSV download "
                    "(default 120000)")
       ->check(CLI::Range(1000L, 10000000L));
+  dashboard
+      ->add_option("--log-dir", args->logDir,
+                   "The folder of the upload log uploadLog.txt that a microcode update started "
+                   "from the page writes (default: beside libbrellix)")
+      ->check(CLI::ExistingDirectory);
   dashboard->callback([&cli, args] {
     cli.action = [args](Session& session) { return RunDashboard(session.Options(), *args); };
   });

@@ -5,12 +5,14 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 
 #include "Output.h"
 #include "dashboard/Assets.h"
 #include "dashboard/EventStream.h"
 #include "dashboard/PageState.h"
 #include "dashboard/Token.h"
+#include "dashboard/Transfer.h"
 
 namespace brellix::cli::dashboard {
 namespace {
@@ -20,7 +22,11 @@ constexpr const char* kWriterHeader = "X-Brellix-Writer";
 constexpr std::size_t kThreads = 24;
 // Each open tab holds one thread with its event stream; the rest serve the short requests.
 constexpr int kMaxStreams = 8;
+constexpr const char* kFileNameHeader = "X-File-Name";
 constexpr std::size_t kMaxUpload = 16 * 1024 * 1024;
+// A calibration file is a few kilobytes of text; an S-record file of the whole flash under 1 MiB.
+constexpr std::size_t kMaxCalibrationFile = 1024 * 1024;
+constexpr std::size_t kMaxMicrocodeFile = kMaxUpload;
 constexpr double kMaxCsvSeconds = 24 * 3600.0;
 
 // What the page may run and fetch: its own files and this server, nothing from elsewhere.
@@ -49,6 +55,17 @@ std::optional<int> Index(const std::string& text, std::size_t count) {
   return value;
 }
 
+// A request the controller took (202 with its operation number), or refused (409).
+void Accepted(httplib::Response& res, const Submitted& submitted) {
+  if (submitted.id == 0) {
+    Refuse(res, 409, submitted.refusal);
+    return;
+  }
+  Json body = Json::MakeObject();
+  body.Set("operation", static_cast<long long>(submitted.id));
+  Reply(res, 202, body);
+}
+
 std::optional<std::uint64_t> Number(const std::string& text) {
   std::uint64_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -65,6 +82,7 @@ struct DashboardServer::Impl {
   httplib::Server server;
   std::unique_ptr<HostRule> hosts;
   std::atomic<int> streams{0};
+  std::mutex transfers;  // a long operation's check and queueing
 
   // The token of a request: from its header; for a request that only reads, also from the
   // query (an event stream cannot send headers). Never from the query of one that changes
@@ -115,6 +133,7 @@ struct DashboardServer::Impl {
   void ServeEvents(const httplib::Request& req, httplib::Response& res);
   void ServeCsv(const httplib::Request& req, httplib::Response& res);
   void Act(const httplib::Request& req, httplib::Response& res);
+  void StartTransfer(const httplib::Request& req, httplib::Response& res);
   void AnswerQuestion(const httplib::Request& req, httplib::Response& res);
   void ReceiveFile(const httplib::Request& req, httplib::Response& res);
 };
@@ -187,6 +206,10 @@ void DashboardServer::Impl::Routes() {
     parts.claim->Release(req.get_header_value(kWriterHeader));
     Reply(res, 200, Json::MakeObject());
   });
+  // The long operations before the short ones, whose pattern would take their names too.
+  server.Post(
+      R"(/api/stations/(\d+)/(download|verify|flash))",
+      [this](const httplib::Request& req, httplib::Response& res) { StartTransfer(req, res); });
   server.Post(R"(/api/stations/(\d+)/([a-z]+))",
               [this](const httplib::Request& req, httplib::Response& res) { Act(req, res); });
   server.Post(
@@ -253,15 +276,65 @@ void DashboardServer::Impl::Act(const httplib::Request& req, httplib::Response& 
     Refuse(res, 404, "no such controller or request");
     return;
   }
-  std::optional<std::uint64_t> id =
-      parts.stations[static_cast<std::size_t>(*index)]->Submit(*action);
-  if (!id) {
-    Refuse(res, 409, "the controller has too many requests waiting");
+  Accepted(res, parts.stations[static_cast<std::size_t>(*index)]->Submit(*action));
+}
+
+void DashboardServer::Impl::StartTransfer(const httplib::Request& req, httplib::Response& res) {
+  if (!Writes(req, res)) return;
+  std::optional<int> index = Index(req.matches[1], parts.stations.size());
+  std::optional<TransferKind> kind = ParseTransfer(req.matches[2]);
+  if (!index || !kind) {
+    Refuse(res, 404, "no such controller or operation");
     return;
   }
-  Json body = Json::MakeObject();
-  body.Set("operation", static_cast<long long>(*id));
-  Reply(res, 202, body);
+  TransferRequest transfer;
+  transfer.kind = *kind;
+  if (*kind == TransferKind::kDownload) {
+    if (req.has_param("encoding")) transfer.encoding = req.get_param_value("encoding");
+    if (transfer.encoding != "auto" && transfer.encoding != "12" && transfer.encoding != "16") {
+      Refuse(res, 400, "encoding takes auto, 12 or 16");
+      return;
+    }
+    if (req.has_param("frame")) {
+      const std::string text = req.get_param_value("frame");
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), transfer.frame);
+      if (ec != std::errc() || end != text.data() + text.size() || transfer.frame < -1 ||
+          transfer.frame > 255) {
+        Refuse(res, 400, "frame takes a tool frame from 0 to 255, or -1 for the file's own");
+        return;
+      }
+    }
+  }
+  const bool microcode = *kind == TransferKind::kFlash;
+  const std::size_t limit = microcode ? kMaxMicrocodeFile : kMaxCalibrationFile;
+  if (req.body.empty()) {
+    Refuse(res, 400, "no file was sent: the request's body is the file");
+    return;
+  }
+  if (req.body.size() > limit) {
+    Refuse(res, 413,
+           std::string(microcode ? "a microcode" : "a calibration") + " file is at most " +
+               std::to_string(limit / 1024) + " KiB");
+    return;
+  }
+  Station& station = *parts.stations[static_cast<std::size_t>(*index)];
+  // The check for another update and the queueing are one step, so that two requests at once
+  // cannot both pass the check.
+  std::lock_guard lock(transfers);
+  if (microcode) {
+    for (const Station* other : parts.stations) {
+      if (other->Transfer() == TransferKind::kFlash) {
+        Refuse(res, 409,
+               std::string(TransferWords(TransferKind::kFlash)) + " runs on " + other->Port() +
+                   ": one at a time, since every update writes the one upload log");
+        return;
+      }
+    }
+  }
+  transfer.file =
+      parts.uploads->Save(microcode ? "microcode" : "calibration", microcode ? ".mot" : ".dat",
+                          req.body, req.get_header_value(kFileNameHeader));
+  Accepted(res, station.Submit(std::move(transfer)));
 }
 
 void DashboardServer::Impl::AnswerQuestion(const httplib::Request& req, httplib::Response& res) {
@@ -303,7 +376,9 @@ void DashboardServer::Impl::ReceiveFile(const httplib::Request& req, httplib::Re
     return;
   }
   PageAnswer answer;
-  answer.file = parts.uploads->Save(req.get_header_value("X-File-Name"), req.body);
+  answer.upload = parts.uploads->Save("dialog", FilterExtension(question->filter), req.body,
+                                      req.get_header_value(kFileNameHeader));
+  answer.file = answer.upload->Path();
   if (!parts.board->Answer(*id, answer)) {
     Refuse(res, 409, "that question is no longer asked");
     return;

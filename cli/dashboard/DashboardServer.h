@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "HostClock.h"
 #include "dashboard/Changes.h"
-#include "dashboard/HostClock.h"
 #include "dashboard/Listen.h"
 #include "dashboard/PageBoard.h"
 #include "dashboard/Station.h"

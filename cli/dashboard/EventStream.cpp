@@ -1,5 +1,7 @@
 #include "dashboard/EventStream.h"
 
+#include <cmath>
+
 #include "dashboard/PageState.h"
 
 namespace brellix::cli::dashboard {
@@ -11,6 +13,12 @@ std::string Event(const std::string& name, const std::string& data) {
   return "event: " + name + "\ndata: " + data + "\n\n";
 }
 
+// The rate as the page shows it, to a tenth of a record per second.
+std::optional<double> ShownRate(std::optional<double> rate) {
+  if (!rate) return std::nullopt;
+  return std::round(*rate * 10) / 10;
+}
+
 }  // namespace
 
 EventStream::EventStream(const ServerParts& parts, std::string writerKey)
@@ -18,6 +26,7 @@ EventStream::EventStream(const ServerParts& parts, std::string writerKey)
   if (!writerKey_.empty()) attached_ = parts_.claim->Attach(writerKey_);
   const double since = parts_.clock->Now() - kBacklogSeconds;
   for (const Station* station : parts_.stations) cursors_.push_back(station->FirstSince(since));
+  rates_.resize(cursors_.size());
   nextFrame_ = std::chrono::steady_clock::now();
   lastWrite_ = nextFrame_;
 }
@@ -53,7 +62,10 @@ bool EventStream::Pump(const std::function<bool(const std::string&)>& write) {
   }
   for (std::size_t i = 0; i < parts_.stations.size(); ++i) {
     Station::Batch batch = parts_.stations[i]->RecordsFrom(cursors_[i], kMaxBatch);
-    if (batch.records.empty()) continue;
+    batch.rate = ShownRate(batch.rate);
+    // Without new records only a changed rate goes: a stream that stalls is seen to slow.
+    if (batch.records.empty() && batch.rate == rates_[i]) continue;
+    rates_[i] = batch.rate;
     cursors_[i] = batch.first + batch.records.size();
     out += Event("records", RecordsJson(static_cast<int>(i), batch));
   }

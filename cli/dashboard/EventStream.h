@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ class EventStream {
   bool wasWriter_ = false;
   bool wasHeld_ = false;
   std::vector<std::uint64_t> cursors_;
+  std::vector<std::optional<double>> rates_;  // the last rate sent of each controller
   std::chrono::steady_clock::time_point nextFrame_;
   std::chrono::steady_clock::time_point lastWrite_;
 };

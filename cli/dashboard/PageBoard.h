@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "brellix/UserInterface.h"
+#include "dashboard/Uploads.h"
 
 namespace brellix::cli::dashboard {
 
@@ -29,6 +31,8 @@ struct PageQuestion {
 struct PageAnswer {
   MessageAnswer button = MessageAnswer::Ok;
   std::optional<std::string> file;  // the dialog's choice; nothing: none
+  // The file the page sent for the dialog, kept while the controller may still read it.
+  std::shared_ptr<const UploadedFile> upload;
 };
 
 // What a long transfer shows: its caption, the current step and the bar.

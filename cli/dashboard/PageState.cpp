@@ -68,7 +68,7 @@ std::string RecordsJson(int station, const Station::Batch& batch) {
   out.Set("station", station);
   out.Set("epoch", static_cast<long long>(batch.epoch));
   out.Set("first", static_cast<long long>(batch.first));
-  out.Set("rate", std::round(batch.rate * 10) / 10);
+  out.Set("rate", batch.rate ? Json(*batch.rate) : Json());
   out.Set("total", static_cast<long long>(batch.total));
   Json times = Json::MakeArray();
   Json status = Json::MakeArray();

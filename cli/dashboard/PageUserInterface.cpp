@@ -123,7 +123,10 @@ std::optional<std::string> PageUserInterface::OpenFile(const std::string& filter
     Log(title, filter, "no file (the chosen one is gone)");
     return std::nullopt;
   }
-  Log(title, filter, answer->file ? "a file chosen in the page" : "no file (chosen in the page)");
+  if (answer->upload) uploads_.push_back(answer->upload);
+  Log(title, filter,
+      answer->upload ? "the file " + answer->upload->GivenName() + " sent from the page"
+                     : "no file (chosen in the page)");
   return answer->file;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "brellix/UserInterface.h"
 #include "dashboard/PageBoard.h"
@@ -28,6 +29,10 @@ class PageUserInterface : public UserInterface {
   // The controller's thread is not the page's: there is nothing to let run.
   void Yield() override {}
 
+  // Lets go of the files the page sent for the dialogs so far, which are then removed: the
+  // request they were chosen in has ended. Called on the controller's thread.
+  void ReleaseUploads() { uploads_.clear(); }
+
  private:
   void Log(const std::string& title, const std::string& text, const std::string& outcome) const;
 
@@ -36,6 +41,7 @@ class PageUserInterface : public UserInterface {
   PageBoard& board_;
   HeadlessPolicy policy_;
   double answerTimeoutSeconds_;
+  std::vector<std::shared_ptr<const UploadedFile>> uploads_;
 };
 
 }  // namespace brellix::cli::dashboard

@@ -8,12 +8,12 @@
 
 #include "Output.h"
 #include "dashboard/PageUserInterface.h"
+#include "dashboard/RecordRate.h"
 
 namespace brellix::cli::dashboard {
 namespace {
 
 constexpr std::size_t kMaxWaitingRequests = 8;
-constexpr double kRateWindowSeconds = 0.5;
 
 struct ActionNameEntry {
   StationAction action;
@@ -95,17 +95,34 @@ void Station::Join() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::optional<std::uint64_t> Station::Submit(StationAction action) {
-  std::uint64_t id = 0;
+Submitted Station::Submit(StationAction action) {
+  Request request;
+  request.action = action;
+  return Queue(std::move(request));
+}
+
+Submitted Station::Queue(Request request) {
+  Submitted submitted;
   {
     std::lock_guard lock(mutex_);
-    if (stop_ || requests_.size() >= kMaxWaitingRequests) return std::nullopt;
-    id = nextRequest_++;
-    requests_.push_back({id, action});
+    if (stop_) {
+      submitted.refusal = "the dashboard is stopping";
+    } else if (transfer_) {
+      submitted.refusal =
+          std::string(TransferWords(*transfer_)) + " runs on " + Port() + ": wait for it to end";
+    } else if (requests_.size() >= kMaxWaitingRequests) {
+      submitted.refusal = "the controller has too many requests waiting";
+    } else if (request.transfer && (state_ == "opening" || state_ == "failed")) {
+      submitted.refusal = "the controller is not open: restart it first";
+    }
+    if (!submitted.refusal.empty()) return submitted;
+    submitted.id = request.id = nextRequest_++;
+    if (request.transfer) transfer_ = request.transfer->kind;
+    requests_.push_back(std::move(request));
     interrupt_ = true;
   }
   requested_.notify_all();
-  return id;
+  return submitted;
 }
 
 void Station::SetState(const std::string& state, const std::string& message) {
@@ -113,21 +130,33 @@ void Station::SetState(const std::string& state, const std::string& message) {
     std::lock_guard lock(mutex_);
     state_ = state;
     message_ = message;
-    // Between the records of a stream stopped for a request the rate it had still holds.
-    if (state != "streaming" && state != "busy") rate_ = 0.0;
+    // A stream stopped only for a request goes on afterwards: its rate still counts the
+    // records before the request. Any other state ends the stream and its rate.
+    if (state != "streaming" && state != "busy") streamStart_.reset();
   }
   changes_.Note();
 }
 
 void Station::SetOperation(const Request& request, const std::string& state,
-                           const std::string& message) {
+                           const std::string& message, Json result) {
+  StationOperation op;
+  op.id = request.id;
+  if (request.transfer) {
+    const TransferRequest& t = *request.transfer;
+    op.action = TransferName(t.kind);
+    op.file = t.file->GivenName();
+    if (t.kind == TransferKind::kDownload) {
+      op.encoding = t.encoding;
+      op.frame = t.frame;
+    }
+  } else {
+    op.action = ActionName(request.action);
+  }
+  op.state = state;
+  op.message = message;
+  op.result = std::move(result);
   {
     std::lock_guard lock(mutex_);
-    Json op = Json::MakeObject();
-    op.Set("id", static_cast<long long>(request.id));
-    op.Set("action", ActionName(request.action));
-    op.Set("state", state);
-    op.Set("message", message);
     operation_ = std::move(op);
   }
   changes_.Note();
@@ -170,7 +199,8 @@ void Station::OpenController() {
   policy.answerYes = options_.yes;
   if (!options_.repairFile.empty()) policy.openFile = options_.repairFile;
   // From here on the controller's questions and progress go to the page.
-  c->Ui(std::make_shared<PageUserInterface>(index_, Port(), board_, policy, answerTimeoutSeconds_));
+  ui_ = std::make_shared<PageUserInterface>(index_, Port(), board_, policy, answerTimeoutSeconds_);
+  c->Ui(ui_);
   session_ = std::move(session);
   controller_ = c;
   ReadCalibration(*c);
@@ -222,8 +252,10 @@ void Station::ReadCalibration(Controller& c) {
 
 void Station::StreamUntilAsked(Controller& c) {
   SetState("streaming", "");
-  double markTime = clock_.Now();
-  std::uint64_t markCount = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!streamStart_) streamStart_ = clock_.Now();
+  }
   try {
     WhileStreaming(c, [&] {
       while (!interrupt_) {
@@ -232,12 +264,6 @@ void Station::StreamUntilAsked(Controller& c) {
         std::lock_guard lock(mutex_);
         records_.Push(stamped);
         ++total_;
-        ++markCount;
-        if (stamped.time - markTime >= kRateWindowSeconds) {
-          rate_ = static_cast<double>(markCount) / (stamped.time - markTime);
-          markTime = stamped.time;
-          markCount = 0;
-        }
       }
     });
   } catch (const automation::Error& e) {
@@ -264,11 +290,22 @@ bool Station::WaitForRequest() {
       interrupt_ = false;
       return true;
     }
-    request = requests_.front();
+    request = std::move(requests_.front());
     requests_.pop_front();
     interrupt_ = stop_ || !requests_.empty();
   }
-  Perform(request);
+  if (request.transfer) {
+    PerformTransfer(request);
+  } else {
+    Perform(request);
+  }
+  // Files the page sent for the dialogs of this request go with it.
+  if (ui_) ui_->ReleaseUploads();
+  {
+    std::lock_guard lock(mutex_);
+    if (request.transfer) transfer_.reset();
+  }
+  changes_.Note();
   return true;
 }
 
@@ -339,9 +376,30 @@ Json Station::Describe() const {
   units_.Describe(units);
   out.Set("units", units);
   out.Set("info", info_);
-  out.Set("operation", operation_);
+  Json op;
+  if (operation_) {
+    op = Json::MakeObject();
+    op.Set("id", static_cast<long long>(operation_->id));
+    op.Set("action", operation_->action);
+    if (operation_->file) {
+      op.Set("file", *operation_->file);
+      if (operation_->action == TransferName(TransferKind::kDownload)) {
+        op.Set("encoding", operation_->encoding);
+        op.Set("frame", operation_->frame);
+      }
+    }
+    op.Set("state", operation_->state);
+    op.Set("message", operation_->message);
+    op.Set("result", operation_->result);
+  }
+  out.Set("operation", op);
   out.Set("capacity", static_cast<long long>(records_.Capacity()));
   return out;
+}
+
+std::optional<StationOperation> Station::LastOperation() const {
+  std::lock_guard lock(mutex_);
+  return operation_;
 }
 
 Station::Batch Station::RecordsFrom(std::uint64_t from, std::size_t limit) const {
@@ -351,16 +409,14 @@ Station::Batch Station::RecordsFrom(std::uint64_t from, std::size_t limit) const
   batch.first = std::max(from, records_.First());
   batch.records = records_.From(from, limit);
   batch.units = units_;
-  batch.rate = rate_;
+  batch.rate = RecordRate::Of(records_, streamStart_, clock_.Now());
   batch.total = total_;
   return batch;
 }
 
 std::uint64_t Station::FirstSince(double time) const {
   std::lock_guard lock(mutex_);
-  std::uint64_t s = records_.Next();
-  while (s > records_.First() && records_.At(s - 1).time >= time) --s;
-  return s;
+  return dashboard::FirstSince(records_, time);
 }
 
 std::string Station::Csv(double seconds) const {
@@ -370,10 +426,8 @@ std::string Station::Csv(double seconds) const {
     std::lock_guard lock(mutex_);
     units = units_;
     if (records_.Size() > 0) {
-      double newest = records_.At(records_.Next() - 1).time;
-      std::uint64_t s = records_.Next();
-      while (s > records_.First() && records_.At(s - 1).time >= newest - seconds) --s;
-      copy = records_.From(s, records_.Size());
+      const double newest = records_.At(records_.Next() - 1).time;
+      copy = records_.From(dashboard::FirstSince(records_, newest - seconds), records_.Size());
     }
   }
   std::string text = units.CsvHeading() + "\n";

@@ -36,13 +36,41 @@ std::string SafeFileName(const std::string& name) {
   return safe.empty() ? "upload" : safe;
 }
 
+std::string FilterExtension(const std::string& filter) {
+  const std::size_t bar = filter.find('|');
+  if (bar == std::string::npos) return "";
+  std::string pattern = filter.substr(bar + 1);
+  pattern = pattern.substr(0, pattern.find(';'));
+  const std::size_t begin = pattern.find_first_not_of(' ');
+  if (begin == std::string::npos || pattern.compare(begin, 2, "*.") != 0) return "";
+  std::string extension = ".";
+  for (std::size_t i = begin + 2; i < pattern.size() && pattern[i] != ' '; ++i) {
+    const char c = pattern[i];
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!ok || extension.size() > 8) return "";
+    extension += c;
+  }
+  return extension.size() > 1 ? extension : "";
+}
+
+UploadedFile::UploadedFile(std::string path, std::string givenName)
+    : path_(std::move(path)), givenName_(std::move(givenName)) {}
+
+UploadedFile::~UploadedFile() {
+  std::error_code ignored;
+  std::filesystem::remove(path_, ignored);
+}
+
 Uploads::~Uploads() {
   if (folder_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
 }
 
-std::string Uploads::Save(const std::string& name, const std::string& content) {
+std::shared_ptr<const UploadedFile> Uploads::Save(const std::string& kind,
+                                                  const std::string& extension,
+                                                  const std::string& content,
+                                                  const std::string& given) {
   std::lock_guard lock(mutex_);
   if (folder_.empty()) {
     const char* tmp = std::getenv("TMPDIR");
@@ -52,12 +80,11 @@ std::string Uploads::Save(const std::string& name, const std::string& content) {
     if (::mkdtemp(buffer.data()) == nullptr) Failed("Cannot make a folder for uploaded files");
     folder_ = buffer.data();
   }
-  // A folder per upload keeps the name as the page gave it without two uploads colliding.
-  std::string dir = folder_ + "/" + std::to_string(++count_);
-  if (::mkdir(dir.c_str(), 0700) != 0) Failed("Cannot make " + dir);
-  std::string path = dir + "/" + SafeFileName(name);
+  const std::string path = folder_ + "/" + std::to_string(++count_) + "-" + kind + extension;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) Failed("Cannot write " + path);
+  // From here the file is removed again however this ends.
+  auto file = std::make_shared<const UploadedFile>(path, SafeFileName(given));
   std::size_t done = 0;
   while (done < content.size()) {
     ssize_t n = ::write(fd, content.data() + done, content.size() - done);
@@ -71,7 +98,7 @@ std::string Uploads::Save(const std::string& name, const std::string& content) {
     done += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0) Failed("Cannot write " + path);
-  return path;
+  return file;
 }
 
 }  // namespace brellix::cli::dashboard

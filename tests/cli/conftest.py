@@ -82,6 +82,20 @@ def recording(text):
     return header, lines[0], lines[1:]
 
 
+def srecord(kind, address, data):
+    """One S-record line with its byte count and checksum."""
+    width = 3 if kind == 2 else 2
+    body = [width + len(data) + 1] + list(address.to_bytes(width, "big")) + list(data)
+    body.append(~sum(body) & 0xFF)
+    return "S%d" % kind + "".join("%02X" % b for b in body)
+
+
+def microcode(path, lines):
+    """A microcode file of S-record lines at `path`; its name."""
+    path.write_text("\r\n".join(lines) + "\r\n", encoding="ascii")
+    return str(path)
+
+
 def chain(*commands):
     """The arguments of several commands joined by +, for one run of brellix."""
     args = []
@@ -91,12 +105,13 @@ def chain(*commands):
 
 
 class Simulator:
-    """brellix-sim serving on a new pseudo-terminal (or on TCP), stopped with the test."""
+    """brellix-sim serving on a new pseudo-terminal (or on TCP), stopped with the test;
+    `program` names another brellix-sim than the build's (an installed one)."""
 
-    def __init__(self, *options, tcp=False):
+    def __init__(self, *options, tcp=False, program=None):
         transport = ["--tcp", "127.0.0.1:0"] if tcp else ["--pty"]
         self.process = subprocess.Popen(
-            [BRELLIX_SIM, *transport, *options],
+            [program or BRELLIX_SIM, *transport, *options],
             stdin=subprocess.PIPE,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,

@@ -2,6 +2,7 @@
 process, plain HTTP requests to it, and headless Chromium driven through chromedriver (Debian's
 chromium and chromium-driver, with python3-selenium), both found on PATH."""
 
+import contextlib
 import json
 import os
 import shutil
@@ -12,7 +13,7 @@ import time
 import urllib.error
 import urllib.request
 
-from conftest import Simulator
+from conftest import BRELLIX, Simulator, _environment
 
 
 def find():
@@ -105,6 +106,9 @@ class Dashboard:
         all_headers.update(headers or {})
         if method == "POST" and data is None:
             data = b""
+        # A file goes as it is, as the page sends it (urllib would call it form data).
+        if data is not None and "Content-Type" not in all_headers:
+            all_headers["Content-Type"] = "application/octet-stream"
         req = urllib.request.Request(self.base + path, method=method, headers=all_headers, data=data)
         try:
             with urllib.request.urlopen(req, timeout=10) as response:
@@ -118,7 +122,10 @@ class Dashboard:
         return json.loads(body)
 
     def stop(self, seconds=20.0):
-        """Ends the dashboard with SIGINT; its exit status. Its standard error is kept."""
+        """Ends the dashboard with SIGINT; its exit status. Its standard error is kept. Once
+        stopped, it stays so: a second call only gives the exit status again."""
+        if self.process.stderr.closed:
+            return self.process.returncode
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGINT)
             try:
@@ -130,3 +137,48 @@ class Dashboard:
         self.process.stdout.close()
         self.process.stderr.close()
         return self.process.returncode
+
+
+@contextlib.contextmanager
+def dashboard_on(simulators, *args, env=None, **browser_options):
+    """brellix dashboard ARGS over one brellix-sim controller for each tuple of options in
+    `simulators`, and headless Chromium showing its page: yields (sims, dashboard, browser) and
+    stops all of them afterwards."""
+    sims = [Simulator(*options) for options in simulators]
+    dashboard = browser = None
+    try:
+        dashboard = Dashboard(BRELLIX, *[a for sim in sims for a in ("--port", sim.port)], *args,
+                              env=env or _environment())
+        browser = Browser(**browser_options)
+        browser.driver.get(dashboard.url)
+        yield sims, dashboard, browser
+    finally:
+        if browser:
+            browser.quit()
+        if dashboard:
+            dashboard.stop()
+        for sim in sims:
+            sim.stop()
+
+
+# What the page shows, as its tests read it.
+
+def load_option(load):
+    return ":".join(str(v) for v in load)
+
+
+def plotted(browser, index):
+    return browser.js("return window.brellixDashboard.plotted(arguments[0])", index)
+
+
+def plots_show(browser, index, load, after=None):
+    """The last values plotted for controller `index` are `load`, from a record after `after`."""
+    p = plotted(browser, index)
+    if not p or p["points"] < 5 or (after is not None and p["time"] <= after):
+        return None
+    close = all(abs(v - want) <= 1e-9 for v, want in zip(p["values"], load))
+    return p if close else None
+
+
+def station_node(browser, index):
+    return browser.driver.find_element("css selector", f'section.station[data-station="{index}"]')

@@ -6,8 +6,9 @@ import pathlib
 
 import pytest
 
-from conftest import BRELLIX, Simulator, _environment, run
-from dashboard_support import Browser, Dashboard, wait_for
+from conftest import BRELLIX, _environment, run
+from dashboard_support import (Browser, Dashboard, dashboard_on, load_option, plots_show, plotted,
+                               station_node, wait_for)
 
 # Loads that are whole counts at the simulator's 40 counts per N and 1000 per N-m, so the page
 # must show them exactly.
@@ -20,44 +21,11 @@ AXES = ["FX", "FY", "FZ", "TX", "TY", "TZ"]
 OUTPUT = pathlib.Path(BRELLIX).resolve().parent.parent / "test-output"
 
 
-def load_option(load):
-    return ":".join(str(v) for v in load)
-
-
-def plotted(browser, index):
-    return browser.js("return window.brellixDashboard.plotted(arguments[0])", index)
-
-
-def plots_show(browser, index, load, after=None):
-    """The last values plotted for controller `index` are `load`, from a record after `after`."""
-    p = plotted(browser, index)
-    if not p or p["points"] < 5 or (after is not None and p["time"] <= after):
-        return None
-    close = all(abs(v - want) <= 1e-9 for v, want in zip(p["values"], load))
-    return p if close else None
-
-
-def station_node(browser, index):
-    return browser.driver.find_element("css selector", f'section.station[data-station="{index}"]')
-
-
 @pytest.fixture(scope="module")
 def bench():
     """Two simulated controllers, the dashboard over both, and a browser showing it."""
-    sims = [Simulator("--load", load_option(load)) for load in LOADS]
-    dashboard = Dashboard(BRELLIX, "--port", sims[0].port, "--port", sims[1].port,
-                          env=_environment())
-    browser = None
-    try:
-        browser = Browser()
-        browser.driver.get(dashboard.url)
-        yield sims, dashboard, browser
-    finally:
-        if browser:
-            browser.quit()
-        dashboard.stop()
-        for sim in sims:
-            sim.stop()
+    with dashboard_on([("--load", load_option(load)) for load in LOADS]) as bench:
+        yield bench
 
 
 def test_the_page_plots_both_controllers_at_their_loads(bench):
@@ -85,15 +53,22 @@ def test_records_of_both_controllers_share_one_clock_in_the_csv(bench):
     _, dashboard, browser = bench
     for index in range(2):
         wait_for(lambda: plots_show(browser, index, LOADS[index]), f"controller {index} streaming")
-    tables = []
-    for index in range(2):
+    def last_two_seconds(index):
         status, headers, body = dashboard.request(f"/api/stations/{index}/csv?seconds=2")
         assert status == 200, body
         assert headers["Content-Type"].startswith("text/csv")
         assert headers["X-Brellix-Time-Origin"].endswith("Z")
         lines = body.decode().splitlines()
         assert lines[0] == "time,status,fx_N,fy_N,fz_N,tx_N-m,ty_N-m,tz_N-m"
-        rows = [[float(v) for v in line.split(",")] for line in lines[1:]]
+        return [[float(v) for v in line.split(",")] for line in lines[1:]]
+
+    tables = []
+    for index in range(2):
+        # The streams may have run for less than two seconds yet (this test may run first, or
+        # right after the dashboard started): the CSV then holds all there is, so wait until
+        # its records span the two seconds asked for.
+        rows = wait_for(lambda: (lambda r: r and r[-1][0] - r[0][0] >= 1.9 and r)(
+            last_two_seconds(index)), f"two seconds of controller {index}")
         assert len(rows) >= 100, "two seconds at 100 records a second"
         times = [row[0] for row in rows]
         assert times == sorted(times)
@@ -350,8 +325,8 @@ def test_answers_must_fit_their_question_and_a_file_goes_to_the_dialog(simulator
         dashboard.stop()
     # The library was handed the uploaded file, whatever it then made of it, and the file went
     # with the dashboard.
-    assert "Download Calibration: Dat Files (*.dat) | *.dat -> a file chosen in the page" in \
-        dashboard.stderr, dashboard.stderr
+    assert "Download Calibration: Dat Files (*.dat) | *.dat -> the file FT12345.dat sent from the " \
+        "page" in dashboard.stderr, dashboard.stderr
     assert list(tmp_path.iterdir()) == []
 
 
@@ -362,7 +337,9 @@ def test_answers_must_fit_their_question_and_a_file_goes_to_the_dialog(simulator
     (["dashboard", "--port", "sim:", "--listen", "::1:80"], "--listen takes HOST:PORT"),
     (["--trace", "-", "dashboard", "--port", "sim:", "--port", "sim:firmware=5.20"],
      "--trace takes the line of one controller"),
-], ids=["no port", "twice", "bad port number", "bare IPv6", "trace of two"])
+    (["--virtual-clock", "dashboard", "--port", "sim:"],
+     "--virtual-clock makes the simulator's stream run as fast as the processor can read it"),
+], ids=["no port", "twice", "bad port number", "bare IPv6", "trace of two", "virtual clock"])
 def test_a_wrong_command_line_is_a_usage_error(args, message):
     r = run(*args)
     assert r.returncode == 2, r

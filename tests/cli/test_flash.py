@@ -4,20 +4,8 @@ in the library's and the Python module's tests, on the virtual clock."""
 
 import json
 
-from conftest import run, sent_lines
-
-
-def record(kind, address, data):
-    """One S-record line with its byte count and checksum."""
-    width = 3 if kind == 2 else 2
-    body = [width + len(data) + 1] + list(address.to_bytes(width, "big")) + list(data)
-    body.append(~sum(body) & 0xFF)
-    return "S%d" % kind + "".join("%02X" % b for b in body)
-
-
-def microcode(path, lines):
-    path.write_text("\r\n".join(lines) + "\r\n", encoding="ascii")
-    return str(path)
+from conftest import microcode, run, sent_lines
+from conftest import srecord as record
 
 
 def sound_file(tmp_path):

@@ -78,8 +78,9 @@ def test_errors_carry_their_numbers(what, call, number, description):
     shown = "0x%08X" % number if number >= 0x10000 else str(number)
     assert str(e) == "error %s: %s" % (shown, description)
     # An ordinary exception: it pickles with its number and description.
+    # (A run-time error keeps its class of brellix.Error and the matching built-in.)
     again = pickle.loads(pickle.dumps(e))
-    assert type(again) is brellix.Error
+    assert type(again) is type(e) and isinstance(again, brellix.Error)
     assert (again.number, again.description) == (number, description)
 
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <windows.h>
-// Win16's Yield, a macro of nothing, would take the name from UserInterface::Yield in every
-// file that includes this one before the class.
+// <windows.h> makes these names macros, and they are members of the library's own interfaces
+// (UserInterface::Yield, UserInterface::MessageBox): a file that includes both would otherwise
+// see the members renamed.
 #undef Yield
+#undef MessageBox
 
 #include <filesystem>
 #include <memory>

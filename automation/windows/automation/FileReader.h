@@ -1,6 +1,9 @@
 #pragma once
 
 #include <windows.h>
+// Members of the library's own interfaces that <windows.h> would rename.
+#undef Yield
+#undef MessageBox
 
 #include <cstddef>
 #include <string>

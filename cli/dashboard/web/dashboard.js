@@ -190,10 +190,14 @@
       total: 0,
       plotted: null,
       received: 0,
+      progressSeen: [],
       el: (selector) => node.querySelector(selector),
     };
     node.querySelectorAll('[data-action]').forEach((button) => {
       button.addEventListener('click', () => act(station, button.dataset.action));
+    });
+    node.querySelectorAll('[data-transfer]').forEach((button) => {
+      button.addEventListener('click', () => startTransfer(station, button.dataset.transfer));
     });
     station.el('.csv').addEventListener('click', () => downloadCsv(station));
     return station;
@@ -299,10 +303,14 @@
       makePlot(station);
     }
     const op = s.operation;
-    el('.operation').textContent = op ? op.action + ': ' + op.state + (op.message ? ' - ' + op.message : '') : '';
+    // A long operation (one with a file) is told in its own line below the buttons.
+    const transfer = op && op.file !== undefined;
+    el('.operation').textContent = op && !transfer ? op.action + ': ' + op.state + (op.message ? ' - ' + op.message : '') : '';
     el('.operation').className = 'operation ' + (op && op.state === 'failed' ? 'problem' : 'quiet');
+    showOutcome(station, transfer ? op : null);
     const writer = role === 'writer';
-    const open = !['opening', 'failed', 'closed'].includes(s.state);
+    const busy = !!(transfer && op.state === 'running');
+    const open = !['opening', 'failed', 'closed'].includes(s.state) && !busy;
     const enable = (action, on) => {
       const b = el('[data-action="' + action + '"]');
       b.disabled = !writer || !on;
@@ -315,6 +323,67 @@
     enable('restart', s.state !== 'opening' && s.state !== 'restarting' && s.state !== 'closed');
     el('[data-action="pause"]').hidden = s.state !== 'streaming';
     el('[data-action="resume"]').hidden = s.state === 'streaming';
+    station.node.querySelectorAll('[data-transfer]').forEach((b) => {
+      b.disabled = !writer || !open || s.state === 'restarting';
+      b.title = writer ? '' : 'Only the tab in control of the dashboard can do this';
+    });
+  }
+
+  const TRANSFER_NAMES = { download: 'Calibration download', verify: 'Calibration verification', flash: 'Microcode update' };
+
+  // The line of a long operation: what runs on which file, and how it ended.
+  function showOutcome(station, op) {
+    const line = station.el('.outcome');
+    if (!op) {
+      if (!line.dataset.local) line.hidden = true;
+      return;
+    }
+    delete line.dataset.local;
+    line.hidden = false;
+    line.dataset.state = op.state;
+    line.dataset.action = op.action;
+    line.className = 'outcome ' + (op.state === 'done' ? 'ok' : op.state === 'failed' ? 'problem' : 'quiet');
+    const what = (TRANSFER_NAMES[op.action] || op.action) + ' of ' + op.file;
+    const how = op.state === 'running' ? 'running' : op.state === 'done' ? 'done' : 'failed';
+    line.textContent = what + ': ' + how + (op.message ? ' - ' + op.message : '');
+  }
+
+  // Sends the chosen file with the request that starts a long operation on the controller.
+  async function startTransfer(station, kind) {
+    const line = station.el('.outcome');
+    const refuse = (text) => {
+      line.hidden = false;
+      line.dataset.local = '1';
+      line.className = 'outcome problem';
+      line.textContent = (TRANSFER_NAMES[kind] || kind) + ': ' + text;
+    };
+    const file = station.el(kind === 'flash' ? '.mot-file' : '.cal-file').files[0];
+    if (!file) {
+      refuse('choose a file first');
+      return;
+    }
+    let path = '/api/stations/' + station.index + '/' + kind;
+    if (kind === 'download') {
+      const frame = station.el('.tool-frame').value.trim() || '-1';
+      path += '?encoding=' + encodeURIComponent(station.el('.encoding').value) + '&frame=' + encodeURIComponent(frame);
+    }
+    const h = headers();
+    h['X-File-Name'] = file.name;
+    h['Content-Type'] = 'application/octet-stream';
+    try {
+      const response = await fetch(path, { method: 'POST', headers: h, body: file });
+      if (!response.ok) {
+        let body = {};
+        try {
+          body = await response.json();
+        } catch (e) {
+          body = {};
+        }
+        refuse(body.error || ('HTTP ' + response.status));
+      }
+    } catch (e) {
+      refuse(e.message);
+    }
   }
 
   function showProgress(station, p) {
@@ -327,6 +396,16 @@
     const span = p.maximum - p.minimum;
     bar.max = 1000;
     bar.value = span > 0 ? Math.max(0, Math.min(1, (p.value - p.minimum) / span)) * 1000 : 0;
+    // The steps shown, each once as it came, the last few hundred: what the page showed of a
+    // transfer can be read back afterwards.
+    const seen = station.progressSeen;
+    const last = seen[seen.length - 1];
+    if (!last || last.caption !== p.caption || last.label !== p.label) {
+      seen.push({ caption: p.caption, label: p.label, value: p.value, maximum: p.maximum });
+      if (seen.length > 500) seen.shift();
+    } else {
+      last.value = p.value;
+    }
   }
 
   function acceptOf(filter) {
@@ -491,12 +570,15 @@
   $('claim').addEventListener('click', claim);
 
   // What a test (or a curious person at the console) can ask of the page: what was plotted
-  // last, how many records arrived, how many frames were drawn.
+  // last, how many records arrived, how many the server has taken, the steps of the transfers
+  // shown, how many frames were drawn.
   window.brellixDashboard = {
     role: () => role,
     stations: () => stations.length,
     plotted: (index) => (stations[index] ? stations[index].plotted : null),
+    progress: (index) => (stations[index] ? stations[index].progressSeen : []),
     received: (index) => (stations[index] ? stations[index].received : 0),
+    total: (index) => (stations[index] ? stations[index].total : 0),
     frames: () => frames,
   };
 

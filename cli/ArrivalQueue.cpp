@@ -1,0 +1,57 @@
+#include "ArrivalQueue.h"
+
+namespace brellix::cli {
+namespace {
+
+// A waiting reader looks again this often even without a word from the writer.
+constexpr std::chrono::milliseconds kRoomCheck{100};
+
+}  // namespace
+
+ArrivalQueue::ArrivalQueue(const HostClock& clock, std::size_t room, std::size_t readers)
+    : clock_(clock), room_(room > 0 ? room : 1), readers_(readers) {}
+
+double ArrivalQueue::Push(std::size_t port, const Sample& sample) {
+  std::unique_lock lock(mutex_);
+  while (queue_.size() >= room_ && !stopping_) changed_.wait_for(lock, kRoomCheck);
+  // Stamped under the lock, so no record can enter after a later one.
+  const double time = clock_.Now();
+  queue_.push_back(Arrival{port, time, sample});
+  lock.unlock();
+  changed_.notify_all();
+  return time;
+}
+
+void ArrivalQueue::ReaderDone() {
+  {
+    std::lock_guard lock(mutex_);
+    if (readers_ > 0) --readers_;
+  }
+  changed_.notify_all();
+}
+
+void ArrivalQueue::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool ArrivalQueue::Stopping() const {
+  std::lock_guard lock(mutex_);
+  return stopping_;
+}
+
+bool ArrivalQueue::Take(std::vector<Arrival>& out, std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, wait, [&] { return !queue_.empty() || readers_ == 0; });
+  if (queue_.empty()) return readers_ > 0;
+  out.insert(out.end(), queue_.begin(), queue_.end());
+  queue_.clear();
+  lock.unlock();
+  changed_.notify_all();  // room for the readers that wait
+  return true;
+}
+
+}  // namespace brellix::cli

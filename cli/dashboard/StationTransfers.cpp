@@ -1,0 +1,96 @@
+// The long operations of a controller of the dashboard: a calibration download, a verification
+// and a microcode update, each with the file the page sent, run on the station's own thread
+// between two streams.
+#include "Output.h"
+#include "TransferOutcome.h"
+#include "dashboard/Station.h"
+
+namespace brellix::cli::dashboard {
+
+Submitted Station::Submit(TransferRequest transfer) {
+  Request request;
+  request.transfer = std::move(transfer);
+  return Queue(std::move(request));
+}
+
+std::optional<TransferKind> Station::Transfer() const {
+  std::lock_guard lock(mutex_);
+  return transfer_;
+}
+
+void Station::PerformTransfer(const Request& request) {
+  const TransferRequest& transfer = *request.transfer;
+  std::string before, beforeMessage;
+  {
+    std::lock_guard lock(mutex_);
+    before = state_;
+    beforeMessage = message_;
+  }
+  SetState("busy", "");
+  SetOperation(request, "running", "");
+  TransferReport report;
+  std::string failure;
+  try {
+    if (!controller_) throw std::runtime_error("the controller is not open: restart it");
+    report = RunTransfer(*controller_, transfer);
+  } catch (const automation::Error& e) {
+    failure = ErrorText(e);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!failure.empty() && controller_ && transfer.kind == TransferKind::kFlash) {
+    // An update that failed on the way may have changed the microcode all the same.
+    const FlashResult& result = controller_->LastFlashResult();
+    report.result = FlashResultJson(result);
+    report.needsRestart = result.confirmed;
+  }
+  std::string text = failure.empty() ? report.text : failure;
+  const bool succeeded = failure.empty() && report.succeeded;
+  bool restarted = false;
+  if (controller_ && report.needsRestart) {
+    const std::string restart = RestartAfter("microcode update");
+    restarted = restart.empty();
+    text += restarted ? ". The controller was restarted to run it"
+                      : ". The restart after it failed: " + restart;
+  } else if (controller_ && transfer.kind == TransferKind::kDownload && failure.empty()) {
+    // The download restarted the controller itself: its calibration may be another now.
+    try {
+      ReadCalibration(*controller_);
+      restarted = true;
+    } catch (const automation::Error& e) {
+      text += ". The calibration could not be read afterwards: " + ErrorText(e);
+    }
+  }
+  // A stream that had stopped on a fault goes again once the controller has been restarted,
+  // as after the Restart button; a paused one stays paused.
+  if (restarted && before == "stopped") wantStream_ = true;
+  if (!wantStream_) {
+    // Nothing streams afterwards: the controller is shown as it was before, unless a restart
+    // after the operation failed and says so.
+    std::lock_guard lock(mutex_);
+    if (state_ == "busy" || state_ == "restarting") {
+      state_ = before;
+      message_ = beforeMessage;
+    }
+  }
+  SetOperation(request, succeeded ? "done" : "failed", text, std::move(report.result));
+}
+
+std::string Station::RestartAfter(const std::string& what) {
+  try {
+    SetState("restarting", "");
+    controller_->Reset();
+    ReadCalibration(*controller_);
+    return "";
+  } catch (const automation::Error& e) {
+    wantStream_ = false;
+    SetState("stopped", "The restart after the " + what + " failed: " + ErrorText(e));
+    return ErrorText(e);
+  } catch (const std::exception& e) {
+    wantStream_ = false;
+    SetState("stopped", "The restart after the " + what + " failed: " + e.what());
+    return e.what();
+  }
+}
+
+}  // namespace brellix::cli::dashboard

@@ -1,0 +1,215 @@
+"""`cmake --install` into a temporary prefix, and what others build and run against it: a CMake
+project with find_package(Brellix), a make project with pkg-config, and the example script
+with the installed Python module. Each outside program opens the installed brellix-sim on a
+pseudo-terminal and reads a record.
+
+The install is made from this test run's build directory (a fresh one in CI, which builds a
+clean clone), so that the test costs an install and two small builds, not a build of the
+whole project."""
+
+import os
+import re
+import sys
+
+import pytest
+
+from conftest import (BUILD, CMAKE, COUNTS_PER_FORCE, COUNTS_PER_TORQUE, CXX, DATA,
+                      POWER_ON_RECORD, SOURCE, elf_dynamic, is_elf, loaded_objects, run)
+
+PYTHON_FOLDER = "lib/python3/dist-packages"
+MODULE = "brellix" + __import__("sysconfig").get_config_var("EXT_SUFFIX")
+
+
+@pytest.fixture(scope="module")
+def prefix(tmp_path_factory):
+    root = tmp_path_factory.mktemp("prefix")
+    run([CMAKE, "--install", BUILD, "--prefix", root])
+    return root
+
+
+def record_line(values):
+    return "status 0  " + "  ".join(f"{axis} {v}" for axis, v in
+                                    zip(("FX", "FY", "FZ", "TX", "TY", "TZ"), values))
+
+
+@pytest.mark.parametrize("path", [
+    "bin/brellix", "bin/brellix-sim",
+    "lib/libbrellix.so", "lib/libcalvex.so",
+    "include/brellix/Controller.h", "include/calvex/CalvexWriter.h",
+    "include/automation/Error.h", "include/automation/Creation.h",
+    "lib/cmake/Brellix/BrellixConfig.cmake", "lib/cmake/Brellix/BrellixConfigVersion.cmake",
+    "lib/cmake/Brellix/BrellixTargets.cmake",
+    "lib/pkgconfig/brellix.pc", "lib/pkgconfig/calvex.pc",
+    "share/man/man1/brellix.1.gz", "share/man/man1/brellix-sim.1.gz",
+    f"{PYTHON_FOLDER}/{MODULE}",
+])
+def test_the_tree_holds(prefix, path):
+    assert (prefix / path).exists(), sorted(str(p.relative_to(prefix)) for p in prefix.rglob("*"))
+
+
+@pytest.mark.parametrize("library", ["brellix", "calvex"])
+def test_each_library_carries_its_soname_and_its_links(prefix, library):
+    lib = prefix / "lib"
+    assert os.readlink(lib / f"lib{library}.so") == f"lib{library}.so.0"
+    assert os.readlink(lib / f"lib{library}.so.0") == f"lib{library}.so.0.1.0"
+    assert ("SONAME", f"lib{library}.so.0") in elf_dynamic(lib / f"lib{library}.so.0.1.0")
+
+
+def test_every_installed_header_compiles_with_only_the_installed_ones(prefix, tmp_path):
+    include = prefix / "include"
+    headers = sorted(str(h.relative_to(include)) for h in include.rglob("*.h"))
+    assert "brellix/Controller.h" in headers and "automation/Creation.h" in headers
+    source = tmp_path / "all_headers.cpp"
+    source.write_text("".join(f"#include <{h}>\n" for h in headers))
+    run([CXX, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", f"-I{include}",
+         source])
+
+
+def test_no_installed_file_points_into_the_build_or_source_tree(prefix):
+    """Installed programs and libraries find each other through RUNPATHs relative to their own
+    folder; the package files name their prefix relative to themselves."""
+    runpaths = {}
+    for path in sorted(p for p in prefix.rglob("*") if p.is_file() and not p.is_symlink()):
+        if is_elf(path):
+            paths = [v for tag, v in elf_dynamic(path) if tag in ("RUNPATH", "RPATH")]
+            runpaths[str(path.relative_to(prefix))] = paths
+            for entry in paths:
+                for folder in entry.split(":"):
+                    assert folder.startswith("$ORIGIN"), (path, entry)
+        elif path.suffix in (".cmake", ".pc", ".h"):
+            text = path.read_text()
+            assert str(BUILD) not in text and str(SOURCE) not in text, path
+    assert runpaths["bin/brellix"] == ["$ORIGIN/../lib"]
+    assert runpaths[f"{PYTHON_FOLDER}/{MODULE}"] == ["$ORIGIN/../.."]
+    # libbrellix finds libcalvex in its own folder without any.
+    assert runpaths["lib/libbrellix.so.0.1.0"] == []
+
+
+def rendered_manual_page(path):
+    return run(["man", "-l", "-P", "cat", path], MANWIDTH="200").stdout
+
+
+def options_of(help_text):
+    return set(re.findall(r"(?<![\w-])--[a-z][a-z-]+", help_text))
+
+
+def test_the_manual_page_is_made_of_the_help(prefix):
+    page = rendered_manual_page(prefix / "share/man/man1/brellix.1.gz")
+    help_text = run([prefix / "bin/brellix", "--help"]).stdout
+    listed = help_text.split("Subcommands:")[1].split("\n\n")[0]
+    commands = re.findall(r"^  ([a-z][a-z-]+) {2,}", listed, re.M)
+    assert {"--port", "--json", "--virtual-clock"} <= options_of(help_text)
+    assert "calibration" in commands
+    assert [o for o in sorted(options_of(help_text)) if o not in page] == []
+    assert [c for c in commands if f"brellix {c}" not in page] == []
+    assert page.startswith("BRELLIX(1)") and "brellix 0.1.0" in page
+    # The examples keep their lines.
+    assert "\n       brellix ports\n       brellix --port /dev/ttyUSB0 info\n" in page
+
+
+@pytest.mark.parametrize("command", [["read"], ["stream"], ["set"], ["frame", "select"],
+                                     ["calibration", "download"], ["flash"], ["dashboard"]],
+                         ids=" ".join)
+def test_the_manual_page_tells_each_commands_options(prefix, command):
+    page = rendered_manual_page(prefix / "share/man/man1/brellix.1.gz")
+    own = run([prefix / "bin/brellix", *command, "--help"]).stdout
+    section = page.split(f"   brellix {' '.join(command)}\n", 1)[1].split("\n   brellix ", 1)[0]
+    usage = re.search(r"^Usage: (.*)$", own, re.M).group(1)
+    assert usage in section
+    # Its options; the footer's global options are the page's own, above.
+    options = options_of(own.split("Global options (")[0]) - {"--help"}
+    assert [o for o in sorted(options) if o not in section] == []
+
+
+@pytest.mark.parametrize("install_prefix, folder", [
+    ("/usr/local", f"lib/python{sys.version_info[0]}.{sys.version_info[1]}/dist-packages"),
+    ("/usr", "lib/python3/dist-packages"),
+])
+def test_the_module_goes_where_debian_python_looks_for_the_prefix(tmp_path, install_prefix, folder):
+    run([CMAKE, "--install", BUILD, "--prefix", install_prefix], DESTDIR=tmp_path)
+    installed = tmp_path / install_prefix.lstrip("/") / folder / MODULE
+    assert installed.is_file(), sorted(str(p) for p in tmp_path.rglob("brellix*.so"))
+    found = run([sys.executable, "-c", "import site; print('\\n'.join(site.getsitepackages()))"])
+    assert f"{install_prefix}/{folder}" in found.stdout.split()
+
+
+def test_a_cmake_project_builds_with_find_package_and_reads_a_record(prefix, tmp_path, simulator):
+    build = tmp_path / "build"
+    run([CMAKE, "-S", SOURCE / "examples/cmake", "-B", build, f"-DCMAKE_PREFIX_PATH={prefix}",
+         f"-DCMAKE_CXX_COMPILER={CXX}"])
+    run([CMAKE, "--build", build])
+    sim = simulator(prefix / "bin/brellix-sim")
+
+    # No LD_LIBRARY_PATH: the program finds libbrellix through the run path CMake gave it, and
+    # libbrellix loads libcalvex from beside itself to read the calibration file.
+    calfile = DATA / "FT12345.dat"
+    needed = [v for tag, v in elf_dynamic(build / "read_record") if tag == "NEEDED"]
+    assert "libbrellix.so.0" in needed and "libcalvex.so.0" not in needed
+    done = run([build / "read_record", sim.port, calfile], LD_DEBUG="files")
+    lines = done.stdout.splitlines()
+    assert lines[0] == record_line(POWER_ON_RECORD)
+    assert lines[1].startswith(f"{calfile}: the controller holds another calibration (Values don't match.")
+    loaded = loaded_objects(done.stderr)
+    assert str(prefix / "lib/libbrellix.so.0") in loaded
+    assert str(prefix / "lib/libcalvex.so.0") in loaded, loaded
+    assert not any(str(BUILD) in o for o in loaded), loaded
+
+    done = run([build / "calfile_info", calfile])
+    assert done.stdout == "serial number FT12345, 40 counts per N, 1000 counts per N-m\n"
+
+
+@pytest.mark.parametrize("version, found", [("0.1", True), ("0.1.0", True), ("0.2", False),
+                                            ("1.0", False)])
+def test_find_package_takes_the_versions_of_0_1(prefix, tmp_path, version, found):
+    (tmp_path / "CMakeLists.txt").write_text(
+        "cmake_minimum_required(VERSION 3.16)\nproject(version_check LANGUAGES CXX)\n"
+        f"find_package(Brellix {version} REQUIRED)\n"
+        "foreach(t Brellix::brellix Brellix::calvex)\n"
+        "  if(NOT TARGET ${t})\n    message(FATAL_ERROR \"no ${t}\")\n  endif()\nendforeach()\n")
+    done = run([CMAKE, "-S", tmp_path, "-B", tmp_path / "build", f"-DCMAKE_PREFIX_PATH={prefix}",
+                f"-DCMAKE_CXX_COMPILER={CXX}"], check=False)
+    assert (done.returncode == 0) == found, done.stderr
+    if not found:
+        assert "considered but not accepted" in done.stderr and "version: 0.1.0" in done.stderr
+
+
+def test_a_make_project_builds_with_pkg_config_and_reads_a_record(prefix, tmp_path, simulator):
+    pkgconfig = prefix / "lib/pkgconfig"
+    versions = run(["pkg-config", "--modversion", "brellix", "calvex"], PKG_CONFIG_PATH=pkgconfig)
+    assert versions.stdout.split() == ["0.1.0", "0.1.0"]
+    run(["make", "-C", tmp_path, "-f", SOURCE / "examples/pkg-config/Makefile", f"CXX={CXX}"],
+        PKG_CONFIG_PATH=pkgconfig)
+    sim = simulator(prefix / "bin/brellix-sim")
+    # pkg-config gives no run path: a program built so finds libraries installed outside the
+    # loader's own folders (this temporary prefix) through LD_LIBRARY_PATH.
+    lib = prefix / "lib"
+    done = run([tmp_path / "read_record", sim.port], LD_LIBRARY_PATH=lib)
+    assert done.stdout == record_line(POWER_ON_RECORD) + "\n"
+    done = run([tmp_path / "calfile_info", DATA / "FT12345.dat"], LD_LIBRARY_PATH=lib)
+    assert done.stdout.startswith("serial number FT12345,")
+
+
+def test_the_example_script_prints_the_mean_of_1000_records(prefix, simulator):
+    sim = simulator(prefix / "bin/brellix-sim")
+    # A prefix other than /usr and /usr/local is not among the interpreter's own folders.
+    modules = prefix / PYTHON_FOLDER
+    done = run([sys.executable, SOURCE / "examples/mean_per_axis.py", sim.port],
+               PYTHONPATH=modules)
+    lines = done.stdout.splitlines()
+    assert lines[0] == "mean of 1000 records"
+    expected = [v / COUNTS_PER_FORCE for v in POWER_ON_RECORD[:3]] + \
+               [v / COUNTS_PER_TORQUE for v in POWER_ON_RECORD[3:]]
+    for line, axis, value, units in zip(lines[1:], ("FX", "FY", "FZ", "TX", "TY", "TZ"), expected,
+                                        ["N"] * 3 + ["N-m"] * 3):
+        assert line.split() == [axis, f"{value:.4f}", units]
+    where = run([sys.executable, "-c", "import brellix; print(brellix.__file__)"],
+                PYTHONPATH=modules)
+    assert where.stdout.strip() == str(modules / MODULE)
+
+
+@pytest.mark.parametrize("example", ["read_record.cpp", "cmake/CMakeLists.txt",
+                                     "pkg-config/Makefile", "mean_per_axis.py"])
+def test_the_readme_shows_the_examples_these_tests_build(example):
+    """The README's examples are the files built and run above, as they are."""
+    text = (SOURCE / "examples" / example).read_text()
+    assert "\n" + text + "```\n" in (SOURCE / "README.md").read_text()
