@@ -323,6 +323,17 @@ TEST_F(Streaming, BinaryErrorReportEndsTheStream) {
        NAK + "E" + Field(100, 2) + ">",
        100,
        "E100>"},
+      // The code's first byte, garbled into the prompt's, is not the end of the report.
+      {"a code byte that reads as the prompt",
+       {1, 0},
+       NAK + "E>" + Field(107, 1) + " garbled>" + CR,
+       107,
+       "E107 garbled>"},
+      {"the same in a 3-byte record",
+       {1, 2, false, false, "FX"},
+       NAK + "E>" + Field(107, 1) + ">",
+       107,
+       "E107>"},
   };
   for (const auto& c : cases) {
     Start(c.format, true, c.stream);
