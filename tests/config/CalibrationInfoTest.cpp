@@ -236,13 +236,7 @@ TEST_F(EditorRecord, ARecordGarbledOnTheLineIsReadAgain) {
 TEST_F(EditorRecord, AControllerThatStopsInTheEditorIsToldToLeaveIt) {
   // The editor shows the first address, then nothing more comes.
   ConfigInternals::ActiveFrameCache(*controller).Set(0);
-  port->On("SM" + CR, Value("SM", "Sensor monitoring disabled"));
-  ExpectPlain("SM0");
-  ExpectPlain("KVM3158926");
-  ExpectPlain("CDA");
-  ExpectValue("CL", "Line feeds enabled");
-  ExpectPlain("CL1");
-  ExpectValue("TF", "0) BASE, 0, 0, 0, 0, 0, 0, SN FT1234");
+  ExpectBeforeTheRecord();
   port->On("EDDCE8" + CR, "EDDCE8" + CR + ACK + CRLF + "DCE8: 4");
   CalInfoRecord record;
   auto e = ErrorOf([&] { ConfigInternals::ReadCalInfoRecord(*controller, 0, record); });

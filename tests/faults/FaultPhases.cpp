@@ -17,6 +17,11 @@ std::string Record(Controller& c) {
   return text;
 }
 
+void BinaryWithChecksum(FaultBench& b) {
+  b.C().DataMode(1);
+  b.C().checkSum(true);
+}
+
 std::string QuickData(FaultBench& b) {
   b.C().QuickData();
   return Record(b.C());
@@ -136,10 +141,7 @@ const Phase kBinaryRecord{"record: QuickData, binary with checksum",
                           1,
                           1.0,
                           Recovery::kSameCall,
-                          [](FaultBench& b) {
-                            b.C().DataMode(1);
-                            b.C().checkSum(true);
-                          },
+                          BinaryWithChecksum,
                           QuickData};
 
 const Phase kAsciiStream{"stream: four ASCII records", "",      "QS",  1, 2.0,
@@ -151,10 +153,7 @@ const Phase kBinaryStream{"stream: four binary records with checksum",
                           1,
                           2.0,
                           Recovery::kSameCall,
-                          [](FaultBench& b) {
-                            b.C().DataMode(1);
-                            b.C().checkSum(true);
-                          },
+                          BinaryWithChecksum,
                           Stream};
 
 const Phase kResetBanner{"Reset: banner", "", "^W", 1, 6.0, Recovery::kSameCall, nullptr, Restart};
