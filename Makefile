@@ -9,7 +9,7 @@ WINDOWS_JOBS ?= $(shell j=$(JOBS); [ $$j -gt 8 ] && j=8; echo $$j)
 FUZZ_SECONDS ?= 600
 FUZZ_PARALLEL ?= 4
 
-.PHONY: all deps configure build test demo asan fuzz clean format windows test-windows \
+.PHONY: all deps configure build test bench demo asan fuzz clean format windows test-windows \
 	package-windows
 
 all: build
@@ -25,6 +25,12 @@ build: configure
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS) --timeout 300
+
+# Every figure beside its floor, medians of BENCH_PASSES passes; the table and its JSON go to
+# bench/results/. Run it on a quiet machine: the figures are ratios, but a busy one bends them.
+BENCH_PASSES ?= 5
+bench: build
+	@$(BUILD)/bin/brellix_bench --passes=$(BENCH_PASSES) --results=bench/results
 
 demo: build
 	@./scripts/demo $(BUILD)

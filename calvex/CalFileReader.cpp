@@ -7,6 +7,7 @@
 
 #include "AutomationDate.h"
 #include "NumberText.h"
+#include "SectionSearch.h"
 #include "TextScanning.h"
 #include "automation/Error.h"
 
@@ -22,21 +23,9 @@ char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = LowerAscii(c);
-  return lower;
-}
-
 bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
   const auto same = [](char a, char b) { return LowerAscii(a) == LowerAscii(b); };
   return std::search(text.begin(), text.end(), word.begin(), word.end(), same) != text.end();
-}
-
-constexpr std::size_t LongestKeyword() {
-  std::size_t longest = 0;
-  for (std::string_view keyword : kSectionKeywords) longest = std::max(longest, keyword.size());
-  return longest;
 }
 
 void ReadHeader(CalvexWriter& writer, TextInput& input) {
@@ -200,24 +189,14 @@ void ReadSection(int section, CalvexWriter& writer, TextInput& input) {
 }  // namespace
 
 int FindNextSection(TextInput& input) {
-  // The words read so far hold no keyword, so a keyword can only end in the newest word: only
-  // the last few characters before it need to be kept and searched again. The cost stays
-  // linear in the length of the text skipped, however long it is.
-  static const std::array<std::string, kSectionKeywords.size()> lowerKeywords = [] {
-    std::array<std::string, kSectionKeywords.size()> lower;
-    for (std::size_t i = 0; i < lower.size(); ++i) lower[i] = LowerAscii(kSectionKeywords[i]);
-    return lower;
-  }();
-  constexpr std::size_t kOverlap = LongestKeyword() - 1;
-  std::string recent = LowerAscii(ReadToken(input));
+  SectionSearch search;
+  std::string spare;
   for (;;) {
+    const std::string_view word = ReadTokenInPlace(input, spare);
+    // Words whose reading brought the file to its end are not looked at.
     if (input.AtEnd()) return -1;
-    for (std::size_t index = 0; index < lowerKeywords.size(); ++index) {
-      if (recent.find(lowerKeywords[index]) != std::string::npos) return static_cast<int>(index);
-    }
-    if (recent.size() > kOverlap) recent.erase(0, recent.size() - kOverlap);
-    recent += ' ';
-    recent += LowerAscii(ReadToken(input));
+    const int section = search.Add(word);
+    if (section >= 0) return section;
   }
 }
 

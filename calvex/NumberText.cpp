@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -113,10 +114,25 @@ void RequireFinite(double value) {
   if (!std::isfinite(value)) throw RuntimeError(runtime::kOverflow);
 }
 
+// The plain decimal number that `text` begins with, read in one pass, when it begins with a
+// digit (after a minus sign, if any) and the value is in range: there the longest number and
+// the standard conversion agree. Other texts take the careful way above.
+std::optional<double> PlainNumber(std::string_view text, std::size_t& length) {
+  const std::size_t digitAt = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (digitAt >= text.size() || !IsDigit(text[digitAt])) return std::nullopt;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc()) return std::nullopt;
+  length = static_cast<std::size_t>(end - text.data());
+  return value;
+}
+
 }  // namespace
 
 double LenientNumber(std::string_view text) {
   text.remove_prefix(SkipBlanks(text, 0));
+  std::size_t length = 0;
+  if (auto value = PlainNumber(text, length)) return *value;
   const DecimalShape shape = ScanDecimal(text);
   if (shape.length == 0) return 0.0;
   bool overflowed = false;
@@ -125,6 +141,10 @@ double LenientNumber(std::string_view text) {
 
 double StrictNumber(std::string_view text) {
   text.remove_prefix(SkipBlanks(text, 0));
+  std::size_t length = 0;
+  if (auto value = PlainNumber(text, length); value && SkipBlanks(text, length) == text.size()) {
+    return *value;
+  }
   const DecimalShape shape = ScanDecimal(text);
   if (shape.length == 0 || SkipBlanks(text, shape.length) != text.size()) {
     throw RuntimeError(runtime::kTypeMismatch);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "automation/FileReader.h"
 
@@ -30,6 +31,15 @@ class TextInput {
     if (AtEnd()) ThrowPastEnd();
     return buffer[position++];
   }
+  // The characters that come next, without reading them: the rest of the block in memory,
+  // the next block once that is used up; empty at the end of the file. A scanner looks along
+  // it and then reads what it used with Skip, instead of asking for each character alone.
+  std::string_view Ahead() {
+    if (AtEnd()) return {};
+    return std::string_view(buffer).substr(position);
+  }
+  // Reads `count` characters of Ahead() (at most all of them).
+  void Skip(std::size_t count) { position += count; }
 
  private:
   explicit TextInput(automation::FileReader file) : file(std::move(file)) {}

@@ -14,7 +14,8 @@ namespace calvex {
 
 // Tab, line feed, vertical tab, form feed, carriage return and space.
 constexpr bool IsBlankChar(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  // Tab, line feed, vertical tab, form feed and carriage return are the codes 9 to 13.
+  return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // A decimal digit, whatever the locale.
@@ -40,5 +41,10 @@ bool FindOnLine(TextInput& input, std::string_view text);
 
 // The next blank-delimited word; the blank after it is consumed. Empty at the end of the input.
 std::string ReadToken(TextInput& input);
+// The same word into `word`, whose room is kept from one word to the next.
+void ReadToken(TextInput& input, std::string& word);
+// The same word, seen where it lies in the block in memory while the next character is in
+// that block too (until the next read), else in `spare`.
+std::string_view ReadTokenInPlace(TextInput& input, std::string& spare);
 
 }  // namespace calvex

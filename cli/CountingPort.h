@@ -43,6 +43,15 @@ class CountingPort : public SerialPort {
     return code;
   }
   void PurgeBuffers(std::int32_t flags) override { inner_->PurgeBuffers(flags); }
+  std::int32_t WaitForInput(std::int32_t count, double seconds, Clock& clock) override {
+    return inner_->WaitForInput(count, seconds, clock);
+  }
+  std::int32_t ReadThrough(std::string& into, std::string_view stops, std::size_t limit) override {
+    const std::size_t before = into.size();
+    std::int32_t last = inner_->ReadThrough(into, stops, limit);
+    received_ += into.size() - before;
+    return last;
+  }
 
  private:
   std::unique_ptr<SerialPort> inner_;

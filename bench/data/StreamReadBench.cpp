@@ -1,59 +1,48 @@
-// The cost of reading a record stream: brellix-sim serves a pseudo-terminal and sends records
-// as fast as its line allows; a Controller on the other end reads them with ReadStreaming.
-// Each iteration is one record: "Time" is the wall time per record, "CPU" the reader's CPU
-// time per record. A reader that waits by blocking shows a CPU time far below the wall time
-// whenever the line, not the parser, sets the pace.
+// The cost of reading a record stream: brellix-sim without delays sends records back to back
+// as fast as they are read, and a Controller reads them with ReadStreaming, beside a raw reader
+// that takes the same records out of the same kind of stream with poll and read. Each
+// iteration is one record: records per second and the reader's CPU time per record.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "SimOnPty.h"
-#include "automation/Error.h"
-#include "brellix/Controller.h"
-#include "brellix/Port.h"
-#include "brellix/UserInterface.h"
-#include "link/DeviceBackend.h"
+#include "Comparisons.h"
+#include "SimLine.h"
 
 namespace {
 
-using brellix::bench::SimOnPty;
-
-// The device backend under a scheme of its own, so the benchmark can count its system calls.
-brellix::FdBackend* openedBackend = nullptr;
-
-void RegisterCountedDevices() {
-  brellix::Port::RegisterBackend("counted", [](const std::string& name, const std::string& options,
-                                               const std::shared_ptr<brellix::Clock>&) {
-    brellix::BackendOpenResult opened =
-        brellix::DeviceBackend::Open(name.substr(name.find(':') + 1), options);
-    openedBackend = static_cast<brellix::FdBackend*>(opened.backend.get());
-    return opened;
-  });
-}
+using brellix::bench::LibraryOnSim;
+using brellix::bench::RawOnSim;
 
 struct StreamFormat {
+  const char* name;
   std::int16_t mode, type;
   bool checksum;
   bool lineFeeds;
-  std::int16_t sampleFrequency;
+  std::vector<const char*> rawSetup;  // the same format for the raw reader
+  std::size_t answer;                 // what "QS" answers before the first record
+  std::size_t record;                 // bytes of one record
 };
 
-void RunStream(benchmark::State& state, const StreamFormat& f) {
-  SimOnPty sim("vary=3");
-  if (sim.Device().empty()) {
-    state.SkipWithError("brellix-sim did not start");
-    return;
-  }
-  auto clock = brellix::RealClock();
-  brellix::Controller controller(std::make_unique<brellix::Port>(clock), clock,
-                                 brellix::HeadlessUserInterface());
-  std::size_t bytes = 0;
-  std::uint64_t readsBefore = 0, pollsBefore = 0;
+// Data type R, six axes, narrow fields.
+const StreamFormat kBinaryChecksum{"binary with checksum", 1, 2, true, true, {"CDB", "CDE"}, 5, 14};
+const StreamFormat kAscii{"ASCII", 0, 2, false, true, {"CL1"}, 7, 45};
+
+std::int64_t Records(benchmark::State& state) {
+  return static_cast<std::int64_t>(state.iterations());
+}
+
+void LibraryStream(benchmark::State& state, const StreamFormat& f,
+                   const std::string& options = brellix::bench::kNoDelays,
+                   std::int16_t sampleFrequency = 10000) {
+  LibraryOnSim line(options);
+  if (!line.Open(state)) return;
+  brellix::Controller& controller = line.controller();
+  std::uint64_t calls = 0;
   try {
-    RegisterCountedDevices();
-    controller.OpenPort("counted:" + sim.Device(), "115200,n,8,1");
-    controller.SampleFrequency(f.sampleFrequency);
+    controller.SampleFrequency(sampleFrequency);
     controller.lfEnabled(f.lineFeeds);
     controller.DataMode(f.mode);
     controller.DataType(f.type);
@@ -61,59 +50,84 @@ void RunStream(benchmark::State& state, const StreamFormat& f) {
     controller.EnableAxes("FX FY FZ TX TY TZ");
     controller.StartStreaming();
     controller.ReadStreaming();  // the stream is running
-    readsBefore = openedBackend->ReadCalls();
-    pollsBefore = openedBackend->PollCalls();
-    for (auto _ : state) {
-      std::string rec = controller.ReadStreaming();
-      bytes += rec.size();
-      benchmark::DoNotOptimize(rec);
-    }
+    calls = line.SystemCalls();
+    for (auto _ : state) benchmark::DoNotOptimize(controller.ReadStreaming());
     controller.StopStreaming();
   } catch (const automation::Error& e) {
     state.SkipWithError(e.what());
     return;
   }
-  const double records = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
-  state.counters["reads/record"] =
-      static_cast<double>(openedBackend->ReadCalls() - readsBefore) / records;
-  state.counters["polls/record"] =
-      static_cast<double>(openedBackend->PollCalls() - pollsBefore) / records;
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-  state.counters["bytes/record"] =
-      static_cast<double>(bytes) /
-      static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  brellix::bench::SetSystemCalls(state, line.SystemCalls() - calls);
+  state.SetItemsProcessed(Records(state));
 }
 
-// As fast as the simulated 115200-baud line carries them.
-void BM_StreamBinaryChecksum(benchmark::State& state) {
-  RunStream(state, {1, 0, true, true, 10000});
-}
-void BM_StreamBinaryTypeR(benchmark::State& state) {
-  RunStream(state, {1, 2, false, true, 10000});
-}
-void BM_StreamAsciiWithLineFeeds(benchmark::State& state) {
-  RunStream(state, {0, 2, false, true, 10000});
-}
-void BM_StreamAsciiWithoutLineFeeds(benchmark::State& state) {
-  RunStream(state, {0, 2, false, false, 10000});
-}
-// A slow stream: the reader waits 10 ms for every record and must not spend them on the CPU.
-void BM_StreamAsciiAt100Hz(benchmark::State& state) {
-  RunStream(state, {0, 2, false, true, 100});
+void RawReader(benchmark::State& state, const StreamFormat& f) {
+  RawOnSim raw;
+  if (!raw.Open(state) || !raw.Commands(state, f.rawSetup)) return;
+  RawLine* line = raw.line();
+  char answer[16];
+  if (RawWrite(line, "QS\r", 3) != 0 || RawReadExactly(line, answer, f.answer, 1000) != 0) {
+    state.SkipWithError("the stream did not start");
+    return;
+  }
+  auto stream = std::make_unique<RawStream>();
+  RawStreamStart(stream.get(), line);
+  const std::uint64_t calls = line->systemCalls;
+  for (auto _ : state) {
+    std::size_t size = f.record;
+    const char* record = f.mode != 0 ? RawStreamRecord(stream.get(), f.record, f.checksum)
+                                     : RawStreamLine(stream.get(), '\n', &size);
+    if (record == nullptr || size != f.record) {
+      state.SkipWithError("a record of the stream did not read");
+      return;
+    }
+    benchmark::DoNotOptimize(record);
+  }
+  brellix::bench::SetSystemCalls(state, line->systemCalls - calls);
+  state.SetItemsProcessed(Records(state));
 }
 
-BENCHMARK(BM_StreamBinaryChecksum)->Iterations(8000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StreamBinaryTypeR)->Iterations(8000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StreamAsciiWithLineFeeds)
-    ->Iterations(3000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StreamAsciiWithoutLineFeeds)
-    ->Iterations(3000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StreamAsciiAt100Hz)->Iterations(300)->UseRealTime()->Unit(benchmark::kMicrosecond);
+void StreamBinaryChecksum(benchmark::State& state) {
+  LibraryStream(state, kBinaryChecksum);
+}
+void RawStreamBinaryChecksum(benchmark::State& state) {
+  RawReader(state, kBinaryChecksum);
+}
+void StreamAscii(benchmark::State& state) {
+  LibraryStream(state, kAscii);
+}
+void RawStreamAscii(benchmark::State& state) {
+  RawReader(state, kAscii);
+}
+// A slow stream with the controller's own timing: the reader waits 10 ms for every record and
+// must not spend them on the CPU.
+void StreamAsciiAt100Hz(benchmark::State& state) {
+  LibraryStream(state, kAscii, "", 100);
+}
+
+BENCHMARK(StreamBinaryChecksum)->Name("Stream/binary with checksum")->UseRealTime();
+BENCHMARK(RawStreamBinaryChecksum)->Name("Stream/binary with checksum/raw")->UseRealTime();
+BENCHMARK(StreamAscii)->Name("Stream/ASCII")->UseRealTime();
+BENCHMARK(RawStreamAscii)->Name("Stream/ASCII/raw")->UseRealTime();
+BENCHMARK(StreamAsciiAt100Hz)->Name("Stream/ASCII at 100 Hz")->UseRealTime();
+
+std::vector<brellix::bench::Comparison> Rows() {
+  using brellix::bench::Comparison;
+  using Q = Comparison::Quantity;
+  using S = Comparison::Shown;
+  using R = Comparison::Relation;
+  std::vector<Comparison> rows;
+  for (const StreamFormat* f : {&kBinaryChecksum, &kAscii}) {
+    const std::string lib = std::string("Stream/") + f->name;
+    const std::string figure = std::string("Streaming, ") + f->name;
+    rows.push_back({3, figure + ": records per second", lib, lib + "/raw", Q::kRealTime, "",
+                    S::kPerSecond, R::kRate, true, 0.9});
+    rows.push_back({3, figure + ": CPU per record", lib, lib + "/raw", Q::kCpuTime, "",
+                    S::kMicroseconds, R::kCost, false, 1.2});
+  }
+  return rows;
+}
+const brellix::bench::AddComparisons added(Rows());
 
 // A controller in memory that answers every line and streams one fixed record for ever, so
 // that ReadStreaming costs only its own work: no waiting, no system calls.
@@ -204,14 +218,12 @@ std::string BinaryRecord() {
 
 // The reader's own cost per record, for comparison with the figures above.
 void BM_ParseBinaryChecksumFromMemory(benchmark::State& state) {
-  RunMemoryStream(state, {1, 0, true, true, 0}, BinaryRecord());
+  RunMemoryStream(state, {"binary, type H", 1, 0, true, true, {}, 0, 14}, BinaryRecord());
 }
 void BM_ParseAsciiWithLineFeedsFromMemory(benchmark::State& state) {
-  RunMemoryStream(state, {0, 2, false, true, 0}, "0,  1234,    -2,     3,    -4,     5,    -6\r\n");
+  RunMemoryStream(state, kAscii, "0,  1234,    -2,     3,    -4,     5,    -6\r\n");
 }
-BENCHMARK(BM_ParseBinaryChecksumFromMemory);
-BENCHMARK(BM_ParseAsciiWithLineFeedsFromMemory);
+BENCHMARK(BM_ParseBinaryChecksumFromMemory)->Name("Stream/parse binary from memory");
+BENCHMARK(BM_ParseAsciiWithLineFeedsFromMemory)->Name("Stream/parse ASCII from memory");
 
 }  // namespace
-
-BENCHMARK_MAIN();

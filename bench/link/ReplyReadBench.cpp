@@ -8,30 +8,16 @@
 
 #include <string>
 
+#include "CountedDevice.h"
 #include "brellix/Port.h"
-#include "link/DeviceBackend.h"
 
 namespace {
 
-using brellix::BackendOpenResult;
-using brellix::Clock;
-using brellix::DeviceBackend;
-using brellix::FdBackend;
 using brellix::Port;
+using brellix::bench::CountedBackend;
+using brellix::bench::RegisterCountedDevices;
 
 constexpr int kReplyLength = 64;
-
-// The device backend under a scheme of its own, so the benchmark can read its counters.
-FdBackend* openedBackend = nullptr;
-
-void RegisterCountedDevices() {
-  Port::RegisterBackend("counted", [](const std::string& name, const std::string& options,
-                                      const std::shared_ptr<Clock>&) {
-    BackendOpenResult opened = DeviceBackend::Open(name.substr(name.find(':') + 1), options);
-    openedBackend = static_cast<FdBackend*>(opened.backend.get());
-    return opened;
-  });
-}
 
 // The controller's end of a pseudo-terminal and a Port on the other end.
 class Line {
@@ -77,8 +63,8 @@ void RunReplies(benchmark::State& state, ReadOne readOne) {
     return;
   }
   const std::string reply = Reply();
-  auto readsBefore = openedBackend->ReadCalls();
-  auto pollsBefore = openedBackend->PollCalls();
+  auto readsBefore = CountedBackend()->Calls().reads;
+  auto pollsBefore = CountedBackend()->Calls().polls;
   for (auto _ : state) {
     if (!line.Send(reply)) {
       state.SkipWithError("write to the pseudo-terminal failed");
@@ -93,19 +79,23 @@ void RunReplies(benchmark::State& state, ReadOne readOne) {
     benchmark::DoNotOptimize(got);
   }
   double replies = static_cast<double>(state.iterations());
-  state.counters["reads/reply"] = (openedBackend->ReadCalls() - readsBefore) / replies;
-  state.counters["polls/reply"] = (openedBackend->PollCalls() - pollsBefore) / replies;
+  state.counters["reads/reply"] =
+      static_cast<double>(CountedBackend()->Calls().reads - readsBefore) / replies;
+  state.counters["polls/reply"] =
+      static_cast<double>(CountedBackend()->Calls().polls - pollsBefore) / replies;
   state.SetItemsProcessed(state.iterations() * kReplyLength);
 }
 
 void BM_ReplyReadOneCharacterAtATime(benchmark::State& state) {
   RunReplies(state, [](Port& port) { return port.Read(1); });
 }
-BENCHMARK(BM_ReplyReadOneCharacterAtATime)->UseRealTime();
+BENCHMARK(BM_ReplyReadOneCharacterAtATime)
+    ->Name("Port/reply read one character at a time")
+    ->UseRealTime();
 
 void BM_ReplyReadByteAtATime(benchmark::State& state) {
   RunReplies(state, [](Port& port) { return std::string(1, static_cast<char>(port.ReadByte())); });
 }
-BENCHMARK(BM_ReplyReadByteAtATime)->UseRealTime();
+BENCHMARK(BM_ReplyReadByteAtATime)->Name("Port/reply read one byte at a time")->UseRealTime();
 
 }  // namespace

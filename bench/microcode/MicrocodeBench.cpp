@@ -1,7 +1,7 @@
 // The microcode update's work before it sends anything, on a 1 MB S-record file: read it, test
 // every record, sort the records and build every block with its "FW" line. Beside it srec_cat,
 // an S-record tool of its own, reads the same file and writes the same memory filled with FF;
-// its figure includes starting the program. "ratio" is our time over srec_cat's.
+// its figure includes starting the program. The table shows our time over srec_cat's.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Comparisons.h"
 #include "brellix/MicrocodeCheck.h"
 
 namespace {
@@ -86,27 +87,26 @@ const BenchFile& File() {
   return file;
 }
 
-double ourSeconds[2] = {0, 0};  // per iteration, sorted and shuffled, for the ratio
-
 void BM_ReadCheckSortBuild(benchmark::State& state) {
   const bool shuffled = state.range(0) != 0;
   const std::string file = File().File(shuffled);
   std::size_t blocks = 0;
-  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     brellix::MicrocodeCheck check = brellix::CheckMicrocode(file);
     blocks = check.blocks.size();
     benchmark::DoNotOptimize(check);
   }
-  std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  ourSeconds[shuffled] = spent.count() / static_cast<double>(state.iterations());
   state.counters["blocks"] = static_cast<double>(blocks);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }
 BENCHMARK(BM_ReadCheckSortBuild)
-    ->ArgName("shuffled")
+    ->Name("S-records/sorted")
     ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ReadCheckSortBuild)
+    ->Name("S-records/shuffled")
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -121,27 +121,36 @@ void BM_SrecCat(benchmark::State& state) {
                               "' -Motorola -crop 0x4000 0x40000 -fill 0xFF 0x4000 0x40000 "
                               "-offset -0x4000 -o '" +
                               File().Image() + "' -Binary 2>/dev/null";
-  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("srec_cat failed");
       return;
     }
   }
-  std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  const double seconds = spent.count() / static_cast<double>(state.iterations());
-  if (ourSeconds[shuffled] > 0) state.counters["ratio"] = ourSeconds[shuffled] / seconds;
   state.SetBytesProcessed(
       static_cast<std::int64_t>(state.iterations()) *
       static_cast<std::int64_t>(std::filesystem::file_size(File().File(shuffled))));
 }
 BENCHMARK(BM_SrecCat)
-    ->ArgName("shuffled")
+    ->Name("srec_cat/sorted")
     ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SrecCat)
+    ->Name("srec_cat/shuffled")
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-}  // namespace
+using brellix::bench::Comparison;
+using Q = Comparison::Quantity;
+using S = Comparison::Shown;
+using R = Comparison::Relation;
+const brellix::bench::AddComparisons added({
+    {6, "S-record blocks of a 1 MB file, in address order: time beside srec_cat",
+     "S-records/sorted", "srec_cat/sorted", Q::kRealTime, "", S::kMilliseconds, R::kCost, false, 1},
+    {6, "S-record blocks of a 1 MB file, shuffled: time beside srec_cat", "S-records/shuffled",
+     "srec_cat/shuffled", Q::kRealTime, "", S::kMilliseconds, R::kCost, false, 1},
+});
 
-BENCHMARK_MAIN();
+}  // namespace

@@ -12,7 +12,8 @@ extern char** environ;
 
 namespace brellix::bench {
 
-// brellix-sim on a new pseudo-terminal, for as long as this object lives.
+// brellix-sim on a new pseudo-terminal with the options of a sim: port name ("no-delays,..."),
+// for as long as this object lives.
 class SimOnPty {
  public:
   explicit SimOnPty(const std::string& options) {

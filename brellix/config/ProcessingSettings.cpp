@@ -20,8 +20,8 @@ using config::SaysEnabled;
 // How long the controller has to echo "SM0" before it is taken to have lost it, and how long
 // it has to answer "SM" before the question is asked again.
 constexpr double kMonitorEchoWait = 0.35;
-// How often the input is looked at while waiting for those answers.
-constexpr double kPollInterval = 0.01;
+// What is left of a wait that has, for all purposes, run out.
+constexpr double kClockResolution = 1e-9;
 // A line that keeps flooding without ever echoing "SM0" is left to itself after this long.
 constexpr double kMonitorOffLimit = 3.0;
 // "SM" is asked this many times before the controller is taken to be off.
@@ -274,15 +274,15 @@ void Controller::ForceMonitoringOff() {
     }
     searchedTo = text.size();
     const double now = clock->Now();
-    if (now - started >= kMonitorEchoWait || now - begun >= kMonitorOffLimit) break;
     // Reports can flood faster than the clock is looked at; the flood has had its share.
     if (text.size() > limits::kReply) break;
-    std::int32_t waiting = port->InputCount();
+    const double left =
+        std::min(kMonitorEchoWait - (now - started), kMonitorOffLimit - (now - begun));
+    if (left <= kClockResolution) break;
+    std::int32_t waiting = port->WaitForInput(1, left, *clock);
     if (waiting > 0) {
       started = clock->Now();
       text += port->Read(waiting);
-    } else {
-      clock->Pause(kPollInterval);
     }
   }
   if (!found) return;
@@ -315,13 +315,14 @@ bool Controller::ReadMonitoringState() {
     if (text.size() > limits::kReply) {
       throw errors::Flooded(errors::Silence::kCalInfo, text.size(), "the answer to \"SM\"");
     }
-    if (clock->Now() - started > kMonitorEchoWait) {
+    const double left = kMonitorEchoWait - (clock->Now() - started);
+    if (left <= kClockResolution) {
       if (queries >= kMonitorQueries) throw errors::NotResponding(errors::Silence::kCalInfo);
       port->WriteChars(query, 3);
       ++queries;
       started = clock->Now();
     } else if (waiting <= 0) {
-      clock->Pause(kPollInterval);
+      port->WaitForInput(1, left, *clock);
     }
   }
   return ContainsNoCase(text, "enabled");

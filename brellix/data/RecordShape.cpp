@@ -61,9 +61,13 @@ Shape AsciiShape(std::string_view text, const AsciiLayout& layout, std::size_t* 
 
   const std::size_t step = layout.width + 1;
   const std::size_t body = status + layout.fields * step;
+  // Where each character stands in its field, counted along rather than divided out, as this
+  // runs for every character of every record.
+  std::size_t column = 0;
   for (std::size_t i = status; i < text.size() && i < body; ++i) {
-    const bool comma = (i - status) % step == 0;
+    const bool comma = column == 0;
     if (comma ? text[i] != ',' : !IsFieldChar(text[i])) return Shape::kWrong;
+    if (++column == step) column = 0;
   }
   if (text.size() < body) return Shape::kCut;
   if (!OnlyLineEndsAfter(text.substr(body))) return Shape::kWrong;

@@ -16,10 +16,6 @@ namespace {
 
 // How long the controller has to start sending an ASCII record after Ctrl-T.
 constexpr double kAsciiRecordWait = 0.35;
-// How often the buffered input is looked at while an ASCII record comes in.
-constexpr double kAsciiPollInterval = 0.001;
-// What is left of a wait that has, for all purposes, run out.
-constexpr double kClockResolution = 1e-9;
 // The pause before the last request of an ASCII record.
 constexpr double kAsciiLastTryPause = 0.01;
 // Requests sent for one ASCII record before the controller is declared silent.
@@ -177,15 +173,9 @@ void Controller::ReadAsciiRecord() {
 
     // Let the whole record arrive so that one read takes it.
     const std::size_t n = AsciiRecordLength();
-    const double deadline = clock->Now() + kAsciiRecordWait;
-    auto waiting = static_cast<std::size_t>(std::max(port->InputCount(), 0));
-    while (waiting < n) {
-      double left = deadline - clock->Now();
-      if (left <= kClockResolution) break;
-      clock->Pause(std::min(left, kAsciiPollInterval));
-      waiting = static_cast<std::size_t>(std::max(port->InputCount(), 0));
-    }
-    if (waiting == 0 && n > 0) throw errors::NotResponding(errors::Silence::kController);
+    const std::int32_t waiting =
+        port->WaitForInput(static_cast<std::int32_t>(n), kAsciiRecordWait, *clock);
+    if (waiting <= 0 && n > 0) throw errors::NotResponding(errors::Silence::kController);
 
     std::string rec = port->Read(static_cast<std::int32_t>(n));
     const data::AsciiLayout layout = data::AsciiLayoutOf(

@@ -126,15 +126,20 @@ std::string Controller::ReadAsciiStreamRecord() {
 
 std::string Controller::ReadAsciiStreamLine(char terminator) {
   std::string line;
+  // One allocation for a line of the record's length, not one for each time it grows.
+  line.reserve(AsciiStreamLineLength());
+  // The characters after which the line may be complete; the port hands over those before
+  // them in one go.
+  const char stops[] = {terminator, wire::kPrompt};
   for (;;) {
     if (line.size() > kShortText) {
       // No line of any data format is this long.
       RefuseRecord("received a line of more than " + std::to_string(kShortText) +
                    " characters without its line end: \"" + data::ShowReceived(line) + "\"");
     }
-    std::string c = port->Read(1);
-    if (c.empty()) throw errors::NotResponding(errors::Silence::kController);
-    line += c;
+    std::int32_t c =
+        port->ReadThrough(line, std::string_view(stops, 2), kShortText + 1 - line.size());
+    if (c < 0) throw errors::NotResponding(errors::Silence::kController);
     if (line.back() == terminator) return line;
     // An error report is complete at its prompt, whether or not a line end follows it.
     if (line.back() == wire::kPrompt &&
@@ -145,6 +150,7 @@ std::string Controller::ReadAsciiStreamLine(char terminator) {
 }
 
 std::string Controller::TakeStreamBytes(std::size_t count) {
+  if (streamCarry.empty()) return port->Read(static_cast<std::int32_t>(count));
   std::string bytes = streamCarry.substr(0, count);
   streamCarry.erase(0, bytes.size());
   if (bytes.size() < count) bytes += port->Read(static_cast<std::int32_t>(count - bytes.size()));
@@ -224,10 +230,10 @@ void Controller::StopStreaming() {
     if (drained >= limits::kStreamDrain) {
       throw errors::Flooded(errors::Silence::kController, drained, "the echo of \"QR\"");
     }
-    std::string c = port->Read(1);
-    if (c.empty()) throw errors::NotResponding(errors::Silence::kController);
-    if (previous == 'Q' && c[0] == 'R') break;
-    previous = c[0];
+    std::int32_t c = port->ReadByte();
+    if (c < 0) throw errors::NotResponding(errors::Silence::kController);
+    if (previous == 'Q' && c == 'R') break;
+    previous = static_cast<char>(c);
   }
   // The rest of the reply, and the record "QR" itself produces, end at the prompt.
   for (std::size_t n = 0;; ++n) {

@@ -3,9 +3,14 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -170,10 +175,28 @@ BackendOpenResult DeviceBackend::Open(const std::string& path, const std::string
     return Failed(0, "The device does not take the line settings \"" + options +
                          "\": " + std::strerror(error) + ".");
   }
+  AskForLowLatency(fd);
   return {std::unique_ptr<PortBackend>(new DeviceBackend(fd)), 1, {}};
 }
 
+bool AskForLowLatency(int fd) {
+#if defined(TIOCGSERIAL) && defined(TIOCSSERIAL) && defined(ASYNC_LOW_LATENCY)
+  // Serial adapters (USB ones above all) hold received bytes back for some milliseconds to send
+  // them in larger pieces; a reply read a character at a time waits for each piece. Devices
+  // without the setting (a pseudo-terminal, some adapters) refuse it and work as they are.
+  serial_struct serial{};
+  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return false;
+  if ((serial.flags & ASYNC_LOW_LATENCY) != 0) return true;
+  serial.flags |= ASYNC_LOW_LATENCY;
+  return ::ioctl(fd, TIOCSSERIAL, &serial) == 0;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
 void DeviceBackend::Discard() {
+  CountControlCall();
   ::tcflush(Fd(), TCIOFLUSH);
 }
 

@@ -23,6 +23,10 @@ class DeviceBackend : public FdBackend {
   explicit DeviceBackend(int fd) : FdBackend(fd) {}
 };
 
+// Asks the serial driver to pass received bytes on at once (ASYNC_LOW_LATENCY) where it can;
+// true when the line has the setting now. Refused where the device has no such setting.
+bool AskForLowLatency(int fd);
+
 // Raw mode with `settings`: every byte passes unchanged both ways, no flow control, no
 // modem-control hang-ups, and a read that finds nothing says so instead of returning 0.
 void ConfigureTermios(termios& t, const LineSettings& settings);

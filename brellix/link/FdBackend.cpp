@@ -1,12 +1,14 @@
 #include "link/FdBackend.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace brellix {
 namespace {
@@ -37,23 +39,27 @@ bool FdBackend::Write(std::string_view bytes) {
   using Steady = std::chrono::steady_clock;
   const auto stallLimit = std::chrono::duration_cast<Steady::duration>(
       std::chrono::duration<double>(writeStallSeconds_));
-  auto giveUpAt = Steady::now() + stallLimit;
+  // The stall is timed from the last progress, and the clock is read only once a write has to
+  // wait: a line that takes every byte at once, as nearly always, costs no look at it.
+  std::optional<Steady::time_point> giveUpAt;
   std::size_t done = 0;
   while (done < bytes.size()) {
     if (gone_) return false;
+    ++calls_.writes;
     long n = WriteSome(bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-      giveUpAt = Steady::now() + stallLimit;
+      giveUpAt.reset();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // The output queue is full: wait until it takes more, but not forever.
-      double left = std::chrono::duration<double>(giveUpAt - Steady::now()).count();
+      if (!giveUpAt) giveUpAt = Steady::now() + stallLimit;
+      double left = std::chrono::duration<double>(*giveUpAt - Steady::now()).count();
       if (left <= 0) return false;
       pollfd p{fd_, POLLOUT, 0};
-      ++pollCalls_;
+      ++calls_.polls;
       int r = ::poll(&p, 1, PollMilliseconds(left));
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return false;
@@ -74,7 +80,7 @@ std::size_t FdBackend::ReadAvailable(std::string& into) {
   std::size_t added = 0;
   char chunk[kReadChunk];
   while (!gone_ && added < kReadAvailableLimit) {
-    ++readCalls_;
+    ++calls_.reads;
     ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n > 0) {
       into.append(chunk, static_cast<std::size_t>(n));
@@ -91,10 +97,18 @@ std::size_t FdBackend::ReadAvailable(std::string& into) {
   return added;
 }
 
+std::optional<std::size_t> FdBackend::Waiting() {
+  if (gone_) return std::nullopt;
+  int count = 0;
+  ++calls_.controls;
+  if (::ioctl(fd_, FIONREAD, &count) != 0 || count < 0) return std::nullopt;
+  return static_cast<std::size_t>(count);
+}
+
 bool FdBackend::WaitForInput(double seconds) {
   if (gone_) return false;
   pollfd p{fd_, POLLIN, 0};
-  ++pollCalls_;
+  ++calls_.polls;
   int r = ::poll(&p, 1, PollMilliseconds(seconds));
   if (r == 0 || (r < 0 && errno == EINTR)) return true;  // the caller looks at its deadline
   if (r < 0) {

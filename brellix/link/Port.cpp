@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -17,8 +18,6 @@ namespace {
 constexpr int kDefaultTimeoutMs = 350;
 // The most SetBufferSizes reserves up front; the buffer still grows past it when it must.
 constexpr std::size_t kMaxReserve = 1024 * 1024;
-// Consumed input is dropped from the front of the buffer once it is this large.
-constexpr std::size_t kCompactAfter = 4096;
 
 class BackendRegistry {
  public:
@@ -69,18 +68,39 @@ std::optional<std::string> SchemeOf(const std::string& name) {
   return name.substr(0, colon);
 }
 
+// Empties `buffer`, whose unread part starts at `head`, once all of it has been read. What was
+// read before the unread part goes when more input is appended (Port::TakeArrived), when the
+// unread part is usually short: moving it then costs little, where moving it while a reader
+// works through a long burst would cost a copy of the burst.
+void DropRead(std::string& buffer, std::size_t& head) {
+  if (head == buffer.size()) {
+    buffer.clear();
+    head = 0;
+  }
+}
+
+// Where the first of `stops` (one or two characters, say) stands in `text`. One pass along the
+// text; a general search would look through the stops again for every character.
+std::size_t FirstOf(std::string_view text, std::string_view stops) {
+  if (stops.size() == 1) {
+    const void* found = std::memchr(text.data(), stops[0], text.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                 : std::string_view::npos;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    for (char stop : stops) {
+      if (text[i] == stop) return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 // Takes up to `count` bytes from the unread part of `buffer`, which starts at `head`.
 std::string TakeFront(std::string& buffer, std::size_t& head, std::size_t count) {
   auto taken = std::min(count, buffer.size() - head);
   std::string bytes = buffer.substr(head, taken);
   head += taken;
-  if (head == buffer.size()) {
-    buffer.clear();
-    head = 0;
-  } else if (head >= kCompactAfter && head * 2 >= buffer.size()) {
-    buffer.erase(0, head);
-    head = 0;
-  }
+  DropRead(buffer, head);
   return bytes;
 }
 
@@ -156,28 +176,88 @@ void Port::WriteByte(std::int32_t code) {
   backend_->Write(std::string_view(&byte, 1));
 }
 
-std::int32_t Port::InputCount() {
-  if (!backend_) return 0;
-  backend_->ReadAvailable(input_);
-  auto buffered = input_.size() - inputHead_;
+namespace {
+
+std::int32_t AsCount(std::size_t buffered) {
   return static_cast<std::int32_t>(
       std::min<std::size_t>(buffered, std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+std::int32_t Port::InputCount() {
+  if (!backend_) return 0;
+  // Nothing buffered and nothing in the driver is the usual answer before a request; the
+  // driver's count tells it without a read that finds nothing.
+  if (Buffered() == 0) {
+    if (auto waiting = backend_->Waiting(); waiting && *waiting == 0) return 0;
+  }
+  TakeArrived();
+  return AsCount(Buffered());
+}
+
+std::int32_t Port::WaitForInput(std::int32_t count, double seconds, Clock&) {
+  if (!backend_) return 0;
+  const auto wanted = static_cast<std::size_t>(std::max(count, 0));
+  if (Buffered() < wanted) {
+    // Fill waits in the backend first: input that is already there ends that wait at once, so
+    // no read is spent on finding nothing.
+    const double deadline = clock_->Now() + std::max(seconds, 0.0);
+    while (Buffered() < wanted && Fill(deadline)) {
+    }
+  }
+  return AsCount(Buffered());
 }
 
 std::string Port::Read(std::int32_t count) {
   if (!backend_ || count <= 0) return {};
   auto wanted = static_cast<std::size_t>(count);
-  if (input_.size() - inputHead_ < wanted) {
+  if (Buffered() < wanted) {
     double deadline = clock_->Now() + timeoutMs_ / 1000.0;
-    while (input_.size() - inputHead_ < wanted && Fill(deadline)) {
+    while (Buffered() < wanted && Fill(deadline)) {
     }
   }
   return TakeFront(input_, inputHead_, wanted);
 }
 
 std::int32_t Port::ReadByte() {
-  std::string byte = Read(1);
-  return byte.empty() ? -1 : static_cast<unsigned char>(byte[0]);
+  // The readers of replies take one character at a time: straight from the buffer, without a
+  // string for each.
+  if (!backend_) return -1;
+  if (Buffered() == 0) {
+    double deadline = clock_->Now() + timeoutMs_ / 1000.0;
+    while (Buffered() == 0 && Fill(deadline)) {
+    }
+    if (Buffered() == 0) return -1;
+  }
+  const auto byte = static_cast<unsigned char>(input_[inputHead_++]);
+  DropRead(input_, inputHead_);
+  return byte;
+}
+
+std::int32_t Port::ReadThrough(std::string& into, std::string_view stops, std::size_t limit) {
+  if (!backend_) return -1;
+  std::int32_t last = -1;
+  while (limit > 0) {
+    if (Buffered() == 0) {
+      // Each character waits the time-out, as a read of one byte would.
+      double deadline = clock_->Now() + timeoutMs_ / 1000.0;
+      while (Buffered() == 0 && Fill(deadline)) {
+      }
+      if (Buffered() == 0) return -1;
+    }
+    const std::string_view buffered = std::string_view(input_).substr(inputHead_);
+    const std::size_t stop = FirstOf(buffered.substr(0, limit), stops);
+    const std::size_t taken =
+        stop == std::string_view::npos ? std::min(limit, buffered.size()) : stop + 1;
+    into.append(buffered.data(), taken);
+    last = static_cast<unsigned char>(buffered[taken - 1]);
+    inputHead_ += taken;
+    DropRead(input_, inputHead_);
+    if (stop != std::string_view::npos) break;
+    limit -= taken;
+  }
+  return last;
 }
 
 // Both purges the library asks for (15 and 12) mean input and output alike.
@@ -185,6 +265,16 @@ void Port::PurgeBuffers(std::int32_t) {
   input_.clear();
   inputHead_ = 0;
   if (backend_) backend_->Discard();
+}
+
+std::size_t Port::TakeArrived() {
+  // Once at least half of the buffer has been read: a caller that asks for the count between
+  // single characters moves each character once, not once per question.
+  if (inputHead_ > 0 && inputHead_ * 2 >= input_.size()) {
+    input_.erase(0, inputHead_);
+    inputHead_ = 0;
+  }
+  return backend_->ReadAvailable(input_);
 }
 
 // Waits for input until `deadline` on the port's clock and takes what comes. True when it
@@ -195,11 +285,11 @@ bool Port::Fill(double deadline) {
     double left = deadline - before;
     if (left <= 0) {
       // One last look without waiting: what has arrived by now is still taken.
-      backend_->ReadAvailable(input_);
+      TakeArrived();
       return false;
     }
     bool alive = backend_->WaitForInput(left);
-    if (backend_->ReadAvailable(input_) > 0) return true;
+    if (TakeArrived() > 0) return true;
     if (!alive || clock_->Now() == before) {
       // Nothing can arrive any more, or the clock stood still through the wait (a clock that
       // only moves when someone pauses it). Either way the line stays silent for the rest of

@@ -117,6 +117,20 @@ std::int32_t TracingPort::InputCount() {
   return inner_->InputCount();
 }
 
+std::int32_t TracingPort::WaitForInput(std::int32_t count, double seconds, Clock& clock) {
+  return inner_->WaitForInput(count, seconds, clock);
+}
+
+std::int32_t TracingPort::ReadThrough(std::string& into, std::string_view stops,
+                                      std::size_t limit) {
+  const std::size_t before = into.size();
+  std::int32_t last = inner_->ReadThrough(into, stops, limit);
+  if (into.size() > before) {
+    Report(TraceDirection::kReceived, std::string_view(into).substr(before));
+  }
+  return last;
+}
+
 std::string TracingPort::Read(std::int32_t count) {
   std::string got = inner_->Read(count);
   if (!got.empty()) Report(TraceDirection::kReceived, got);

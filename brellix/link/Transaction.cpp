@@ -1,6 +1,5 @@
 // The one general command transaction with the controller, and the check for reports the
 // controller sent on its own.
-#include <cctype>
 #include <charconv>
 
 #include "brellix/Controller.h"
@@ -26,11 +25,6 @@ bool EndsWith(const std::string& text, char c) {
   return !text.empty() && text.back() == c;
 }
 
-bool EndsWith(const std::string& text, std::string_view tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The reply of the acknowledgement phase as it grows one character at a time, with what the
 // phase watches for in it noted as each character arrives, so no character is looked at twice.
 class Reply {
@@ -42,12 +36,17 @@ class Reply {
     monitorReport_ = text_.find(kMonitorReport) != std::string::npos;
   }
 
-  void Append(const std::string& c) {
-    if (c.empty()) return;
-    text_ += c;
-    if (EndsWith(text_, kAckCr)) lastAckCr_ = text_.size() - 1;
-    if (EndsWith(text_, kNakCr)) lostLine_ = true;
-    if (EndsWith(text_, kMonitorReport)) monitorReport_ = true;
+  // Appends a character read from the port; -1 (nothing came) appends nothing.
+  void Append(std::int32_t byte) {
+    if (byte < 0) return;
+    text_.push_back(static_cast<char>(byte));
+    // Only the newest characters can complete a pair: they are compared as characters, which
+    // is what every character of every reply costs.
+    const std::size_t n = text_.size();
+    const char before = n >= 2 ? text_[n - 2] : '\0';
+    if (byte == kCr && before == kAck) lastAckCr_ = n - 1;
+    if (byte == kCr && before == kNak) lostLine_ = true;
+    if (byte == 'E' && before == kNak && n >= 3 && text_[n - 3] == kPrompt) monitorReport_ = true;
   }
 
   const std::string& Text() const { return text_; }
@@ -122,7 +121,10 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
   HandlePendingInput();
   if (command.empty() || wire::IsBlankCommand(command)) throw errors::EmptyCommand();
   std::string upper = command;
-  for (char& c : upper) c = static_cast<char>(std::toupper(wire::Byte(c)));
+  // Only the letters of "QS" matter here, and they are ASCII whatever the host's locale.
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   if (upper == "QS" || command == std::string(1, wire::kCtrlT)) throw errors::CommandNotAllowed();
 
   TimeOutScope scope(*this, timeOut);
@@ -130,29 +132,36 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
 
   // Acknowledgement phase: the echo, then ACK or NAK. Only the echo comes first, so a
   // controller that keeps sending something else (records, say) is given up after a while.
-  std::string reply = port->Read(1);
-  if (reply.empty()) throw errors::NotResponding(errors::Silence::kController);
+  // Characters come one at a time so that each is looked at as it arrives; the port takes
+  // them from its buffer, which reads the line in bursts.
+  std::int32_t first = port->ReadByte();
+  if (first < 0) throw errors::NotResponding(errors::Silence::kController);
+  std::string reply(1, static_cast<char>(first));
   const std::size_t echoLimit = command.size() + limits::kShortText;
+  static constexpr char kAckOrNak[] = {kAck, kNak};
   while (reply.back() != kAck && reply.back() != kNak) {
     if (reply.size() > echoLimit) {
       throw errors::Flooded(errors::Silence::kAcknowledgement, reply.size(), "an ACK or a NAK");
     }
-    std::size_t before = reply.size();
-    reply += port->Read(1);
-    if (reply.size() == before) throw errors::NotResponding(errors::Silence::kAcknowledgement);
+    // The echo up to the ACK or NAK in one go, as many characters as one at a time would take.
+    if (port->ReadThrough(reply, std::string_view(kAckOrNak, 2), echoLimit + 1 - reply.size()) <
+        0) {
+      throw errors::NotResponding(errors::Silence::kAcknowledgement);
+    }
   }
 
   if (reply.back() == kNak) {
-    std::string report = port->Read(1);
-    if (report.empty()) throw errors::NotResponding(errors::Silence::kAcknowledgement);
+    std::int32_t start = port->ReadByte();
+    if (start < 0) throw errors::NotResponding(errors::Silence::kAcknowledgement);
+    std::string report(1, static_cast<char>(start));
     while (report.back() != kPrompt) {
       if (report.size() > limits::kShortText) {
         throw errors::Flooded(errors::Silence::kAcknowledgement, report.size(),
                               "the prompt that ends a refusal's report");
       }
-      std::string c = port->Read(1);
-      if (c.empty()) throw errors::NotResponding(errors::Silence::kAcknowledgement);
-      report += c;
+      std::int32_t c = port->ReadByte();
+      if (c < 0) throw errors::NotResponding(errors::Silence::kAcknowledgement);
+      report.push_back(static_cast<char>(c));
     }
     std::int32_t binaryCode = wire::BytesToLong(report.substr(1, 2), 2);
     int code;
@@ -177,15 +186,33 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
     if (scan.Size() >= limits::kReply) {
       throw errors::Flooded(errors::Silence::kReply, scan.Size(), "the end of the reply");
     }
-    std::string c = port->Read(1);
-    if (c.empty()) throw errors::NotResponding(errors::Silence::kReply);
+    std::int32_t c = port->ReadByte();
+    if (c < 0) throw errors::NotResponding(errors::Silence::kReply);
     scan.Append(c);
+  };
+  // The characters up to the next CR in one go. Only a CR can complete an ACK CR or NAK CR
+  // pair, so looking after each of them, as after readOne, would find nothing new.
+  std::string line;
+  auto readLine = [&] {
+    if (scan.Size() >= limits::kReply) {
+      throw errors::Flooded(errors::Silence::kReply, scan.Size(), "the end of the reply");
+    }
+    line.clear();
+    const std::int32_t last =
+        port->ReadThrough(line, std::string_view(&kCr, 1), limits::kReply - scan.Size());
+    for (char c : line) scan.Append(wire::Byte(c));
+    if (last < 0) throw errors::NotResponding(errors::Silence::kReply);
   };
   std::size_t lastAck = 0;
   while (!EndsWith(scan.Text(), kPrompt)) {
     std::size_t pos = scan.LastAckCr();
     while (pos == lastAck) {
-      readOne();
+      // A monitor report inside the reply is looked for after every character.
+      if (monitorOn) {
+        readOne();
+      } else {
+        readLine();
+      }
       pos = scan.LastAckCr();
       if (pos == lastAck && scan.LostLine()) {
         // The controller lost the line: send it again.
@@ -199,8 +226,8 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
       }
     }
     lastAck = pos;
-    scan.Append(port->Read(1));
-    if (EndsWith(scan.Text(), kLf)) scan.Append(port->Read(1));
+    scan.Append(port->ReadByte());
+    if (EndsWith(scan.Text(), kLf)) scan.Append(port->ReadByte());
     const std::string& text = scan.Text();
     if (EndsWith(text, kNak) && text.size() >= 2 &&
         (text[text.size() - 2] == kCr || text[text.size() - 2] == kLf)) {
@@ -237,9 +264,9 @@ void Controller::HandlePendingInput() {
     if (added > limits::kShortText) {
       throw errors::Flooded(errors::Silence::kController, added, "the prompt that ends its report");
     }
-    std::string c = port->Read(1);
-    if (c.empty()) throw errors::NotResponding(errors::Silence::kController);
-    pending += c;
+    std::int32_t c = port->ReadByte();
+    if (c < 0) throw errors::NotResponding(errors::Silence::kController);
+    pending.push_back(static_cast<char>(c));
   }
 
   // Skip whole lines before the report.

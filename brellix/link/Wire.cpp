@@ -1,7 +1,6 @@
 #include "link/Wire.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace brellix::wire {
 
@@ -10,9 +9,11 @@ bool IsBlankCommand(std::string_view command) {
 }
 
 bool IsMonitorOnCommand(std::string_view command) {
+  // The letters S and M in either case: ASCII, whatever the host's locale.
+  const auto is = [](char c, char upper) { return c == upper || c == upper - 'A' + 'a'; };
   std::size_t sm = std::string_view::npos;
   for (std::size_t i = 0; i + 1 < command.size(); ++i) {
-    if (std::toupper(Byte(command[i])) == 'S' && std::toupper(Byte(command[i + 1])) == 'M') {
+    if (is(command[i], 'S') && is(command[i + 1], 'M')) {
       sm = i;
       break;
     }

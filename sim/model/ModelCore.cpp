@@ -19,6 +19,8 @@ constexpr double kFloodPeriod = 0.05;  // a tripped monitor condition reports th
 constexpr double kBacklog = 5.0;       // periodic output older than this is lost
 constexpr std::size_t kMaxLine = 255;
 constexpr std::size_t kPeakSamples = 20000;  // at most this many samples per peak update
+// Without delays a stream keeps this much output waiting, made afresh as it is taken.
+constexpr std::size_t kStreamBurst = 4096;
 
 ToolFrame BaseFrame(const FrameCalibration& calibration, bool wholeTorqueUnit) {
   ToolFrame frame;
@@ -110,6 +112,7 @@ double ModelCore::Emit(std::string_view bytes, double delay) {
 }
 
 double ModelCore::EmitAt(double due, std::string_view bytes) {
+  if (options.noDelays) due = now_;
   due = std::max(due, lastDue_);
   lastDue_ = due;
   if (silenced_ || bytes.empty()) return due;
@@ -157,7 +160,7 @@ void ModelCore::Advance(double now) {
   if (state.run.collectPeaks) UpdatePeaks(now);
   const double inf = std::numeric_limits<double>::infinity();
   for (;;) {
-    double record = state.streaming ? nextRecordAt_ : inf;
+    double record = state.streaming && !options.noDelays ? nextRecordAt_ : inf;
     double flood = FloodActive() ? nextFloodAt_ : inf;
     double t = std::min(record, flood);
     if (t > now) break;
@@ -189,6 +192,19 @@ void ModelCore::Advance(double now) {
       nextFloodAt_ += kFloodPeriod;
     }
   }
+  if (options.noDelays) FillStream();
+}
+
+void ModelCore::FillStream() {
+  if (!state.streaming || silenced_) return;
+  std::size_t waiting = 0;
+  for (const Chunk& chunk : queue_) waiting += chunk.bytes.size();
+  while (waiting < kStreamBurst) {
+    std::string bytes = FormatRecord(now_);
+    if (!state.binary) bytes += Nl();
+    EmitAt(now_, bytes);
+    waiting += bytes.size();
+  }
 }
 
 std::optional<double> ModelCore::NextFiringTick(double from) const {
@@ -206,7 +222,7 @@ std::optional<double> ModelCore::NextOutputTime() const {
   auto consider = [&](double t) { next = next ? std::min(*next, t) : t; };
   if (!queue_.empty()) consider(queue_.front().due);
   if (silenced_) return next;
-  if (state.streaming) consider(std::max(nextRecordAt_, lastDue_));
+  if (state.streaming) consider(options.noDelays ? now_ : std::max(nextRecordAt_, lastDue_));
   if (FloodActive()) {
     if (auto t = NextFiringTick(nextFloodAt_)) consider(std::max(*t, lastDue_));
   }

@@ -120,6 +120,8 @@ class ModelCore {
   double Emit(std::string_view bytes, double delay = 0.0);
   double EmitAt(double due, std::string_view bytes);
   void Advance(double now);
+  // Without delays: tops the stream's waiting output up to a burst of records.
+  void FillStream();
   std::optional<double> NextFiringTick(double from) const;
   double RecordPeriod() const;
   std::size_t RecordLength() const;

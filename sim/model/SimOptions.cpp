@@ -96,6 +96,9 @@ const std::vector<SimOptionInfo>& SimOptionTable() {
       {"unlock", "CODE", false, "unlock code of protected commands (default KVM3158926)"},
       {"silence", "COMMAND", false, "from the first line starting with COMMAND on: silence"},
       {"off", "", false, "the controller is switched off and never answers"},
+      {"no-delays", "", false,
+       "answer at once, no line rate: a stream sends records back to back as fast as it is "
+       "read (for benchmarks; the default is the controller's own timing)"},
       {"download-wrong-byte", "N", false,
        "a matrix download stores its N-th byte (the tool frame byte is 1) with the top bit "
        "flipped, and echoes it right"},
@@ -212,6 +215,7 @@ SimOptions ParseSimOptions(std::string_view text) {
       if (name == "microcode-corrupt") options.microcodeCorrupt = on;
       if (name == "monitoring") options.monitoring = on;
       if (name == "off") options.off = on;
+      if (name == "no-delays") options.noDelays = on;
     }
   }
   if (options.fault) {

@@ -173,9 +173,13 @@ int SimServer::Serve(int dataFd, int listenFd) {
   std::string command;  // a line of standard input so far
   double goneAt = -1;   // when the fault "gone" struck
   char buffer[4096];
+  // Paced by its own timing, the controller sends whether or not anyone reads, and what
+  // nobody reads is lost; without delays it makes output only as fast as the line takes it.
+  const bool paced = !model_.Options().noDelays;
   for (;;) {
     double now = Now();
-    std::string out = model_.TakeOutput(now);
+    const bool lineFree = client >= 0 && pending.empty();
+    std::string out = paced || lineFree ? model_.TakeOutput(now) : std::string();
     if (client >= 0) {
       pending += out;
       if (pending.size() > kMaxPending) pending.erase(0, pending.size() - kMaxPending);
@@ -205,7 +209,10 @@ int SimServer::Serve(int dataFd, int listenFd) {
 
     // Sleep until input comes or the model has output due; no polling loop.
     int timeout = -1;
-    if (auto next = model_.NextOutputTime()) {
+    if (!paced && (client < 0 || !pending.empty())) {
+      // Nothing new is made until the line has taken what waits (POLLOUT wakes the loop), or
+      // until a client comes to take it.
+    } else if (auto next = model_.NextOutputTime()) {
       double ms = std::ceil((*next - Now()) * 1000.0);
       timeout = static_cast<int>(std::clamp(ms, 0.0, 60000.0));
     }
@@ -231,7 +238,7 @@ int SimServer::Serve(int dataFd, int listenFd) {
       listenSlot = static_cast<int>(count);
       fds[count++] = {listenFd, POLLIN, 0};
     }
-    if (!pending.empty() && timeout < 0) timeout = 50;
+    if (paced && !pending.empty() && timeout < 0) timeout = 50;
     int ready = poll(fds, count, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;

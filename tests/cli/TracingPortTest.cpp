@@ -68,6 +68,16 @@ class TracingPortTest : public ::testing::Test {
   std::unique_ptr<TracingPort> port;
 };
 
+// A line taken in one go is traffic like any other, the unlock code in it masked.
+TEST_F(TracingPortTest, ReportsWhatReadThroughTookAndMasksTheUnlockCode) {
+  scripted->Reply("ab KVM3158926\r\ncd");
+  std::string line = "x";
+  EXPECT_EQ(port->ReadThrough(line, "\n", 100), '\n');
+  EXPECT_EQ(line, "xab KVM3158926\r\n");
+  EXPECT_EQ(sink->All("<-"), "ab **********\r\n");
+  EXPECT_EQ(port->Read(2), "cd");
+}
+
 TEST_F(TracingPortTest, ReportsEveryWriteAndEveryNonEmptyReadWithTheClockTime) {
   EXPECT_EQ(port->Open("sim:", "9600,n,8,1"), 1);
   port->WriteString("SB\r");

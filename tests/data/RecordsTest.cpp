@@ -213,6 +213,20 @@ TEST_F(Records, AsciiRecordIsReadOnceItHasAllArrived) {
   EXPECT_EQ(WrittenSinceMark(), CTRL_T);
 }
 
+// The wait for an ASCII record ends when its last character arrives, not at the next of some
+// periodic looks at the input.
+TEST_F(Records, AsciiRecordIsTakenTheMomentItIsWhole) {
+  Apply({0, 2});
+  std::string rec = Decimal({0, 1, 2, 3, 4, 5, 6}, 6);
+  port->On(CTRL_T, rec.substr(0, 7));
+  port->Reply(rec.substr(7, 10), 0.0123);
+  port->Reply(rec.substr(17), 0.2345);
+  double start = clock->Now();
+  controller->QuickData();
+  EXPECT_NEAR(clock->Now() - start, 0.2345, 1e-9);
+  EXPECT_EQ(Record(), (Rec{0, 1, 2, 3, 4, 5, 6}));
+}
+
 TEST_F(Records, ShortAsciiRecordIsRequestedThreeTimesWithAPauseBeforeTheLast) {
   Apply({0, 2});
   const std::string rec = Decimal({0, 1, 2, 3, 4, 5, 6}, 6);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -126,6 +127,56 @@ TEST_F(PortOnPty, InputCountCountsWithoutWaiting) {
   EXPECT_EQ(port.Read(2), "he");
   EXPECT_EQ(port.InputCount(), 3);
   EXPECT_EQ(port.Read(3), "llo");
+}
+
+// The wait blocks in poll: it ends when the bytes have come, however long it may last.
+TEST_F(PortOnPty, WaitForInputEndsWhenTheBytesHaveComeOrTheTimeIsUp) {
+  auto clock = RealClock();
+  std::thread sender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    pty.Send("hello");
+  });
+  auto start = Steady::now();
+  EXPECT_EQ(port.WaitForInput(5, 30.0, *clock), 5);
+  EXPECT_LT(SecondsSince(start), 10.0);
+  sender.join();
+  EXPECT_EQ(port.Read(5), "hello");
+
+  start = Steady::now();
+  EXPECT_EQ(port.WaitForInput(1, 0.1, *clock), 0);
+  EXPECT_GE(SecondsSince(start), 0.1);
+}
+
+// The count the driver holds, without taking it: what the pending-input check asks before each
+// request, an ioctl where a read would find nothing.
+TEST(DeviceBackend, TellsWhatWaitsWithoutReadingIt) {
+  PtyPair pty;
+  BackendOpenResult opened = DeviceBackend::Open(pty.DeviceName(), "9600,n,8,1");
+  ASSERT_EQ(opened.result, 1);
+  auto& backend = static_cast<FdBackend&>(*opened.backend);
+  EXPECT_EQ(backend.Waiting(), std::optional<std::size_t>(0));
+  pty.Send("abc");
+  ASSERT_TRUE(backend.WaitForInput(2.0));
+  auto start = Steady::now();
+  while (backend.Waiting() != std::optional<std::size_t>(3) && SecondsSince(start) < 2.0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(backend.Waiting(), std::optional<std::size_t>(3));
+  EXPECT_EQ(backend.Calls().reads, 0u) << "nothing was taken";
+  std::string got;
+  EXPECT_EQ(backend.ReadAvailable(got), 3u);
+  EXPECT_EQ(got, "abc");
+}
+
+// A pseudo-terminal has no low-latency setting: it refuses, and the line works as it is.
+TEST_F(PortOnPty, ALineWithoutTheLowLatencySettingOpensAsItIs) {
+  int fd = ::open(pty.DeviceName().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(AskForLowLatency(fd));
+  ::close(fd);
+  pty.Send("x");
+  port.SetTimeout(2000);
+  EXPECT_EQ(port.Read(1), "x");
 }
 
 TEST_F(PortOnPty, PurgeBuffersDropsInput) {

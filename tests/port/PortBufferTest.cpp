@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "PtyPair.h"
 #include "brellix/Port.h"
@@ -19,7 +22,9 @@ struct FakeLine {
   std::string written;
   bool alive = true;
   bool writesFail = false;
+  bool countsWaiting = false;  // the backend can tell how much waits without reading it
   int readCalls = 0;
+  int countCalls = 0;
   int waitCalls = 0;
   int discards = 0;
   bool backendDestroyed = false;
@@ -47,6 +52,16 @@ class FakeBackend : public PortBackend {
       line_->arrivals.erase(line_->arrivals.begin());
     }
     return added;
+  }
+  std::optional<std::size_t> Waiting() override {
+    if (!line_->countsWaiting) return std::nullopt;
+    ++line_->countCalls;
+    std::size_t waiting = 0;
+    for (auto it = line_->arrivals.begin();
+         it != line_->arrivals.end() && it->first <= line_->clock->Now(); ++it) {
+      waiting += it->second.size();
+    }
+    return waiting;
   }
   // Moves the clock to the next arrival, or by the whole wait when none comes sooner.
   bool WaitForInput(double seconds) override {
@@ -85,6 +100,17 @@ class PortOnFakeLine : public ::testing::Test {
   }
 
   void Open() { ASSERT_EQ(port.Open("fake:line", "9600,n,8,1"), 1); }
+
+  // A new line and clock from time 0 on, for one case of a table; the port opened on it.
+  std::unique_ptr<Port> FreshLine(const std::vector<std::pair<double, std::string>>& arrivals) {
+    clock = std::make_shared<VirtualClock>(0.0);
+    line = std::make_shared<FakeLine>();
+    line->clock = clock;
+    for (const auto& [at, bytes] : arrivals) line->Arrive(at, bytes);
+    auto fresh = std::make_unique<Port>(clock);
+    EXPECT_EQ(fresh->Open("fake:line", ""), 1);
+    return fresh;
+  }
 
   std::shared_ptr<VirtualClock> clock;
   std::shared_ptr<FakeLine> line = std::make_shared<FakeLine>();
@@ -230,6 +256,145 @@ TEST_F(PortOnFakeLine, InputCountCountsBufferedAndArrivedBytesWithoutWaiting) {
   EXPECT_EQ(port.InputCount(), 2);
   EXPECT_DOUBLE_EQ(clock->Now(), 0.0);
   EXPECT_EQ(line->waitCalls, 0);
+}
+
+// Before every request the library asks what waits; on an idle line the driver's count says
+// so without a read that finds nothing.
+TEST_F(PortOnFakeLine, InputCountOfAnIdleLineAsksTheCountAndReadsNothing) {
+  line->countsWaiting = true;
+  Open();
+  EXPECT_EQ(port.InputCount(), 0);
+  EXPECT_EQ(line->countCalls, 1);
+  EXPECT_EQ(line->readCalls, 0);
+  line->Arrive(0.0, "abc");
+  EXPECT_EQ(port.InputCount(), 3);
+  EXPECT_EQ(line->readCalls, 1);
+  EXPECT_EQ(port.Read(1), "a");
+  line->Arrive(0.0, "d");
+  EXPECT_EQ(port.InputCount(), 3) << "with input buffered the line is read again";
+  EXPECT_EQ(line->readCalls, 2);
+}
+
+struct WaitCase {
+  const char* name;
+  std::vector<std::pair<double, std::string>> arrivals;
+  std::int32_t count;
+  double seconds;
+  std::int32_t waiting;  // what WaitForInput gives
+  double endsAt;         // on the clock
+  int maxWaits;          // waits in the backend: one per arrival, not one per step of a loop
+};
+
+TEST_F(PortOnFakeLine, WaitForInputBlocksUntilTheCountHasComeOrTheTimeIsUp) {
+  const WaitCase cases[] = {
+      {"all at once", {{0.0123, "abcdef"}}, 6, 1.0, 6, 0.0123, 1},
+      {"in bursts", {{0.01, "ab"}, {0.02, "cd"}, {0.0305, "efg"}}, 6, 1.0, 7, 0.0305, 3},
+      {"too few in time", {{0.01, "ab"}, {0.5, "cdef"}}, 6, 0.25, 2, 0.25, 2},
+      {"nothing", {}, 1, 0.25, 0, 0.25, 1},
+      {"already there", {{0.0, "abc"}}, 2, 1.0, 3, 0.0, 1},
+      {"nothing asked", {}, 0, 1.0, 0, 0.0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fresh = FreshLine(c.arrivals);
+    EXPECT_EQ(fresh->WaitForInput(c.count, c.seconds, *clock), c.waiting);
+    EXPECT_NEAR(clock->Now(), c.endsAt, 1e-12);
+    EXPECT_LE(line->waitCalls, c.maxWaits);
+  }
+}
+
+TEST_F(PortOnFakeLine, WaitForInputOnADeadLineStillTakesTheWholeTime) {
+  line->Arrive(0.0, "a");
+  Open();
+  line->alive = false;
+  EXPECT_EQ(port.WaitForInput(2, 0.3, *clock), 1);
+  EXPECT_NEAR(clock->Now(), 0.3, 1e-9);
+}
+
+// A port of someone else's that knows only the thirteen operations still waits correctly:
+// it is looked at in short pauses on the clock, each a millisecond at most.
+class ThirteenOperations : public SerialPort {
+ public:
+  explicit ThirteenOperations(Port& inner) : inner_(inner) {}
+  std::int32_t Open(const std::string& n, const std::string& o) override {
+    return inner_.Open(n, o);
+  }
+  void Close() override { inner_.Close(); }
+  void PrepareOpen(std::int32_t v) override { inner_.PrepareOpen(v); }
+  void SetBufferSizes(std::int32_t i, std::int32_t o) override { inner_.SetBufferSizes(i, o); }
+  void SetTimeout(std::int32_t ms) override { inner_.SetTimeout(ms); }
+  void SetInputMode(std::int32_t m) override { inner_.SetInputMode(m); }
+  void WriteString(const std::string& t) override { inner_.WriteString(t); }
+  std::int32_t WriteChars(const std::string& t, std::int32_t c) override {
+    return inner_.WriteChars(t, c);
+  }
+  void WriteByte(std::int32_t c) override { inner_.WriteByte(c); }
+  std::int32_t InputCount() override { return inner_.InputCount(); }
+  std::string Read(std::int32_t c) override { return inner_.Read(c); }
+  std::int32_t ReadByte() override { return inner_.ReadByte(); }
+  void PurgeBuffers(std::int32_t f) override { inner_.PurgeBuffers(f); }
+
+ private:
+  Port& inner_;
+};
+
+TEST_F(PortOnFakeLine, APortWithoutItsOwnWaitIsLookedAtInShortPauses) {
+  line->Arrive(0.0101, "abc");
+  Open();
+  ThirteenOperations other(port);
+  EXPECT_EQ(other.WaitForInput(3, 1.0, *clock), 3);
+  EXPECT_GE(clock->Now(), 0.0101);
+  EXPECT_LE(clock->Now(), 0.0111 + 1e-9);
+  const double start = clock->Now();
+  EXPECT_EQ(other.WaitForInput(4, 0.05, *clock), 3);
+  EXPECT_NEAR(clock->Now() - start, 0.05, 1e-9);
+}
+
+struct ThroughCase {
+  const char* name;
+  std::vector<std::pair<double, std::string>> arrivals;
+  std::string stops;
+  std::size_t limit;
+  std::int32_t last;   // what ReadThrough gives
+  std::string into;    // what it appended
+  double endsAt;       // on the clock
+  std::string unread;  // what a later read still gets
+};
+
+// The port's own ReadThrough takes the characters from its buffer in one go; it must give what
+// reading one byte at a time gives, at the same moments.
+TEST_F(PortOnFakeLine, ReadThroughGivesWhatReadingOneByteAtATimeGives) {
+  const ThroughCase cases[] = {
+      {"a stop inside a burst", {{0.01, "ab\ncd"}}, "\n", 100, '\n', "ab\n", 0.01, "cd"},
+      {"the first of two stops", {{0.01, "ab>c\n"}}, "\n>", 100, '>', "ab>", 0.01, "c\n"},
+      {"across bursts", {{0.01, "ab"}, {0.2, "cd\nx"}}, "\n", 100, '\n', "abcd\n", 0.2, "x"},
+      {"the limit", {{0.01, "abcdef\n"}}, "\n", 4, 'd', "abcd", 0.01, "ef\n"},
+      {"each character waits the time-out",
+       {{0.01, "ab"}, {0.25, "c"}, {0.49, "\n"}},
+       "\n",
+       100,
+       '\n',
+       "abc\n",
+       0.49,
+       ""},
+      {"silence after some", {{0.01, "ab"}, {0.5, "\n"}}, "\n", 100, -1, "ab", 0.31, "\n"},
+      {"silence", {}, "\n", 100, -1, "", 0.3, ""},
+  };
+  for (bool ownBuffer : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (ownBuffer ? ", the port's own" : ", byte by byte"));
+      auto fresh = FreshLine(c.arrivals);
+      fresh->SetTimeout(300);
+      ThirteenOperations byteByByte(*fresh);
+      SerialPort& port = ownBuffer ? static_cast<SerialPort&>(*fresh) : byteByByte;
+      std::string into = "<";
+      EXPECT_EQ(port.ReadThrough(into, c.stops, c.limit), c.last);
+      EXPECT_EQ(into, "<" + c.into);
+      EXPECT_NEAR(clock->Now(), c.endsAt, 1e-9);
+      fresh->SetTimeout(1000);
+      EXPECT_EQ(fresh->Read(static_cast<std::int32_t>(c.unread.size())), c.unread);
+    }
+  }
 }
 
 TEST_F(PortOnFakeLine, PurgeBuffersDropsBufferedAndWaitingInput) {

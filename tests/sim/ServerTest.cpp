@@ -13,7 +13,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,53 @@ TEST(SimServerTest, StopsOnSigterm) {
   EXPECT_EQ(sim.WaitForExit(), 0);
 }
 
+// Reads `bytes` from the line, or what came within two seconds.
+std::string ReadBytes(int fd, std::size_t bytes) {
+  std::string got;
+  auto deadline = Clock::now() + std::chrono::seconds(2);
+  char buffer[4096];
+  while (got.size() < bytes && Clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    ssize_t n = read(fd, buffer, std::min(sizeof buffer, bytes - got.size()));
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+TEST(SimServerTest, WithoutDelaysAStreamGoesAsFastAsItIsReadAndWaitsForAReader) {
+  SimProcess sim(BRELLIX_SIM_PATH, {"--pty", "--no-delays"});
+  std::string device = sim.FirstLine();
+  ASSERT_FALSE(device.empty());
+  int fd = OpenRaw(device);
+  ASSERT_GE(fd, 0);
+  // One sample a second, which the controller's timing would send as one record a second.
+  WriteAll(fd, "SF1\r");
+  EXPECT_EQ(ReadUntil(fd, ">"), "SF1\r\n\x06\r\n>"s);
+  WriteAll(fd, "QS\r");
+  EXPECT_EQ(ReadBytes(fd, 7), "QS\r\n\x06\r\n"s);
+  const auto start = Clock::now();
+  const std::string first = ReadBytes(fd, 45 * 2000);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+
+  // Nobody reads: the simulator waits for the line without spinning and loses nothing.
+  const double cpuBefore = sim.CpuSeconds();
+  usleep(300000);
+  const double idleCpu = sim.CpuSeconds() - cpuBefore;
+  const std::string later = ReadBytes(fd, 45 * 2000);
+  const std::string all = first + later;
+  ASSERT_EQ(all.size(), 45u * 4000);
+  for (std::size_t at = 0; at < all.size(); at += 45) {
+    ASSERT_EQ(all.substr(at + 43, 2), "\r\n") << "a record cut at byte " << at;
+    ASSERT_EQ(all.find('\n', at), at + 44) << "a record cut at byte " << at;
+  }
+  EXPECT_LT(idleCpu, 0.1) << "the simulator spun while nobody read";
+  close(fd);
+  sim.CloseStdin();
+  EXPECT_EQ(sim.WaitForExit(), 0);
+}
+
 TEST(SimServerTest, TcpServesOneClientAtATime) {
   SimProcess sim(BRELLIX_SIM_PATH, {"--tcp", "127.0.0.1:0", "--options", "lf=0"});
   std::string where = sim.FirstLine();
@@ -153,10 +203,29 @@ TEST(SimServerTest, TcpServesOneClientAtATime) {
 TEST(SimServerTest, HelpListsEveryOptionAndBadOptionsFail) {
   SimProcess help(BRELLIX_SIM_PATH, {"--help"});
   std::string text = help.Output();
-  for (const char* option : {"--pty", "--link", "--tcp", "--firmware", "--loaded",
-                             "--nvram-corrupt", "--microcode-corrupt", "--startup", "--monitor",
-                             "--monitoring", "--load", "--vary", "--noise", "--seed", "--silence",
-                             "--off", "--drop-byte", "--change-byte", "--bad-checksum"}) {
+  for (const char* option : {"--pty",
+                             "--link",
+                             "--tcp",
+                             "--firmware",
+                             "--loaded",
+                             "--nvram-corrupt",
+                             "--microcode-corrupt",
+                             "--startup",
+                             "--monitor",
+                             "--monitoring",
+                             "--load",
+                             "--vary",
+                             "--noise",
+                             "--seed",
+                             "--silence",
+                             "--off",
+                             "--no-delays",
+                             "--drop-byte",
+                             "--change-byte",
+                             "--bad-checksum",
+                             "--fault",
+                             "--fault-after",
+                             "--fault-at"}) {
     EXPECT_NE(text.find(option), std::string::npos) << option;
   }
   SimProcess bad(BRELLIX_SIM_PATH, {"--pty", "--monitor", "fq>2"});

@@ -154,6 +154,18 @@ std::string ScriptedPort::Read(std::int32_t count) {
   return out;
 }
 
+std::int32_t ScriptedPort::WaitForInput(std::int32_t count, double seconds, Clock&) {
+  const double deadline = clock_->Now() + seconds;
+  const std::size_t want = static_cast<std::size_t>(std::max(count, 0));
+  Deliver(want);
+  while (input_.size() < want && clock_->Now() < deadline) {
+    double next = deliveries_.empty() ? deadline : std::min(deadline, deliveries_.front().time);
+    if (next > clock_->Now()) clock_->Pause(next - clock_->Now());
+    Deliver(want);
+  }
+  return static_cast<std::int32_t>(input_.size());
+}
+
 std::int32_t ScriptedPort::ReadByte() {
   std::string c = Read(1);
   return c.empty() ? -1 : static_cast<unsigned char>(c[0]);

@@ -70,6 +70,8 @@ class ScriptedPort : public SerialPort {
   std::string Read(std::int32_t count) override;
   std::int32_t ReadByte() override;
   void PurgeBuffers(std::int32_t flags) override;
+  // Moves the virtual clock on to the delivery that brings the input, or by `seconds`.
+  std::int32_t WaitForInput(std::int32_t count, double seconds, Clock& clock) override;
 
  private:
   struct Delivery {

@@ -43,6 +43,12 @@ class SharedPort : public SerialPort {
   std::string Read(std::int32_t count) override { return target_.Read(count); }
   std::int32_t ReadByte() override { return target_.ReadByte(); }
   void PurgeBuffers(std::int32_t flags) override { target_.PurgeBuffers(flags); }
+  std::int32_t WaitForInput(std::int32_t count, double seconds, Clock& clock) override {
+    return target_.WaitForInput(count, seconds, clock);
+  }
+  std::int32_t ReadThrough(std::string& into, std::string_view stops, std::size_t limit) override {
+    return target_.ReadThrough(into, stops, limit);
+  }
 
  private:
   SerialPort& target_;

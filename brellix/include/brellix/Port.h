@@ -38,12 +38,19 @@ class BRELLIX_API Port : public SerialPort {
   std::string Read(std::int32_t count) override;
   std::int32_t ReadByte() override;
   void PurgeBuffers(std::int32_t flags) override;
+  // Blocks on the line (in the backend's wait) until the input has come or the time is up;
+  // the time is the port's own clock, which is the one its Controller was given.
+  std::int32_t WaitForInput(std::int32_t count, double seconds, Clock& clock) override;
+  std::int32_t ReadThrough(std::string& into, std::string_view stops, std::size_t limit) override;
 
   bool IsOpen() const { return backend_ != nullptr; }
   int TimeoutMilliseconds() const { return timeoutMs_; }
 
  private:
   bool Fill(double deadline);
+  // Appends what the backend has, after dropping what was read already; returns the count.
+  std::size_t TakeArrived();
+  std::size_t Buffered() const { return input_.size() - inputHead_; }
 
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<PortBackend> backend_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ class BRELLIX_API PortBackend {
   virtual bool Write(std::string_view bytes) = 0;
   // Appends whatever has arrived to `into` without blocking; returns how many bytes it added.
   virtual std::size_t ReadAvailable(std::string& into) = 0;
+  // How many bytes have arrived and wait to be read, when the connection can tell that more
+  // cheaply than a read that finds nothing (an ioctl instead of a read): the port asks it
+  // before each request, where nothing waits nearly always. Nothing when it cannot tell.
+  virtual std::optional<std::size_t> Waiting() { return std::nullopt; }
   // Blocks until input may be waiting or `seconds` have passed, whichever comes first.
   // Returns false when nothing can arrive any more (the connection is gone).
   virtual bool WaitForInput(double seconds) = 0;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "brellix/Clock.h"
 #include "brellix/Export.h"
 
 namespace brellix {
@@ -35,6 +38,18 @@ class BRELLIX_API SerialPort {
   virtual std::int32_t ReadByte() = 0;
   // Drops everything waiting in the buffers.
   virtual void PurgeBuffers(std::int32_t flags) = 0;
+
+  // Waits until at least `count` characters wait or `seconds` have passed on `clock`, whichever
+  // comes first, and returns how many wait then (once `count` wait, the port need not look for
+  // more). A port that can block on its line waits there; this one looks at InputCount in
+  // short pauses on the clock.
+  virtual std::int32_t WaitForInput(std::int32_t count, double seconds, Clock& clock);
+  // Appends received characters to `into` until one of `stops` has been appended or `limit`
+  // characters have been, each waiting at most the time-out as ReadByte does; returns the last
+  // character appended, or -1 when the time-out passed first (what came stays appended). The
+  // same as reading one byte at a time, which is what this one does; a port with a buffer of
+  // its own takes the characters from it in one go.
+  virtual std::int32_t ReadThrough(std::string& into, std::string_view stops, std::size_t limit);
 };
 
 }  // namespace brellix

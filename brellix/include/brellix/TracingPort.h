@@ -39,6 +39,9 @@ class BRELLIX_API TracingPort : public SerialPort {
   std::string Read(std::int32_t count) override;
   std::int32_t ReadByte() override;
   void PurgeBuffers(std::int32_t flags) override;
+  // Waiting moves no bytes: nothing is reported.
+  std::int32_t WaitForInput(std::int32_t count, double seconds, Clock& clock) override;
+  std::int32_t ReadThrough(std::string& into, std::string_view stops, std::size_t limit) override;
 
   SerialPort& Inner() { return *inner_; }
 

@@ -196,7 +196,7 @@ bool ComPortBackend::Write(std::string_view bytes) {
   return true;
 }
 
-long ComPortBackend::Waiting() {
+long ComPortBackend::DriverCount() {
   DWORD errors = 0;
   COMSTAT status{};
   if (!ClearCommError(handle_, &errors, &status)) {
@@ -206,11 +206,18 @@ long ComPortBackend::Waiting() {
   return static_cast<long>(status.cbInQue);
 }
 
+std::optional<std::size_t> ComPortBackend::Waiting() {
+  // A port that is gone answers nothing here: the read that follows finds out and says so.
+  const long count = DriverCount();
+  if (count < 0) return std::nullopt;
+  return static_cast<std::size_t>(count);
+}
+
 std::size_t ComPortBackend::ReadAvailable(std::string& into) {
   std::size_t added = 0;
   char chunk[kReadChunk];
   while (!gone_ && added < kReadAvailableLimit) {
-    const long waiting = Waiting();
+    const long waiting = DriverCount();
     if (waiting <= 0) break;
     OVERLAPPED overlapped{};
     overlapped.hEvent = readEvent_;
@@ -235,7 +242,7 @@ std::size_t ComPortBackend::ReadAvailable(std::string& into) {
 
 bool ComPortBackend::WaitForInput(double seconds) {
   if (gone_) return false;
-  const long before = Waiting();
+  const long before = DriverCount();
   if (before != 0) return before > 0;
   // EV_RXCHAR fires for a byte that arrives after the wait began; one that came between the
   // look above and the start of the wait is caught by the second look.
@@ -247,9 +254,9 @@ bool ComPortBackend::WaitForInput(double seconds) {
   if (GetLastError() != ERROR_IO_PENDING) {
     // A port that refuses to wait would refuse on every try: wait out the time as a quiet line.
     Sleep(WaitMilliseconds(seconds));
-    return Waiting() >= 0;
+    return DriverCount() >= 0;
   }
-  if (Waiting() != 0) {
+  if (DriverCount() != 0) {
     CancelWait();
     return !gone_;
   }
@@ -257,7 +264,7 @@ bool ComPortBackend::WaitForInput(double seconds) {
   if (waited == WAIT_OBJECT_0) {
     DWORD ignored = 0;
     GetOverlappedResult(handle_, &wait_, &ignored, TRUE);
-    return Waiting() >= 0;
+    return DriverCount() >= 0;
   }
   CancelWait();
   return !gone_;

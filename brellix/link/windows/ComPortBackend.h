@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "brellix/PortBackend.h"
@@ -27,6 +28,8 @@ class ComPortBackend : public PortBackend {
   bool Write(std::string_view bytes) override;
   std::size_t ReadAvailable(std::string& into) override;
   bool WaitForInput(double seconds) override;
+  // The driver's count (ClearCommError), so that an idle line's check reads nothing.
+  std::optional<std::size_t> Waiting() override;
   void Discard() override;
 
   // How long a write may take before it is given up as failed.
@@ -35,7 +38,7 @@ class ComPortBackend : public PortBackend {
  private:
   explicit ComPortBackend(HANDLE handle);
   // Bytes the driver holds, or -1 when the port is gone.
-  long Waiting();
+  long DriverCount();
   // Ends the pending WaitCommEvent and waits until the driver has let go of its OVERLAPPED.
   void CancelWait();
 

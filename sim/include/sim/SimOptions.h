@@ -29,6 +29,10 @@ struct SimOptions {
   std::string unlock = "KVM3158926";  // the code that unlocks protected commands
   std::string silenceFrom;            // from the first line starting with this on: silence
   bool off = false;                   // the controller is switched off: never answers
+  // Output goes out the moment it is made: no reply or restart takes time, no line rate caps
+  // a stream, and a stream sends its records back to back as fast as they are taken. For
+  // measuring what a reader costs rather than how fast a controller answers.
+  bool noDelays = false;
   // Faults of a matrix download, by the byte of the download (the tool frame byte is 1; 0: none).
   std::uint64_t downloadWrongByte = 0;      // stored with its top bit flipped, echoed right
   std::uint64_t downloadNakByte = 0;        // answered with NAK and a report instead of its echo

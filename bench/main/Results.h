@@ -1,0 +1,49 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Comparisons.h"
+
+namespace brellix::bench {
+
+// What one benchmark measured: the medians of its passes (the one pass, when there was one).
+struct Measured {
+  double realSeconds = 0;  // per iteration
+  double cpuSeconds = 0;   // per iteration
+  std::map<std::string, double> counters;
+  int passes = 0;
+  std::string skipped;  // why the benchmark did not run, when it did not
+};
+
+// The console reporter, keeping every result by benchmark name for the table.
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override;
+  const std::map<std::string, Measured>& Results() const { return results_; }
+
+ private:
+  std::map<std::string, Measured> results_;
+};
+
+// Where the figures were taken.
+struct Machine {
+  unsigned cores = 0;
+  std::string cpu;
+  std::string kernel;
+  std::string date;                      // UTC
+  double loadBefore = 0, loadAfter = 0;  // one-minute load averages
+  int passes = 0;
+};
+
+Machine ThisMachine();
+
+std::string MarkdownTable(const std::vector<Comparison>& rows,
+                          const std::map<std::string, Measured>& results, const Machine& machine);
+std::string JsonResults(const std::vector<Comparison>& rows,
+                        const std::map<std::string, Measured>& results, const Machine& machine);
+
+}  // namespace brellix::bench

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CountedDevice.h"
+#include "RawLine.h"
+#include "SimOnPty.h"
+#include "automation/Error.h"
+#include "brellix/Controller.h"
+#include "brellix/Port.h"
+#include "brellix/UserInterface.h"
+
+namespace brellix::bench {
+
+// The simulator options of every end-to-end benchmark: replies at once and no line rate, so
+// that a figure measures the reader and not the simulated controller's timing.
+inline constexpr const char* kNoDelays = "no-delays";
+
+// A Controller on brellix-sim without delays over a pseudo-terminal, its system calls counted.
+class LibraryOnSim {
+ public:
+  explicit LibraryOnSim(const std::string& options = kNoDelays,
+                        std::shared_ptr<UserInterface> ui = HeadlessUserInterface(),
+                        std::shared_ptr<Clock> clock = RealClock())
+      : sim_(options),
+        controller_(std::make_unique<Port>(RealClock()), std::move(clock), std::move(ui)) {}
+
+  // Opens the port (with the restart); false, and the benchmark skipped, when it fails.
+  bool Open(benchmark::State& state) {
+    if (sim_.Device().empty()) {
+      state.SkipWithError("brellix-sim did not start");
+      return false;
+    }
+    try {
+      RegisterCountedDevices();
+      controller_.OpenPort("counted:" + sim_.Device(), "115200,n,8,1");
+    } catch (const automation::Error& e) {
+      state.SkipWithError(e.what());
+      return false;
+    }
+    return true;
+  }
+
+  Controller& controller() { return controller_; }
+  std::uint64_t SystemCalls() const { return CountedSystemCalls(); }
+
+ private:
+  SimOnPty sim_;
+  Controller controller_;
+};
+
+// The raw floor's end of brellix-sim without delays over a pseudo-terminal.
+class RawOnSim {
+ public:
+  explicit RawOnSim(const std::string& options = kNoDelays) : sim_(options) {
+    line_.fd = -1;
+    if (!sim_.Device().empty()) opened_ = RawOpen(&line_, sim_.Device().c_str()) == 0;
+  }
+  ~RawOnSim() { RawClose(&line_); }
+  RawOnSim(const RawOnSim&) = delete;
+  RawOnSim& operator=(const RawOnSim&) = delete;
+
+  bool Open(benchmark::State& state) {
+    if (!opened_) state.SkipWithError("no pseudo-terminal to brellix-sim");
+    return opened_;
+  }
+  // Sends command lines and waits for each one's prompt; false, and the benchmark skipped,
+  // when one is not answered.
+  bool Commands(benchmark::State& state, const std::vector<const char*>& commands) {
+    char reply[4096];
+    for (const char* command : commands) {
+      if (RawCommand(&line_, command, reply, sizeof reply) < 0) {
+        state.SkipWithError((std::string("no answer to ") + command).c_str());
+        return false;
+      }
+    }
+    return true;
+  }
+
+  RawLine* line() { return &line_; }
+
+ private:
+  SimOnPty sim_;
+  RawLine line_{};
+  bool opened_ = false;
+};
+
+}  // namespace brellix::bench
