@@ -158,6 +158,8 @@ void Controller::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record) {
       lfEnabled(lineFeeds);
       SensorMonitoring(monitoring);
     } catch (const automation::Error& e) {
+      // A device that has gone is no record that could not be read: that error says more.
+      if (e.Number() == errc::kDeviceGone) throw;
       // The one text of this failure, and what made it fail.
       throw errors::CalInfoUnreadable().WithDetail(e.Message());
     }

@@ -87,6 +87,14 @@ Error NoPortOpen() {
   return Error(errc::kNoPortOpen, "No port has been opened successfully.");
 }
 
+Error DeviceGone(const std::string& portName, const std::string& reason) {
+  return Error(errc::kDeviceGone,
+               "The device on " + portName +
+                   " has gone: it was unplugged, switched off or closed at its other end. Close "
+                   "the port and open it again once it is back.",
+               reason);
+}
+
 Error ChecksumFailed() {
   return Error(errc::kChecksumFailed, "Checksum failed for binary communication");
 }

@@ -42,6 +42,10 @@ automation::Error Flooded(Silence where, std::size_t count, const std::string& a
 // told apart; `what` says where.
 automation::Error Garbled(const std::string& what);
 automation::Error NoPortOpen();
+// A read or a write on a port whose device has gone (a pseudo-terminal closed at its other end,
+// an adapter unplugged, a device server that closed or reset the connection). `reason` is what
+// the system reported, for the detail.
+automation::Error DeviceGone(const std::string& portName, const std::string& reason);
 automation::Error ChecksumFailed();
 automation::Error StreamingNotStarted();
 automation::Error CalInfoNotFound(int frame, const std::string& frameName);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "link/Backends.h"
+#include "link/Errors.h"
 #include "link/OpenFailure.h"
 
 namespace brellix {
@@ -132,6 +133,7 @@ std::int32_t Port::Open(const std::string& name, const std::string& options) {
   }
   if (opened.result == 1 && opened.backend) {
     backend_ = std::move(opened.backend);
+    name_ = name;
     return 1;
   }
   // Any other answer leaves the port closed, whatever the backend handed over.
@@ -160,20 +162,31 @@ void Port::SetTimeout(std::int32_t milliseconds) {
 // Every byte passes unchanged in any mode, so there is only one.
 void Port::SetInputMode(std::int32_t) {}
 
+void Port::ThrowIfGone() const {
+  const std::string why = backend_->GoneReason();
+  if (!why.empty()) throw errors::DeviceGone(name_, why);
+}
+
+bool Port::Send(std::string_view bytes) {
+  if (backend_->Write(bytes)) return true;
+  ThrowIfGone();
+  return false;
+}
+
 void Port::WriteString(const std::string& text) {
-  if (backend_) backend_->Write(text);
+  if (backend_) Send(text);
 }
 
 std::int32_t Port::WriteChars(const std::string& text, std::int32_t count) {
   if (!backend_ || count < 0) return 0;
   auto size = std::min(static_cast<std::size_t>(count), text.size());
-  return backend_->Write(std::string_view(text).substr(0, size)) ? 1 : 0;
+  return Send(std::string_view(text).substr(0, size)) ? 1 : 0;
 }
 
 void Port::WriteByte(std::int32_t code) {
   if (!backend_) return;
   char byte = static_cast<char>(static_cast<unsigned char>(code & 0xFF));
-  backend_->Write(std::string_view(&byte, 1));
+  Send(std::string_view(&byte, 1));
 }
 
 namespace {
@@ -193,6 +206,7 @@ std::int32_t Port::InputCount() {
     if (auto waiting = backend_->Waiting(); waiting && *waiting == 0) return 0;
   }
   TakeArrived();
+  if (Buffered() == 0) ThrowIfGone();
   return AsCount(Buffered());
 }
 
@@ -285,15 +299,19 @@ bool Port::Fill(double deadline) {
     double left = deadline - before;
     if (left <= 0) {
       // One last look without waiting: what has arrived by now is still taken.
-      TakeArrived();
+      if (TakeArrived() == 0) ThrowIfGone();
       return false;
     }
     bool alive = backend_->WaitForInput(left);
     if (TakeArrived() > 0) return true;
+    // A device that has gone is reported as soon as the wait or the read finds it so, not after
+    // the time-out.
+    ThrowIfGone();
     if (!alive || clock_->Now() == before) {
-      // Nothing can arrive any more, or the clock stood still through the wait (a clock that
-      // only moves when someone pauses it). Either way the line stays silent for the rest of
-      // the time-out, as a quiet line would, so a caller reading in a loop waits, not spins.
+      // Nothing can arrive any more (a line that failed), or the clock stood still through the
+      // wait (a clock that only moves when someone pauses it). Either way the line stays silent
+      // for the rest of the time-out, as a quiet line would, so a caller reading in a loop
+      // waits, not spins.
       clock_->Pause(deadline - clock_->Now());
       return false;
     }

@@ -53,6 +53,10 @@ class SimConnection : public PortBackend {
 
   void Discard() override { model_->TakeOutput(clock_->Now()); }
 
+  std::string GoneReason() const override {
+    return model_->Gone() ? "the simulated device was pulled (fault gone)" : std::string();
+  }
+
  private:
   std::shared_ptr<ControllerModel> model_;
   std::shared_ptr<Clock> clock_;

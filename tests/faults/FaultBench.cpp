@@ -129,6 +129,11 @@ std::string FaultBench::Outcome(const std::function<std::string()>& call) {
     errors_.push_back(e.Description());
     errors_.push_back(e.Detail());
     outcome = "error " + ErrorNumber(e.Number()) + ": " + FirstSentence(Shown(e.Description()));
+    // The port's name changes from run to run on a pseudo-terminal: the table names it PORT.
+    for (std::size_t at = outcome.find(portName_); !portName_.empty() && at != std::string::npos;
+         at = outcome.find(portName_, at)) {
+      outcome.replace(at, portName_.size(), "PORT");
+    }
   }
   const CalibrationResult& calibration = controller_->LastCalibrationResult();
   results_.push_back(calibration.transferLog);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -42,8 +43,8 @@ class FaultBench {
   void ClearFault();
 
   Controller& C() { return *controller_; }
-  // When the line last brought something, on TheClock().
-  double LastReceivedAt() const { return sink_->lastReceivedAt; }
+  // When the line last carried something either way, on TheClock().
+  double LastTrafficAt() const { return std::max(sink_->lastReceivedAt, sink_->lastSentAt); }
   // The name the port was opened with.
   const std::string& PortName() const { return portName_; }
   brellix::Clock& TheClock() { return *clock_; }
@@ -55,7 +56,7 @@ class FaultBench {
   const std::string& MicrocodeFile() const { return microcodeFile_; }
 
   // Runs `call` and says what came of it: its own summary when it returns, the error's number
-  // and description when it raises. Every error raised is kept.
+  // and description when it raises, the port's name in it as PORT. Every error raised is kept.
   std::string Outcome(const std::function<std::string()>& call);
   // The message boxes shown since the last call of this, as "title: text" lines.
   std::string NewBoxes();

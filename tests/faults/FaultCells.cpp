@@ -15,6 +15,11 @@ std::string Seconds(double seconds) {
   return text.str();
 }
 
+// What a call comes to when the device goes under it.
+const std::string kDeviceGone =
+    "error 2491: The device on PORT has gone: it was unplugged, switched off or closed at its "
+    "other end.";
+
 }  // namespace
 
 const std::vector<Cell>& FaultCells() {
@@ -28,7 +33,7 @@ const std::vector<Cell>& FaultCells() {
       {&kTransaction, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
       {&kTransaction, FaultKind::kMonitorFlood, 1,
        "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
-      {&kTransaction, FaultKind::kGone, 1, "error 2477: The controller is off or not responding."},
+      {&kTransaction, FaultKind::kGone, 1, kDeviceGone},
 
       {&kAsciiRecord, FaultKind::kSilence, 10,
        "error 2477: The Controller is Off or Not Responding"},
@@ -39,7 +44,7 @@ const std::vector<Cell>& FaultCells() {
       {&kAsciiRecord, FaultKind::kMonitorFlood, 10,
        "error 2485: The data record does not match the data format this object assumes (ASCII, "
        "data type R, axes FX FY FZ TX TY TZ, narrow fields)."},
-      {&kAsciiRecord, FaultKind::kGone, 10, "error 2477: The Controller is Off or Not Responding"},
+      {&kAsciiRecord, FaultKind::kGone, 10, kDeviceGone},
 
       {&kBinaryRecord, FaultKind::kSilence, 5,
        "error 2477: The Controller is Off or Not Responding"},
@@ -51,7 +56,7 @@ const std::vector<Cell>& FaultCells() {
        "error 2479: Checksum failed for binary communication", "the checksum"},
       {&kBinaryRecord, FaultKind::kMonitorFlood, 5,
        "error 2479: Checksum failed for binary communication"},
-      {&kBinaryRecord, FaultKind::kGone, 5, "error 2477: The Controller is Off or Not Responding"},
+      {&kBinaryRecord, FaultKind::kGone, 5, kDeviceGone},
 
       {&kAsciiStream, FaultKind::kSilence, 60,
        "error 2477: The Controller is Off or Not Responding"},
@@ -63,7 +68,7 @@ const std::vector<Cell>& FaultCells() {
       {&kAsciiStream, FaultKind::kNakForAck, 0, "as without the fault", "the ACK of QS"},
       {&kAsciiStream, FaultKind::kMonitorFlood, 60,
        "error 2580: <NAK>E110 Monitor condition 0: fz>"},
-      {&kAsciiStream, FaultKind::kGone, 60, "error 2477: The Controller is Off or Not Responding"},
+      {&kAsciiStream, FaultKind::kGone, 60, kDeviceGone},
 
       {&kBinaryStream, FaultKind::kSilence, 20,
        "error 2477: The Controller is Off or Not Responding"},
@@ -72,7 +77,7 @@ const std::vector<Cell>& FaultCells() {
       {&kBinaryStream, FaultKind::kChangeByte, 29, "as without the fault", "a checksum"},
       {&kBinaryStream, FaultKind::kNakForAck, 0, "as without the fault", "the ACK of QS"},
       {&kBinaryStream, FaultKind::kMonitorFlood, 20, "error 2580: E110 Monitor condition 0: fz>"},
-      {&kBinaryStream, FaultKind::kGone, 20, "error 2477: The Controller is Off or Not Responding"},
+      {&kBinaryStream, FaultKind::kGone, 20, kDeviceGone},
 
       {&kResetBanner, FaultKind::kSilence, 10,
        "error 2477: Controller is off or is not responding"},
@@ -82,7 +87,7 @@ const std::vector<Cell>& FaultCells() {
        "rated 580 and 20"},
       {&kResetBanner, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
       {&kResetBanner, FaultKind::kMonitorFlood, 10, "error 9: Subscript out of range"},
-      {&kResetBanner, FaultKind::kGone, 10, "error 2477: Controller is off or is not responding"},
+      {&kResetBanner, FaultKind::kGone, 10, kDeviceGone},
 
       {&kResetStartup, FaultKind::kSilence, 55,
        "error 2477: Controller is off or is not responding"},
@@ -91,7 +96,7 @@ const std::vector<Cell>& FaultCells() {
       {&kResetStartup, FaultKind::kNakForAck, 53, "as without the fault"},
       {&kResetStartup, FaultKind::kMonitorFlood, 53,
        "error 2477: Controller is off or is not responding"},
-      {&kResetStartup, FaultKind::kGone, 53, "error 2477: Controller is off or is not responding"},
+      {&kResetStartup, FaultKind::kGone, 53, kDeviceGone},
 
       {&kCalInfoText, FaultKind::kSilence, 10,
        "error 2481: The calibration info could not be read."},
@@ -105,7 +110,7 @@ const std::vector<Cell>& FaultCells() {
       {&kCalInfoText, FaultKind::kNakForAck, 0, "as without the fault"},
       {&kCalInfoText, FaultKind::kMonitorFlood, 10,
        "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
-      {&kCalInfoText, FaultKind::kGone, 10, "error 2481: The calibration info could not be read."},
+      {&kCalInfoText, FaultKind::kGone, 10, kDeviceGone},
 
       {&kCalInfoMemory, FaultKind::kSilence, 30, "error 2477: Controller is off or not responding.",
        "", Recovery::kReset},
@@ -117,7 +122,7 @@ const std::vector<Cell>& FaultCells() {
        "a digit of the record's checksum"},
       {&kCalInfoMemory, FaultKind::kNakForAck, 0, "as without the fault"},
       {&kCalInfoMemory, FaultKind::kMonitorFlood, 30, "error 13: Type mismatch"},
-      {&kCalInfoMemory, FaultKind::kGone, 30, "error 2477: Controller is off or not responding."},
+      {&kCalInfoMemory, FaultKind::kGone, 30, kDeviceGone},
 
       {&kMatrixText, FaultKind::kSilence, 20,
        "error 2477: The controller is off or not responding."},
@@ -130,7 +135,7 @@ const std::vector<Cell>& FaultCells() {
       {&kMatrixText, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
       {&kMatrixText, FaultKind::kMonitorFlood, 0,
        "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
-      {&kMatrixText, FaultKind::kGone, 20, "error 2477: The controller is off or not responding."},
+      {&kMatrixText, FaultKind::kGone, 20, kDeviceGone},
 
       {&kMatrixBinary, FaultKind::kSilence, 20,
        "error 2477: The controller is off or not responding."},
@@ -142,8 +147,7 @@ const std::vector<Cell>& FaultCells() {
       {&kMatrixBinary, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
       {&kMatrixBinary, FaultKind::kMonitorFlood, 0,
        "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
-      {&kMatrixBinary, FaultKind::kGone, 20,
-       "error 2477: The controller is off or not responding."},
+      {&kMatrixBinary, FaultKind::kGone, 20, kDeviceGone},
 
       {&kThermistor, FaultKind::kSilence, 10,
        "error 2477: The controller is off or not responding."},
@@ -153,7 +157,7 @@ const std::vector<Cell>& FaultCells() {
       {&kThermistor, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
       {&kThermistor, FaultKind::kMonitorFlood, 0,
        "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
-      {&kThermistor, FaultKind::kGone, 10, "error 2477: The controller is off or not responding."},
+      {&kThermistor, FaultKind::kGone, 10, kDeviceGone},
 
       {&kStoreText, FaultKind::kSilence, 0, "error 2477: The controller is off or not responding"},
       {&kStoreText, FaultKind::kDropByte, 0, "error 2477: The controller is off or not responding",
@@ -163,7 +167,7 @@ const std::vector<Cell>& FaultCells() {
       {&kStoreText, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
       {&kStoreText, FaultKind::kMonitorFlood, 0,
        "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
-      {&kStoreText, FaultKind::kGone, 0, "error 2477: The controller is off or not responding"},
+      {&kStoreText, FaultKind::kGone, 0, kDeviceGone},
 
       {&kStoreMemory, FaultKind::kSilence, 40,
        "error 2490: The calibration information could not be stored: the controller's memory "
@@ -177,10 +181,7 @@ const std::vector<Cell>& FaultCells() {
        "error 2490: The calibration information could not be stored: the controller's memory "
        "editor kept sending other output instead of the '/' it sends while byte 20 of the 37 of "
        "tool frame 0 was written; store the information again"},
-      {&kStoreMemory, FaultKind::kGone, 40,
-       "error 2490: The calibration information could not be stored: the controller's memory "
-       "editor stopped answering instead of the ':' it sends while byte 1 of the 37 of tool frame "
-       "0 was written; store the information again"},
+      {&kStoreMemory, FaultKind::kGone, 40, kDeviceGone},
 
       {&kDownload, FaultKind::kSilence, 20,
        "error 2477: The Controller is Off or Not Responding; transfer failed, not verified; boxes "
@@ -200,8 +201,8 @@ const std::vector<Cell>& FaultCells() {
        "error 2580: E110 Monitor condition 0: fz>400; transfer failed, not verified; boxes "
        "Calibration Download: Error sending byte"},
       {&kDownload, FaultKind::kGone, 20,
-       "error 2477: The Controller is Off or Not Responding; transfer failed, not verified; boxes "
-       "Calibration Download: Error sending byte"},
+       kDeviceGone +
+           "; transfer failed, not verified; boxes Calibration Download: Error sending byte"},
 
       {&kVerification, FaultKind::kSilence, 40,
        "error 2477: The Controller is Off or Not Responding; boxes Calibration Verification: Value "
@@ -212,9 +213,7 @@ const std::vector<Cell>& FaultCells() {
        "not verified; boxes Calibration Verification: Value not found : Fcounts = "},
       {&kVerification, FaultKind::kNakForAck, 0, "as without the fault"},
       {&kVerification, FaultKind::kMonitorFlood, 40, "as without the fault"},
-      {&kVerification, FaultKind::kGone, 40,
-       "error 2477: The Controller is Off or Not Responding; boxes Calibration Verification: Value "
-       "not found : Fcounts = "},
+      {&kVerification, FaultKind::kGone, 40, kDeviceGone + "; no box"},
 
       {&kMicrocode, FaultKind::kSilence, 200,
        "error 2487: There was a problem writing the fw command for block 0500; not completed, a "
@@ -225,9 +224,7 @@ const std::vector<Cell>& FaultCells() {
       {&kMicrocode, FaultKind::kMonitorFlood, 200,
        "error 2488: The microcode update stopped: the controller did not stop sending after the "
        "\"FW\" line of block 0500; not completed, a wrong echo in 0500"},
-      {&kMicrocode, FaultKind::kGone, 200,
-       "error 2487: There was a problem writing the fw command for block 0500; not completed, a "
-       "wrong echo in 0500"},
+      {&kMicrocode, FaultKind::kGone, 200, kDeviceGone + "; not completed"},
   };
   return cells;
 }
@@ -253,7 +250,9 @@ std::string FaultText(const Cell& cell) {
 }
 
 std::string FaultMatrixMarkdown() {
-  std::string text = "| Phase | Fault | Bound | Outcome | Then works |\n|---|---|---|---|---|\n";
+  std::string text =
+      "| Phase | Fault | Bound | Outcome | Then works | Over a pseudo-terminal too |\n"
+      "|---|---|---|---|---|---|\n";
   for (const Cell& cell : FaultCells()) {
     // Control characters are shown by name ("<CR>"): as code, so that they are not taken for
     // markup.

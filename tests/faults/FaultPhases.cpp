@@ -228,7 +228,10 @@ const Phase kVerification{"verification: VerifyCalibration",
                           Recovery::kSameCall,
                           [](FaultBench& b) { b.C().DownloadMatrix(b.CalFile()); },
                           Verify,
-                          [](FaultBench& b) { return std::string("boxes ") + b.NewBoxes(); }};
+                          [](FaultBench& b) {
+                            const std::string boxes = b.NewBoxes();
+                            return boxes.empty() ? std::string("no box") : "boxes " + boxes;
+                          }};
 
 const Phase kMicrocode{"microcode update: FlashMicrocode",
                        "",

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "PortCalls.h"
 #include "PtyPair.h"
+#include "brellix/ErrorNumbers.h"
 #include "brellix/Port.h"
 #include "brellix/VirtualClock.h"
 
@@ -22,6 +24,7 @@ struct FakeLine {
   std::string written;
   bool alive = true;
   bool writesFail = false;
+  std::string goneReason;      // set: the device has gone, and the backend says why
   bool countsWaiting = false;  // the backend can tell how much waits without reading it
   int readCalls = 0;
   int countCalls = 0;
@@ -74,6 +77,7 @@ class FakeBackend : public PortBackend {
     line_->clock->Pause(until - now);
     return true;
   }
+  std::string GoneReason() const override { return line_->goneReason; }
   void Discard() override {
     ++line_->discards;
     double now = line_->clock->Now();
@@ -422,6 +426,51 @@ TEST_F(PortOnFakeLine, ADeadLineIsSilentForTheWholeTimeOut) {
   EXPECT_EQ(port.ReadByte(), -1);
   EXPECT_NEAR(clock->Now(), 0.4, 1e-9);
   EXPECT_LE(line->waitCalls, 4);
+}
+
+// A device that has gone: what came before is still read, then every call fails at once with
+// the error that names the port, the backend's reason as its detail; the port opened again on
+// the device that is back works.
+TEST_F(PortOnFakeLine, AGoneDeviceFailsEveryCallAtOnceOnceItsInputIsRead) {
+  for (const testing::PortCall& call : testing::PortCalls()) {
+    SCOPED_TRACE(call.name);
+    auto fresh = FreshLine({{0.0, "ab"}});
+    line->alive = false;
+    line->writesFail = true;
+    line->goneReason = "the line hung up (POLLHUP)";
+    fresh->SetTimeout(200);
+    EXPECT_EQ(fresh->Read(2), "ab");
+    const automation::Error e = testing::ErrorOf([&] { call.call(*fresh); });
+    EXPECT_EQ(e.Number(), errc::kDeviceGone);
+    EXPECT_EQ(e.Description(),
+              "The device on fake:line has gone: it was unplugged, switched off "
+              "or closed at its other end. Close the port and open it again "
+              "once it is back.");
+    EXPECT_EQ(e.Detail(), "the line hung up (POLLHUP)");
+    EXPECT_DOUBLE_EQ(clock->Now(), 0.0) << "no wait for a device that has gone";
+
+    // Back: the port closed and opened again on a sound line.
+    fresh->Close();
+    line = std::make_shared<FakeLine>();
+    line->clock = clock;
+    line->Arrive(0.0, "z");
+    ASSERT_EQ(fresh->Open("fake:line", ""), 1);
+    EXPECT_EQ(fresh->ReadByte(), 'z');
+  }
+}
+
+// Bytes still buffered when the device goes are read one at a time before the error comes.
+TEST_F(PortOnFakeLine, AGoneDeviceStillGivesWhatWasBufferedFirst) {
+  line->Arrive(0.0, "xyz");
+  Open();
+  EXPECT_EQ(port.InputCount(), 3);
+  line->alive = false;
+  line->goneReason = "reading failed with EIO (Input/output error)";
+  EXPECT_EQ(port.ReadByte(), 'x');
+  std::string into;
+  EXPECT_EQ(port.ReadThrough(into, "z", 10), 'z');
+  EXPECT_EQ(into, "yz");
+  EXPECT_EQ(testing::ErrorOf([&] { port.ReadByte(); }).Number(), errc::kDeviceGone);
 }
 
 TEST_F(PortOnFakeLine, AClosedPortReadsNothingAndSendsNothing) {

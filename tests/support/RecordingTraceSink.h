@@ -13,7 +13,7 @@ class RecordingTraceSink : public TraceSink {
  public:
   void Traffic(TraceDirection direction, double time, std::string_view bytes) override {
     (direction == TraceDirection::kSent ? sent : received) += bytes;
-    if (direction == TraceDirection::kReceived) lastReceivedAt = time;
+    (direction == TraceDirection::kReceived ? lastReceivedAt : lastSentAt) = time;
   }
   void Event(double, std::string_view text) override {
     events += text;
@@ -24,6 +24,7 @@ class RecordingTraceSink : public TraceSink {
   std::string received;
   std::string events;
   double lastReceivedAt = 0;  // on the traced port's clock
+  double lastSentAt = 0;
 };
 
 }  // namespace brellix::testing

@@ -31,6 +31,13 @@ class BRELLIX_API PortBackend {
   virtual bool WaitForInput(double seconds) = 0;
   // Drops input that arrived but was not read, and output not yet sent.
   virtual void Discard() = 0;
+  // Why the device has gone, once a read, a write or a wait has found it gone (a pseudo-terminal
+  // closed at its other end, an adapter unplugged, a peer that closed or reset the connection):
+  // what the system reported, in a few words. Empty while the device is there, and for a line
+  // that failed in some other way, which reads as silence. Each system's backend decides which
+  // of its errors mean "gone"; the Port then fails every read and write with the error that
+  // says so.
+  virtual std::string GoneReason() const { return {}; }
 };
 
 struct BRELLIX_API BackendOpenResult {
