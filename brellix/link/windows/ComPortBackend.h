@@ -31,6 +31,9 @@ class ComPortBackend : public PortBackend {
   // The driver's count (ClearCommError), so that an idle line's check reads nothing.
   std::optional<std::size_t> Waiting() override;
   void Discard() override;
+  // Set once the driver's status cannot be had any more (ClearCommError fails), or a read or a
+  // write fails the way a port whose adapter was pulled out does.
+  std::string GoneReason() const override { return goneReason_; }
 
   // How long a write may take before it is given up as failed.
   static constexpr DWORD kWriteLimitMs = 10000;
@@ -41,6 +44,9 @@ class ComPortBackend : public PortBackend {
   long DriverCount();
   // Ends the pending WaitCommEvent and waits until the driver has let go of its OVERLAPPED.
   void CancelWait();
+  // The port is dead after `what` failed with `error`; gone, with the reason, when the error is
+  // one a port answers once its device has gone.
+  void CallFailed(const char* what, DWORD error);
 
   HANDLE handle_;
   HANDLE readEvent_;
@@ -48,8 +54,13 @@ class ComPortBackend : public PortBackend {
   HANDLE waitEvent_;
   OVERLAPPED wait_{};
   DWORD waitMask_ = 0;
-  bool gone_ = false;
+  bool dead_ = false;
+  std::string goneReason_;
 };
+
+// The errors a COM port answers once its device has gone (a USB adapter pulled out, a driver
+// that dropped the device), by name; null for the others.
+const char* GoneErrorName(DWORD error);
 
 // The DCB of `settings`: binary, every byte passes, no flow control of any kind, DTR and RTS
 // raised as a terminal program leaves them.

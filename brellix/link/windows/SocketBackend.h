@@ -30,12 +30,18 @@ class SocketBackend : public PortBackend {
   bool WaitForInput(double seconds) override;
   // TCP cannot take back what was sent: drops only what has arrived.
   void Discard() override;
+  // Set once the device server closed the connection or it was reset or aborted.
+  std::string GoneReason() const override { return goneReason_; }
 
  private:
   explicit SocketBackend(SOCKET socket) : socket_(socket) {}
+  // The connection is dead after `what` failed with `error`; gone, with the reason, when the
+  // error says the peer closed, reset or dropped it.
+  void CallFailed(const char* what, int error);
 
   SOCKET socket_;
-  bool gone_ = false;
+  bool dead_ = false;
+  std::string goneReason_;
 };
 
 // Winsock for this process, started once; false when it cannot start.
