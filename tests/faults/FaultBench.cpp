@@ -1,5 +1,8 @@
 #include "FaultBench.h"
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 
@@ -7,6 +10,7 @@
 #include "automation/Error.h"
 #include "brellix/Port.h"
 #include "brellix/TracingPort.h"
+#include "brellix/UnlockCode.h"
 #include "brellix/UploadLogFolder.h"
 #include "data/RecordShape.h"
 #include "sim/SimBackend.h"
@@ -37,6 +41,16 @@ std::string FirstSentence(const std::string& text) {
 }
 
 }  // namespace
+
+void ExpectNoUnlockCodeIn(const FaultBench& bench) {
+  const std::string code = UnlockCode();
+  std::string lower = code;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string& text : bench.Outputs()) {
+    EXPECT_EQ(text.find(code), std::string::npos) << text;
+    EXPECT_EQ(text.find(lower), std::string::npos) << text;
+  }
+}
 
 std::string Shown(const std::string& bytes) {
   return data::ShowReceived(bytes, 400);

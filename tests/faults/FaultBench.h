@@ -88,6 +88,9 @@ class FaultBench {
   std::vector<std::string> results_;
 };
 
+// The unlock code, in either letter case, is in nothing the bench's run put out.
+void ExpectNoUnlockCodeIn(const FaultBench& bench);
+
 // Received bytes as a table shows them: control characters by name.
 std::string Shown(const std::string& bytes);
 

@@ -11,15 +11,9 @@
 #include <vector>
 
 #include "FaultMatrix.h"
-#include "brellix/UnlockCode.h"
 
 namespace brellix::testing {
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // One cell, in process or over a pseudo-terminal.
 struct Run {
@@ -104,12 +98,7 @@ TEST_P(FaultMatrix, EndsInTimeWithItsOutcomeAndTheObjectRecovers) {
   // A Reset brings the object back to what it was without the fault.
   EXPECT_EQ(bench.Outcome(settle), settled);
 
-  // The unlock code, in either letter case, is in nothing the run put out.
-  const std::string code = UnlockCode();
-  for (const std::string& text : bench.Outputs()) {
-    EXPECT_EQ(text.find(code), std::string::npos) << text;
-    EXPECT_EQ(text.find(Lower(code)), std::string::npos) << text;
-  }
+  ExpectNoUnlockCodeIn(bench);
 }
 
 // How gtest names a run in its messages.

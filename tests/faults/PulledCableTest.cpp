@@ -95,6 +95,7 @@ TEST_P(PulledCable, TheCallEndsWithinOneTimeOutSayingTheDeviceHasGone) {
   bench.Reopen();
   bench.C().QuickData();
   EXPECT_EQ(bench.C().Fz(), 400);
+  ExpectNoUnlockCodeIn(bench);
 }
 
 INSTANTIATE_TEST_SUITE_P(Under, PulledCable,
