@@ -58,3 +58,10 @@ format:
 
 clean:
 	@rm -rf build
+
+.PHONY: abi-update
+# Records the ABI of the two libraries in abi/ (scripts/abi), which the abi test holds every
+# build to. Run it when the soname changes (a new major version) and after adding public
+# members; commit what it writes.
+abi-update: build
+	@./scripts/abi record $(BUILD)

@@ -28,7 +28,7 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
   return std::search(text.begin(), text.end(), word.begin(), word.end(), same) != text.end();
 }
 
-void ReadHeader(CalvexWriter& writer, TextInput& input) {
+void ReadHeader(CalvexWriterInterface& writer, TextInput& input) {
   writer.PartType(ReadUntil(input, ','));
   ReadUntil(input, ':');
 
@@ -97,13 +97,14 @@ void ReadHeader(CalvexWriter& writer, TextInput& input) {
   writer.SmallRodLength(1, LenientNumber(ReadUntil(input, kCarriageReturn, kNumbers)));
 }
 
-void ReadLoads(CalvexWriter& writer, TextInput& input) {
-  using Setter = void (CalvexWriter::*)(double);
+void ReadLoads(CalvexWriterInterface& writer, TextInput& input) {
+  using Setter = void (CalvexWriterInterface::*)(double);
   static constexpr Setter kLoads[] = {
-      &CalvexWriter::CalLow,    &CalvexWriter::CalMid,    &CalvexWriter::CalHigh,
-      &CalvexWriter::CalFZLow,  &CalvexWriter::CalFZHigh, &CalvexWriter::VerLow,
-      &CalvexWriter::VerMid,    &CalvexWriter::VerHigh,   &CalvexWriter::VerFZLow,
-      &CalvexWriter::VerFZHigh,
+      &CalvexWriterInterface::CalLow,    &CalvexWriterInterface::CalMid,
+      &CalvexWriterInterface::CalHigh,   &CalvexWriterInterface::CalFZLow,
+      &CalvexWriterInterface::CalFZHigh, &CalvexWriterInterface::VerLow,
+      &CalvexWriterInterface::VerMid,    &CalvexWriterInterface::VerHigh,
+      &CalvexWriterInterface::VerFZLow,  &CalvexWriterInterface::VerFZHigh,
   };
   for (Setter load : kLoads) {
     ReadUntil(input, '=');
@@ -111,7 +112,7 @@ void ReadLoads(CalvexWriter& writer, TextInput& input) {
   }
 }
 
-void ReadBiasVector(CalvexWriter& writer, TextInput& input) {
+void ReadBiasVector(CalvexWriterInterface& writer, TextInput& input) {
   // A line without a value 0 among its first few characters holds no vector.
   const std::string start = ReadUntil(input, ':', ReadFlags{.limit = 5});
   if (start.find('0') == std::string::npos) return;
@@ -127,7 +128,7 @@ void ReadBiasVector(CalvexWriter& writer, TextInput& input) {
   }
 }
 
-void ReadTemperatureCompensation(CalvexWriter& writer, TextInput& input) {
+void ReadTemperatureCompensation(CalvexWriterInterface& writer, TextInput& input) {
   ReadUntil(input, kCarriageReturn);
   writer.ThermistorValue(RoundedInteger(ToDouble(ReadToken(input))));
   writer.GainSlope(RoundedInteger(ToDouble(ReadToken(input))));
@@ -136,7 +137,7 @@ void ReadTemperatureCompensation(CalvexWriter& writer, TextInput& input) {
   }
 }
 
-void ReadSection(int section, CalvexWriter& writer, TextInput& input) {
+void ReadSection(int section, CalvexWriterInterface& writer, TextInput& input) {
   switch (section) {
     case 0:
       ReadLoads(writer, input);
@@ -200,14 +201,14 @@ int FindNextSection(TextInput& input) {
   }
 }
 
-void ReadCalFile(CalvexWriter& writer, TextInput& input) {
+void ReadCalFile(CalvexWriterInterface& writer, TextInput& input) {
   ReadHeader(writer, input);
   for (int section = FindNextSection(input); section >= 0; section = FindNextSection(input)) {
     ReadSection(section, writer, input);
   }
 }
 
-void CalvexWriter::Load(const std::string& calFileName) {
+void CalvexWriterImpl::Load(const std::string& calFileName) {
   ResetValues();
   // The errors keep their run-time numbers and texts; the detail names the file and, for one
   // whose text does not read, says that it is no calibration file (or a damaged one).

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "CalvexWriterImpl.h"
 #include "TextInput.h"
-#include "calvex/CalvexWriter.h"
 
 namespace calvex {
 
@@ -17,7 +17,7 @@ inline constexpr std::array<std::string_view, 10> kSectionKeywords = {
 
 // Reads the header and then every section of a calibration file into the model, setting what
 // the file holds and nothing else.
-void ReadCalFile(CalvexWriter& writer, TextInput& input);
+void ReadCalFile(CalvexWriterInterface& writer, TextInput& input);
 
 // Skips words up to the next section keyword and returns its section number, or -1 at the end
 // of the input. When the words read hold several keywords the lowest number wins.

@@ -33,7 +33,7 @@ class Lines {
   std::string text;
 };
 
-void AddHeader(Lines& out, const CalvexWriter& w) {
+void AddHeader(Lines& out, const CalvexWriterInterface& w) {
   const CalendarTime time = SplitAutomationDate(w.Time());
   out.Add(w.PartType() + ", Time:" + I(time.hour) + ":" + I(time.minute) + ", " + I(time.month) +
           "/" + I(time.day) + "/" + I(time.year) + ", Serial #:" + w.SerialNumber());
@@ -53,7 +53,7 @@ void AddHeader(Lines& out, const CalvexWriter& w) {
           F(w.SmallRodLength(1), 7, 4));
 }
 
-void AddLoadsAndVectors(Lines& out, const CalvexWriter& w) {
+void AddLoadsAndVectors(Lines& out, const CalvexWriterInterface& w) {
   out.Add("");
   out.Add("");
   out.Add("");
@@ -85,7 +85,7 @@ void AddLoadsAndVectors(Lines& out, const CalvexWriter& w) {
   out.Add("");
 }
 
-void AddMatrixAndCompensation(Lines& out, const CalvexWriter& w) {
+void AddMatrixAndCompensation(Lines& out, const CalvexWriterInterface& w) {
   if (w.WriteADCCountGain()) {
     out.Add("ADC/DAC Countgain =" + F(w.CountGain(), 11, 6));
     out.Add("");
@@ -108,7 +108,7 @@ void AddMatrixAndCompensation(Lines& out, const CalvexWriter& w) {
   }
 }
 
-void AddSettings(Lines& out, const CalvexWriter& w) {
+void AddSettings(Lines& out, const CalvexWriterInterface& w) {
   out.Add("");
   out.Add("Gain Multiplier = " + F(w.GainMultiplier(), 0, 2));
   out.Add("");
@@ -126,7 +126,7 @@ void AddSettings(Lines& out, const CalvexWriter& w) {
 
 }  // namespace
 
-std::string FormatCalFile(const CalvexWriter& writer) {
+std::string FormatCalFile(const CalvexWriterInterface& writer) {
   Lines out;
   AddHeader(out, writer);
   AddLoadsAndVectors(out, writer);
@@ -135,7 +135,7 @@ std::string FormatCalFile(const CalvexWriter& writer) {
   return out.Take();
 }
 
-void CalvexWriter::Save(const std::string& fileName) const {
+void CalvexWriterImpl::Save(const std::string& fileName) const {
   // The text is complete before any file is touched, so a value that cannot be written
   // fails the Save without leaving anything behind.
   const std::string text = FormatCalFile(*this);

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "calvex/CalvexWriter.h"
+#include "CalvexWriterImpl.h"
 
 namespace calvex {
 
 // The whole calibration file of the model, every line ended by a carriage return and a line
 // feed. A date or number that cannot be written fails with run-time error 6.
-std::string FormatCalFile(const CalvexWriter& writer);
+std::string FormatCalFile(const CalvexWriterInterface& writer);
 
 }  // namespace calvex

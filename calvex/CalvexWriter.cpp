@@ -1,7 +1,6 @@
-#include "calvex/CalvexWriter.h"
-
 #include <algorithm>
 
+#include "CalvexWriterImpl.h"
 #include "automation/Error.h"
 
 namespace calvex {
@@ -18,64 +17,64 @@ std::size_t Checked(std::int16_t index, std::size_t count) {
 
 }  // namespace
 
-CalvexWriter::CalvexWriter() = default;
-CalvexWriter::~CalvexWriter() = default;
+CalvexWriterImpl::CalvexWriterImpl() = default;
+CalvexWriterImpl::~CalvexWriterImpl() = default;
 
-bool CalvexWriter::Supports(const automation::Identity& interfaceId) const noexcept {
+bool CalvexWriterImpl::Supports(const automation::Identity& interfaceId) const noexcept {
   return automation::AnswersTo<CalvexWriterInterface>(interfaceId);
 }
 
-void CalvexWriter::UnbiasedVector(std::int16_t index, std::int16_t value) {
+void CalvexWriterImpl::UnbiasedVector(std::int16_t index, std::int16_t value) {
   unbiasedVector[Checked(index, unbiasedVector.size())] = value;
 }
-std::int16_t CalvexWriter::UnbiasedVector(std::int16_t index) const {
+std::int16_t CalvexWriterImpl::UnbiasedVector(std::int16_t index) const {
   return unbiasedVector[Checked(index, unbiasedVector.size())];
 }
 
-std::int16_t CalvexWriter::BiasVectorString(std::int16_t index) const {
+std::int16_t CalvexWriterImpl::BiasVectorString(std::int16_t index) const {
   return biasVectorString[Checked(index, biasVectorString.size())];
 }
-void CalvexWriter::BiasVectorString(std::int16_t index, std::int16_t value) {
+void CalvexWriterImpl::BiasVectorString(std::int16_t index, std::int16_t value) {
   biasVectorString[Checked(index, biasVectorString.size())] = value;
 }
 
-double CalvexWriter::BigRodLength(std::int16_t index) const {
+double CalvexWriterImpl::BigRodLength(std::int16_t index) const {
   return bigRodLength[Checked(index, bigRodLength.size())];
 }
-double CalvexWriter::SmallRodLength(std::int16_t index) const {
+double CalvexWriterImpl::SmallRodLength(std::int16_t index) const {
   return smallRodLength[Checked(index, smallRodLength.size())];
 }
-void CalvexWriter::BigRodLength(std::int16_t index, double value) {
+void CalvexWriterImpl::BigRodLength(std::int16_t index, double value) {
   bigRodLength[Checked(index, bigRodLength.size())] = value;
 }
-void CalvexWriter::SmallRodLength(std::int16_t index, double value) {
+void CalvexWriterImpl::SmallRodLength(std::int16_t index, double value) {
   smallRodLength[Checked(index, smallRodLength.size())] = value;
 }
 
-void CalvexWriter::CalibrationMatrix(std::int16_t row, std::int16_t col, double value) {
+void CalvexWriterImpl::CalibrationMatrix(std::int16_t row, std::int16_t col, double value) {
   auto& line = calibrationMatrix[Checked(row, calibrationMatrix.size())];
   line[Checked(col, line.size())] = value;
 }
-double CalvexWriter::CalibrationMatrix(std::int16_t row, std::int16_t col) const {
+double CalvexWriterImpl::CalibrationMatrix(std::int16_t row, std::int16_t col) const {
   const auto& line = calibrationMatrix[Checked(row, calibrationMatrix.size())];
   return line[Checked(col, line.size())];
 }
 
-void CalvexWriter::BiasSlope(std::int16_t index, std::int16_t value) {
+void CalvexWriterImpl::BiasSlope(std::int16_t index, std::int16_t value) {
   biasSlope[Checked(index, biasSlope.size())] = value;
 }
-std::int16_t CalvexWriter::BiasSlope(std::int16_t index) const {
+std::int16_t CalvexWriterImpl::BiasSlope(std::int16_t index) const {
   return biasSlope[Checked(index, biasSlope.size())];
 }
 
-double CalvexWriter::AxisRange(std::int16_t axis) const {
+double CalvexWriterImpl::AxisRange(std::int16_t axis) const {
   return axisRange[Checked(axis, axisRange.size())];
 }
-void CalvexWriter::AxisRange(std::int16_t axis, double value) {
+void CalvexWriterImpl::AxisRange(std::int16_t axis, double value) {
   axisRange[Checked(axis, axisRange.size())] = value;
 }
 
-void CalvexWriter::ResetValues() {
+void CalvexWriterImpl::ResetValues() {
   calLow = calMid = calHigh = calFZLow = calFZHigh = 0.0;
   verLow = verMid = verHigh = verFZLow = verFZHigh = 0.0;
   countGain = 0.0;

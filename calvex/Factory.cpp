@@ -1,7 +1,7 @@
+#include "CalvexWriterImpl.h"
 #include "automation/ClassFactory.h"
 #include "automation/Creation.h"
 #include "automation/Identity.h"
-#include "calvex/CalvexWriter.h"
 #include "calvex/Export.h"
 
 namespace {

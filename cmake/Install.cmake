@@ -160,4 +160,8 @@ if(TARGET brellix_python)
       set(BRELLIX_PYTHON_DIR \"${system_folder}\")
     endif()")
   install(TARGETS brellix_python LIBRARY DESTINATION "\${BRELLIX_PYTHON_DIR}")
+  # The type stubs beside it, with the marker that tells type checkers to read them.
+  list(TRANSFORM BRELLIX_PYTHON_STUBS PREPEND ${PROJECT_SOURCE_DIR}/python/brellix/
+       OUTPUT_VARIABLE stub_files)
+  install(FILES ${stub_files} DESTINATION "\${BRELLIX_PYTHON_DIR}/brellix")
 endif()

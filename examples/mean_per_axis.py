@@ -15,7 +15,7 @@ import brellix
 RECORDS = 1000
 
 
-def main(argv):
+def main(argv: list[str]) -> int:
     if len(argv) not in (2, 3):
         print("usage: mean_per_axis.py PORT [RECORDS]", file=sys.stderr)
         return 2

@@ -92,7 +92,8 @@ void BindPort(py::module_& m) {
         const std::int32_t n = ToInt32(mode);
         WithPort(v, [&](SerialPort& p) { p.SetInputMode(n); });
       },
-      py::arg("mode"));
+      py::arg("mode"),
+      "Kept for the serial control's interface: every mode passes bytes unchanged.");
   port.def(
       "WriteString",
       [](PortView& v, WireText text) {
@@ -160,7 +161,7 @@ py::object FileName(const std::optional<std::string>& name) {
 }
 
 void BindUi(py::module_& m) {
-  py::enum_<MessageButtons>(m, "MessageButtons")
+  py::enum_<MessageButtons>(m, "MessageButtons", "The buttons of a message box.")
       .value("Ok", MessageButtons::Ok)
       .value("YesNo", MessageButtons::YesNo);
   py::enum_<MessageIcon>(m, "MessageIcon", "The icon of a message box; None_ is the C++ None.")
@@ -169,7 +170,7 @@ void BindUi(py::module_& m) {
       .value("Exclamation", MessageIcon::Exclamation)
       .value("Information", MessageIcon::Information)
       .value("Question", MessageIcon::Question);
-  py::enum_<MessageAnswer>(m, "MessageAnswer")
+  py::enum_<MessageAnswer>(m, "MessageAnswer", "The button a message box was answered with.")
       .value("Ok", MessageAnswer::Ok)
       .value("Yes", MessageAnswer::Yes)
       .value("No", MessageAnswer::No);
@@ -180,36 +181,38 @@ void BindUi(py::module_& m) {
       [](ProgressHandle& h, WireText text) {
         WithProgress(h, [&](ProgressView& p) { p.SetCaption(text.bytes); });
       },
-      py::arg("caption"));
+      py::arg("caption"), "The title of the view.");
   progress.def(
       "SetLabel",
       [](ProgressHandle& h, WireText text) {
         WithProgress(h, [&](ProgressView& p) { p.SetLabel(text.bytes); });
       },
-      py::arg("text"));
+      py::arg("text"), "The line of text that says what is being done.");
   progress.def(
       "SetMinimum",
       [](ProgressHandle& h, float value) {
         WithProgress(h, [&](ProgressView& p) { p.SetMinimum(value); });
       },
-      py::arg("value"));
+      py::arg("value"), "The value of an empty bar.");
   progress.def(
       "SetMaximum",
       [](ProgressHandle& h, float value) {
         WithProgress(h, [&](ProgressView& p) { p.SetMaximum(value); });
       },
-      py::arg("value"));
+      py::arg("value"), "The value of a full bar.");
   progress.def(
       "SetValue",
       [](ProgressHandle& h, float value) {
         WithProgress(h, [&](ProgressView& p) { p.SetValue(value); });
       },
-      py::arg("value"));
-  progress.def("Value", [](ProgressHandle& h) {
-    return WithProgress(h, [](ProgressView& p) { return p.Value(); });
-  });
-  progress.def("Close",
-               [](ProgressHandle& h) { WithProgress(h, [](ProgressView& p) { p.Close(); }); });
+      py::arg("value"), "Moves the bar to value.");
+  progress.def(
+      "Value",
+      [](ProgressHandle& h) { return WithProgress(h, [](ProgressView& p) { return p.Value(); }); },
+      "Where the bar stands.");
+  progress.def(
+      "Close", [](ProgressHandle& h) { WithProgress(h, [](ProgressView& p) { p.Close(); }); },
+      "Takes the view away; the transfer is over.");
 
   py::class_<UiView> ui(m, "UserInterface",
                         "The user interface of a Controller (Controller.Ui()): message boxes, "

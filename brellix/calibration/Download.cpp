@@ -1,15 +1,15 @@
 // Downloading a calibration file into the controller.
 #include "automation/Error.h"
-#include "brellix/Controller.h"
 #include "brellix/WireBytes.h"
 #include "calibration/CalvexFactory.h"
 #include "calibration/FormProgress.h"
 #include "config/CalInfoFromFile.h"
+#include "link/ControllerImpl.h"
 #include "link/Errors.h"
 
 namespace brellix {
 
-std::unique_ptr<calibration::CalTransfer> Controller::StartTransfer(const std::string& title) {
+std::unique_ptr<calibration::CalTransfer> ControllerImpl::StartTransfer(const std::string& title) {
   auto transfer = std::make_unique<calibration::CalTransfer>(
       *clock, *ui,
       calibration::Generation{controllerVersionFlag, supports16BitFlag, calInfoBaseAddress});
@@ -18,7 +18,7 @@ std::unique_ptr<calibration::CalTransfer> Controller::StartTransfer(const std::s
   return transfer;
 }
 
-void Controller::EndStoppedDownload() {
+void ControllerImpl::EndStoppedDownload() {
   // A download that stopped halfway leaves the controller taking bytes, not lines, until a byte
   // that is not the acknowledgement it waits for ends the download with a report. Two carriage
   // returns end it whether it waits for a byte or for its acknowledgement, and are empty
@@ -31,20 +31,20 @@ void Controller::EndStoppedDownload() {
   Purge();
 }
 
-void Controller::DownloadMatrix(const std::string& fileName, std::int16_t toolFrame) {
+void ControllerImpl::DownloadMatrix(const std::string& fileName, std::int16_t toolFrame) {
   Download(fileName, toolFrame, MatrixEncoding::ByFile);
 }
 
-void Controller::Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame) {
+void ControllerImpl::Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame) {
   Download(fileName, toolFrame, MatrixEncoding::Integer);
 }
 
-void Controller::Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame) {
+void ControllerImpl::Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame) {
   Download(fileName, toolFrame, MatrixEncoding::Floating);
 }
 
-void Controller::Download(const std::string& fileName, std::int16_t toolFrame,
-                          MatrixEncoding encoding) {
+void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFrame,
+                              MatrixEncoding encoding) {
   EnsurePortOpen();
   // The download ends with a store of the file's calibration information.
   RequireGenerationToStore();

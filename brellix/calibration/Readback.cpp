@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "automation/Error.h"
-#include "brellix/Controller.h"
 #include "calibration/MatrixDump.h"
 #include "config/ReplyText.h"
+#include "link/ControllerImpl.h"
 #include "link/UnlockCodeCase.h"
 
 namespace brellix {
 
-double Controller::calibrationMatrix(std::int16_t row, std::int16_t col) {
+double ControllerImpl::calibrationMatrix(std::int16_t row, std::int16_t col) {
   if (!calMatrixKnown) LoadCalibrationInfo();
   if (row < 0 || row > 5 || col < 0 || col > 7) {
     throw automation::RuntimeError(automation::runtime::kSubscriptOutOfRange);
@@ -19,25 +19,25 @@ double Controller::calibrationMatrix(std::int16_t row, std::int16_t col) {
   return calMatrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
 }
 
-void Controller::LoadCalibrationInfo() {
+void ControllerImpl::LoadCalibrationInfo() {
   // Kept only once the whole dump was read: a failed read leaves the matrix unknown.
   calMatrix = dataMode != 0 ? ReadMatrixBinary() : ReadMatrixText();
   calMatrixKnown = true;
 }
 
-std::array<std::array<double, 8>, 6> Controller::ReadMatrixText() {
+std::array<std::array<double, 8>, 6> ControllerImpl::ReadMatrixText() {
   SendCommand(LowerUnlockCode());
   const std::int16_t scale = calibration::TextDumpScale(SendCommand("DS"));
   return calibration::ReadTextMatrixDump(SendCommand("QC"), scale);
 }
 
-std::array<std::array<double, 8>, 6> Controller::ReadMatrixBinary() {
+std::array<std::array<double, 8>, 6> ControllerImpl::ReadMatrixBinary() {
   SendCommand(LowerUnlockCode());
   const std::int16_t scale = calibration::BinaryDumpScale(SendCommand("ds"));
   return calibration::ReadBinaryMatrixDump(SendCommand("QC"), scale);
 }
 
-std::int16_t Controller::thermistorValue() {
+std::int16_t ControllerImpl::thermistorValue() {
   // What is changed on the way is undone in reverse order, on success and on failure alike: a
   // controller left sending raw gauge channels would have every later record read as forces.
   std::vector<std::function<void()>> undo;

@@ -2,9 +2,9 @@
 // from values the host gives.
 #include <cmath>
 
-#include "brellix/Controller.h"
 #include "calibration/CalvexFactory.h"
 #include "config/CalInfoFromFile.h"
+#include "link/ControllerImpl.h"
 #include "link/Errors.h"
 
 namespace brellix {
@@ -24,7 +24,7 @@ void PutText(const std::string& text, CalInfoRecord& record, std::size_t offset,
 
 }  // namespace
 
-void Controller::SetCalvex(const std::string& fileName) {
+void ControllerImpl::SetCalvex(const std::string& fileName) {
   RequireGenerationToStore();
   std::shared_ptr<calvex::CalvexWriterInterface> file = CreateCalvexWriter();
   file->Load(fileName);
@@ -35,9 +35,9 @@ void Controller::SetCalvex(const std::string& fileName) {
   StoreCalInfoRecord(ActiveFrame(), record);
 }
 
-void Controller::SetCalibrationInfo(const std::string& forceUnit, const std::string& distanceUnit,
-                                    double forceCounts, double torqueCounts,
-                                    const std::string& serial) {
+void ControllerImpl::SetCalibrationInfo(const std::string& forceUnit,
+                                        const std::string& distanceUnit, double forceCounts,
+                                        double torqueCounts, const std::string& serial) {
   // Everything is checked before anything is sent.
   RequireGenerationToStore();
   const struct {

@@ -1,10 +1,10 @@
 // Verifying the controller's calibration against a calibration file.
-#include "brellix/Controller.h"
 #include "calibration/FormProgress.h"
+#include "link/ControllerImpl.h"
 
 namespace brellix {
 
-bool Controller::VerifyCalibration(const std::string& fileName) {
+bool ControllerImpl::VerifyCalibration(const std::string& fileName) {
   EnsurePortOpen();
   calibrationResult = CalibrationResult{};
   const std::int16_t mode = static_cast<std::int16_t>(dataMode);

@@ -1,9 +1,9 @@
 // The calibration information of a tool frame: reading its record from the controller, and the
 // members that answer from it.
 #include "automation/Error.h"
-#include "brellix/Controller.h"
 #include "config/CalInfoRecord.h"
 #include "config/ReplyText.h"
+#include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/ReadLimits.h"
 #include "link/UnlockCodeCase.h"
@@ -38,7 +38,7 @@ double RatedLoad(const std::string& reply, std::string_view label, char end, boo
 
 }  // namespace
 
-std::string Controller::ReadUntilChar(char c) {
+std::string ControllerImpl::ReadUntilChar(char c) {
   std::string text;
   while (text.empty() || text.back() != c) {
     if (text.size() > limits::kReply) {
@@ -52,7 +52,7 @@ std::string Controller::ReadUntilChar(char c) {
   return text;
 }
 
-std::string Controller::ReadDelimitedValue(char start, char end) {
+std::string ControllerImpl::ReadDelimitedValue(char start, char end) {
   auto readOne = [&](std::size_t n) {
     if (n > limits::kReply) {
       throw errors::Flooded(errors::Silence::kCalInfo, n, "the end of a calibration value");
@@ -80,7 +80,7 @@ std::string Controller::ReadDelimitedValue(char start, char end) {
   return value;
 }
 
-void Controller::ReadCalibrationInfo() {
+void ControllerImpl::ReadCalibrationInfo() {
   EnsurePortOpen();
   clock->Pause(0.1);
   const bool monitoring = ReadMonitoringState();
@@ -116,7 +116,7 @@ void Controller::ReadCalibrationInfo() {
   SensorMonitoring(monitoringAfter);
 }
 
-void Controller::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record) {
+void ControllerImpl::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record) {
   const bool monitoring = ReadMonitoringState();
   ForceMonitoringOff();
   SendCommand(UpperUnlockCode());
@@ -208,42 +208,42 @@ void Controller::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record) {
   record = read;
 }
 
-double Controller::CountsPerForce() {
+double ControllerImpl::CountsPerForce() {
   if (!calInfoKnown) ReadCalibrationInfo();
   return controllerVersionFlag == 1 ? countsPerForce * 16 : countsPerForce;
 }
 
-double Controller::CountsPerTorque() {
+double ControllerImpl::CountsPerTorque() {
   if (!calInfoKnown) ReadCalibrationInfo();
   return controllerVersionFlag == 1 ? countsPerTorque * 16 : countsPerTorque;
 }
 
-std::int16_t Controller::MaxForce() {
+std::int16_t ControllerImpl::MaxForce() {
   if (!calInfoKnown) ReadCalibrationInfo();
   return config::RoundToInt16(maxForce);
 }
 
-std::int16_t Controller::MaxTorque() {
+std::int16_t ControllerImpl::MaxTorque() {
   if (!calInfoKnown) ReadCalibrationInfo();
   return config::RoundToInt16(maxTorque);
 }
 
-std::string Controller::SerialNumber() {
+std::string ControllerImpl::SerialNumber() {
   if (!calInfoKnown) ReadCalibrationInfo();
   return serialNumber;
 }
 
-std::string Controller::ForceUnits() {
+std::string ControllerImpl::ForceUnits() {
   if (!calInfoKnown) ReadCalibrationInfo();
   return forceUnits;
 }
 
-std::string Controller::TorqueUnits() {
+std::string ControllerImpl::TorqueUnits() {
   if (!calInfoKnown) ReadCalibrationInfo();
   return torqueUnits;
 }
 
-std::string Controller::DistanceUnits() {
+std::string ControllerImpl::DistanceUnits() {
   if (!calInfoKnown) ReadCalibrationInfo();
   return distanceUnits;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "brellix/Controller.h"
 #include "config/ReplyText.h"
+#include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/Wire.h"
 
@@ -20,13 +20,13 @@ std::string Upper(std::string text) {
 
 using config::SaysEnabled;
 
-void Controller::ForgetDataSettings() {
+void ControllerImpl::ForgetDataSettings() {
   useAnalog.Forget();
   commFastLevel.Forget();
   lfEnabledValue.Forget();
 }
 
-void Controller::DataMode(std::int16_t value) {
+void ControllerImpl::DataMode(std::int16_t value) {
   EnsurePortOpen();
   switch (value) {
     case 0:
@@ -42,29 +42,29 @@ void Controller::DataMode(std::int16_t value) {
   dataMode = value;
 }
 
-void Controller::DataType(std::int16_t value) {
+void ControllerImpl::DataType(std::int16_t value) {
   static constexpr const char* kCommands[] = {"CDH", "CDD", "CDR"};
   if (value < 0 || value > 2) throw errors::InvalidDataType(value);
   SendCommand(kCommands[value]);
   dataType = value;
 }
 
-void Controller::checkSum(bool value) {
+void ControllerImpl::checkSum(bool value) {
   SendCommand(value ? "CDE" : "CDU");
   checkSumOn = value;
 }
 
-bool Controller::UseAnalog() {
+bool ControllerImpl::UseAnalog() {
   if (!useAnalog.known) useAnalog.Set(SaysEnabled(SendCommand("CA")));
   return useAnalog.value;
 }
 
-void Controller::UseAnalog(bool value) {
+void ControllerImpl::UseAnalog(bool value) {
   SendCommand(value ? "CA1" : "CA0");
   useAnalog.value = value;
 }
 
-std::int16_t Controller::CommFastLevel() {
+std::int16_t ControllerImpl::CommFastLevel() {
   if (commFastLevel.known) return commFastLevel.value;
   const std::string reply = SendCommand("CF");
   std::int16_t level = 0;
@@ -82,22 +82,22 @@ std::int16_t Controller::CommFastLevel() {
   return level;
 }
 
-void Controller::CommFastLevel(std::int16_t value) {
+void ControllerImpl::CommFastLevel(std::int16_t value) {
   SendCommand("CF" + std::to_string(value));
   commFastLevel.value = value;
 }
 
-bool Controller::lfEnabled() {
+bool ControllerImpl::lfEnabled() {
   if (!lfEnabledValue.known) lfEnabledValue.Set(SaysEnabled(SendCommand("CL")));
   return lfEnabledValue.value;
 }
 
-void Controller::lfEnabled(bool value) {
+void ControllerImpl::lfEnabled(bool value) {
   SendCommand(value ? "CL1" : "CL0");
   lfEnabledValue.value = value;
 }
 
-void Controller::EnableAxes(const std::string& axes) {
+void ControllerImpl::EnableAxes(const std::string& axes) {
   const std::string wanted = Upper(axes);
   enabledAxisCount = 0;
   unsigned mask = 0;
@@ -112,7 +112,7 @@ void Controller::EnableAxes(const std::string& axes) {
   SendCommand("CV" + config::Hex(mask));
 }
 
-bool Controller::IsEnabled(const std::string& axisName) const {
+bool ControllerImpl::IsEnabled(const std::string& axisName) const {
   const std::string name = Upper(axisName);
   for (std::size_t i = 0; i < axisNames.size(); ++i) {
     if (name == axisNames[i] && axisEnabled[i]) return true;

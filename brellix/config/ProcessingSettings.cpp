@@ -1,10 +1,10 @@
 // Sensor processing settings, the start-up buffer and monitoring.
 #include <cctype>
 
-#include "brellix/Controller.h"
 #include "brellix/ErrorNumbers.h"
 #include "brellix/WireBytes.h"
 #include "config/ReplyText.h"
+#include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/NextField.h"
 #include "link/ReadLimits.h"
@@ -38,7 +38,7 @@ int HexValue(char c) {
 
 }  // namespace
 
-void Controller::ForgetConfiguration() {
+void ControllerImpl::ForgetConfiguration() {
   tempComp.Forget();
   collectPeaks.Forget();
   sensorMonitoring.Forget();
@@ -53,33 +53,33 @@ void Controller::ForgetConfiguration() {
   calInfoKnown = false;
 }
 
-bool Controller::TempComp() {
+bool ControllerImpl::TempComp() {
   if (!tempComp.known) tempComp.Set(SaysEnabled(SendCommand("ST")));
   return tempComp.value;
 }
 
-void Controller::TempComp(bool value) {
+void ControllerImpl::TempComp(bool value) {
   SendCommand(value ? "ST1" : "ST0");
   tempComp.value = value;
 }
 
-bool Controller::CollectPeaks() {
+bool ControllerImpl::CollectPeaks() {
   if (!collectPeaks.known) collectPeaks.Set(SaysEnabled(SendCommand("SP")));
   return collectPeaks.value;
 }
 
-void Controller::CollectPeaks(bool value) {
+void ControllerImpl::CollectPeaks(bool value) {
   collectPeaks.Forget();
   SendCommand(value ? "SP1" : "SP0");
   collectPeaks.value = value;
 }
 
-bool Controller::SensorMonitoring() {
+bool ControllerImpl::SensorMonitoring() {
   if (!sensorMonitoring.known) sensorMonitoring.Set(SaysEnabled(SendCommand("SM")));
   return sensorMonitoring.value;
 }
 
-void Controller::SensorMonitoring(bool value) {
+void ControllerImpl::SensorMonitoring(bool value) {
   try {
     SendCommand(value ? "SM1" : "SM0");
     sensorMonitoring.value = value;
@@ -96,18 +96,18 @@ void Controller::SensorMonitoring(bool value) {
   }
 }
 
-std::int16_t Controller::SampleFrequency() {
+std::int16_t ControllerImpl::SampleFrequency() {
   if (!sampleFrequency.known) sampleFrequency.Set(ParseAckValue(SendCommand("SF"), 2));
   return sampleFrequency.value;
 }
 
-void Controller::SampleFrequency(std::int16_t value) {
+void ControllerImpl::SampleFrequency(std::int16_t value) {
   SendCommand("SF" + Decimal(value));
   sampleFrequency.value = value;
   sampleFrequency.Forget();
 }
 
-std::int16_t Controller::SensorAveraging() {
+std::int16_t ControllerImpl::SensorAveraging() {
   if (sensorAveraging.known) return sensorAveraging.value;
   std::string reply = SendCommand("SA");
   std::int16_t averaging = 0;
@@ -124,22 +124,22 @@ std::int16_t Controller::SensorAveraging() {
   return averaging;
 }
 
-void Controller::SensorAveraging(std::int16_t value) {
+void ControllerImpl::SensorAveraging(std::int16_t value) {
   SendCommand("SA" + Decimal(value));
   sensorAveraging.value = value;
 }
 
-std::int16_t Controller::FilterClock() {
+std::int16_t ControllerImpl::FilterClock() {
   if (!filterClock.known) filterClock.Set(ParseAckValue(SendCommand("FC"), 2));
   return filterClock.value;
 }
 
-void Controller::FilterClock(std::int16_t value) {
+void ControllerImpl::FilterClock(std::int16_t value) {
   SendCommand("FC" + Decimal(value));
   filterClock.value = value;
 }
 
-std::string Controller::StartUpBuffer() {
+std::string ControllerImpl::StartUpBuffer() {
   if (startUpBuffer.known) return startUpBuffer.value;
   std::string reply = SendCommand("ZC");
   std::size_t ack = reply.find(wire::kAck);
@@ -154,7 +154,7 @@ std::string Controller::StartUpBuffer() {
   return buffer;
 }
 
-void Controller::StartUpBuffer(const std::string& value) {
+void ControllerImpl::StartUpBuffer(const std::string& value) {
   // The text goes between double quotes on a command line: a quote would end it early and a
   // carriage return would end the line, and the controller would run the rest as commands.
   if (value.find('"') != std::string::npos || value.find(wire::kCr) != std::string::npos) {
@@ -164,7 +164,7 @@ void Controller::StartUpBuffer(const std::string& value) {
   startUpBuffer.Forget();
 }
 
-void Controller::EraseAllMonitorConditions() {
+void ControllerImpl::EraseAllMonitorConditions() {
   EnsurePortOpen();
   auto readUntil = [&](char wanted, const char* what) {
     for (std::size_t n = 0;; ++n) {
@@ -182,7 +182,7 @@ void Controller::EraseAllMonitorConditions() {
   readUntil(wire::kPrompt, "its prompt");
 }
 
-std::int16_t Controller::ParseAckValue(const std::string& reply, int byteCount) const {
+std::int16_t ControllerImpl::ParseAckValue(const std::string& reply, int byteCount) const {
   std::size_t ack = reply.find(wire::kAck);
   std::size_t start = ack == std::string::npos ? 0 : ack + 1;
   std::string_view value = std::string_view(reply).substr(start);
@@ -195,7 +195,7 @@ std::int16_t Controller::ParseAckValue(const std::string& reply, int byteCount) 
   return config::ToInt16(value.substr(0, digits));
 }
 
-std::string Controller::NextToken(std::string& text, char separator) {
+std::string ControllerImpl::NextToken(std::string& text, char separator) {
   std::size_t at = text.find(separator);
   std::string token;
   if (at == std::string::npos) {
@@ -208,7 +208,7 @@ std::string Controller::NextToken(std::string& text, char separator) {
   return token;
 }
 
-void Controller::ApplyStartupSettings() {
+void ControllerImpl::ApplyStartupSettings() {
   std::string buffer = StartUpBuffer();
   while (!buffer.empty()) {
     std::string token = NextToken(buffer, ';');
@@ -257,7 +257,7 @@ void Controller::ApplyStartupSettings() {
   }
 }
 
-void Controller::ForceMonitoringOff() {
+void ControllerImpl::ForceMonitoringOff() {
   port->WriteChars(std::string("SM0") + wire::kCr, 4);
   sensorMonitoring.value = false;
   const std::string echo = std::string("SM0") + wire::kCr;
@@ -293,7 +293,7 @@ void Controller::ForceMonitoringOff() {
   }
 }
 
-bool Controller::ReadMonitoringState() {
+bool ControllerImpl::ReadMonitoringState() {
   const std::string query = std::string("SM") + wire::kCr;
   port->WriteChars(query, 3);
   int queries = 1;

@@ -3,11 +3,11 @@
 #include <charconv>
 
 #include "automation/Error.h"
-#include "brellix/Controller.h"
 #include "brellix/ErrorNumbers.h"
 #include "brellix/UserInterface.h"
 #include "brellix/WireBytes.h"
 #include "config/ReplyText.h"
+#include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/ReadLimits.h"
 
@@ -33,7 +33,7 @@ std::size_t FirmwareVersionAt(const std::string& text, std::size_t from) {
 
 }  // namespace
 
-std::string Controller::Reset() {
+std::string ControllerImpl::Reset() {
   try {
     return ResetController(false);
   } catch (const automation::Error& e) {
@@ -41,7 +41,7 @@ std::string Controller::Reset() {
   }
 }
 
-std::string Controller::ResetController(bool afterMicrocodeUpdate) {
+std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
   EnsurePortOpen();
   clock->Pause(0.2);
   if (port->InputCount() > 0) {
@@ -203,7 +203,7 @@ std::string Controller::ResetController(bool afterMicrocodeUpdate) {
   return text;
 }
 
-std::string Controller::RepairMicrocode(bool afterMicrocodeUpdate) {
+std::string ControllerImpl::RepairMicrocode(bool afterMicrocodeUpdate) {
   microcodeCorrupt = true;
   // A controller that still runs only its boot loader after an update would be asked for
   // the same file again and again.
@@ -223,7 +223,7 @@ std::string Controller::RepairMicrocode(bool afterMicrocodeUpdate) {
   return "";
 }
 
-std::uint32_t Controller::ScanStartupError(const std::string& line) {
+std::uint32_t ControllerImpl::ScanStartupError(const std::string& line) {
   std::size_t p = line.find(errorMarkerShort);
   if (p == std::string::npos) return 0;
   std::size_t after = p + errorMarkerShort.size();
@@ -242,7 +242,7 @@ std::uint32_t Controller::ScanStartupError(const std::string& line) {
   return errc::FromController(code);
 }
 
-void Controller::AcknowledgeNvramCorrupted() {
+void ControllerImpl::AcknowledgeNvramCorrupted() {
   ui->MessageBox(
       "The controller's memory was corrupted.  You will have to restore your calibration matrix "
       "and recreate any firmware settings (zip macro, etc.) that you had.",

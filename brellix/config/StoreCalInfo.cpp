@@ -1,13 +1,13 @@
 // Storing a tool frame's calibration information record in the controller.
-#include "brellix/Controller.h"
 #include "calibration/FormProgress.h"
 #include "config/CalInfoFromFile.h"
 #include "config/ReplyText.h"
+#include "link/ControllerImpl.h"
 #include "link/Errors.h"
 
 namespace brellix {
 
-void Controller::RequireGenerationToStore() const {
+void ControllerImpl::RequireGenerationToStore() const {
   if (generationKnown) return;
   throw errors::CalInfoNotStored(
       "without a restart this object does not know the controller's firmware generation, which "
@@ -15,7 +15,7 @@ void Controller::RequireGenerationToStore() const {
       "OpenPort with ResetOnOpen)");
 }
 
-void Controller::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record) {
+void ControllerImpl::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record) {
   RequireGenerationToStore();
   // Built first, so that a record the line cannot carry is refused before anything is sent.
   const std::string line = supports16BitFlag != 0 ? CalInfoLine(record) : std::string();

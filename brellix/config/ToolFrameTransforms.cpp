@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "automation/Error.h"
-#include "brellix/Controller.h"
 #include "config/CalInfoRecord.h"
 #include "config/ReplyText.h"
+#include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/NextField.h"
 #include "link/Wire.h"
@@ -32,7 +32,7 @@ double TranslationScale(double countsPerForce, double countsPerTorque) {
 
 }  // namespace
 
-void Controller::ToolFrameData(std::span<double> transData) {
+void ControllerImpl::ToolFrameData(std::span<double> transData) {
   const double scale = TranslationScale(CountsPerForce(), CountsPerTorque());
   if (!toolFrameDataKnown) {
     const std::string reply = SendCommand("TF");
@@ -60,9 +60,9 @@ void Controller::ToolFrameData(std::span<double> transData) {
   for (std::size_t j = 0; j < 6; ++j) transData[j] = toolFrameData[j] * (j < 3 ? scale : 0.1);
 }
 
-void Controller::CreateToolTransform(std::int16_t index, const std::string& name, double transX,
-                                     double transY, double transZ, double rotX, double rotY,
-                                     double rotZ) {
+void ControllerImpl::CreateToolTransform(std::int16_t index, const std::string& name, double transX,
+                                         double transY, double transZ, double rotX, double rotY,
+                                         double rotZ) {
   EnsurePortOpen();
   RequireGenerationToStore();  // the new frame gets the active frame's information
   // The name goes into the command line as it is: a comma would shift the values after it, a

@@ -1,12 +1,12 @@
 // The active tool frame, its name, and the controller's memory commands.
 #include "automation/Error.h"
-#include "brellix/Controller.h"
 #include "config/ReplyText.h"
+#include "link/ControllerImpl.h"
 #include "link/Wire.h"
 
 namespace brellix {
 
-std::int16_t Controller::ActiveFrame() {
+std::int16_t ControllerImpl::ActiveFrame() {
   if (activeFrame.known) return activeFrame.value;
   std::string reply = SendCommand("TF");
   // The frame number is the one character before the first ")".
@@ -21,7 +21,7 @@ std::int16_t Controller::ActiveFrame() {
   return frame;
 }
 
-void Controller::ActiveFrame(std::int16_t value) {
+void ControllerImpl::ActiveFrame(std::int16_t value) {
   // Compared with the cached number even when it was never read: selecting the frame the
   // object already believes active costs nothing.
   if (value == activeFrame.value) return;
@@ -34,7 +34,7 @@ void Controller::ActiveFrame(std::int16_t value) {
   ReadCalibrationInfo();
 }
 
-std::string Controller::FrameName() {
+std::string ControllerImpl::FrameName() {
   if (frameName.known) return frameName.value;
   std::string reply = SendCommand("TF");
   std::size_t paren = reply.find(')');
@@ -48,15 +48,15 @@ std::string Controller::FrameName() {
   return name;
 }
 
-void Controller::DeleteToolFrame(std::int16_t index) {
+void ControllerImpl::DeleteToolFrame(std::int16_t index) {
   SendCommand("TD" + config::Decimal(index));
 }
 
-void Controller::StoreRunMemory() {
+void ControllerImpl::StoreRunMemory() {
   SendCommand("RS", 0.6);
 }
 
-void Controller::LoadPermanentMemory() {
+void ControllerImpl::LoadPermanentMemory() {
   SendCommand("RL");
   calMatrixKnown = false;
   activeFrame.Forget();

@@ -1,18 +1,18 @@
 // The library's own version and the controller generation as the host sees it.
-#include "brellix/Controller.h"
+#include "link/ControllerImpl.h"
 
 namespace brellix {
 
-std::string Controller::version() const {
+std::string ControllerImpl::version() const {
   return std::to_string(BRELLIX_VERSION_MAJOR) + "." + std::to_string(BRELLIX_VERSION_MINOR) + "." +
          std::to_string(BRELLIX_VERSION_PATCH);
 }
 
-std::int16_t Controller::ControllerVersion() const {
+std::int16_t ControllerImpl::ControllerVersion() const {
   return controllerVersionFlag != 0 ? 1 : 0;
 }
 
-void Controller::ControllerVersion(std::int16_t) {
+void ControllerImpl::ControllerVersion(std::int16_t) {
   ui->MessageBox("The controllerversion cannot be set", "", MessageButtons::Ok, MessageIcon::None);
 }
 

@@ -1,17 +1,17 @@
 // The bias lives in the controller: these members only tell it what to do with it.
-#include "brellix/Controller.h"
+#include "link/ControllerImpl.h"
 
 namespace brellix {
 
-void Controller::Bias() {
+void ControllerImpl::Bias() {
   SendCommand("SB");
 }
 
-void Controller::UnBias() {
+void ControllerImpl::UnBias() {
   SendCommand("SU");
 }
 
-void Controller::DeleteAllBiases() {
+void ControllerImpl::DeleteAllBiases() {
   SendCommand("SZ");
 }
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "automation/Error.h"
-#include "brellix/Controller.h"
 #include "config/ReplyText.h"
+#include "link/ControllerImpl.h"
 #include "link/NextField.h"
 #include "link/Wire.h"
 
@@ -38,7 +38,7 @@ std::string After(const std::string& reply, const std::string& label) {
 
 }  // namespace
 
-std::int32_t Controller::PeakFTData(std::int16_t index, bool readFromController) {
+std::int32_t ControllerImpl::PeakFTData(std::int16_t index, bool readFromController) {
   if (!readFromController) {
     if (!IsPeakIndex(index))
       throw automation::RuntimeError(automation::runtime::kSubscriptOutOfRange);
@@ -69,48 +69,48 @@ std::int32_t Controller::PeakFTData(std::int16_t index, bool readFromController)
   return peakRecord[static_cast<std::size_t>(index)];
 }
 
-void Controller::ReadPeakData() {
+void ControllerImpl::ReadPeakData() {
   MaxFx(true);
 }
 
-std::int32_t Controller::MinFx(bool readFromController) {
+std::int32_t ControllerImpl::MinFx(bool readFromController) {
   return PeakFTData(kMinFx, readFromController);
 }
-std::int32_t Controller::MinFy(bool readFromController) {
+std::int32_t ControllerImpl::MinFy(bool readFromController) {
   return PeakFTData(kMinFy, readFromController);
 }
-std::int32_t Controller::MinFz(bool readFromController) {
+std::int32_t ControllerImpl::MinFz(bool readFromController) {
   return PeakFTData(kMinFz, readFromController);
 }
-std::int32_t Controller::MinTx(bool readFromController) {
+std::int32_t ControllerImpl::MinTx(bool readFromController) {
   return PeakFTData(kMinTx, readFromController);
 }
-std::int32_t Controller::MinTy(bool readFromController) {
+std::int32_t ControllerImpl::MinTy(bool readFromController) {
   return PeakFTData(kMinTy, readFromController);
 }
-std::int32_t Controller::MinTz(bool readFromController) {
+std::int32_t ControllerImpl::MinTz(bool readFromController) {
   return PeakFTData(kMinTz, readFromController);
 }
-std::int32_t Controller::MaxFx(bool readFromController) {
+std::int32_t ControllerImpl::MaxFx(bool readFromController) {
   return PeakFTData(kMaxFx, readFromController);
 }
-std::int32_t Controller::MaxFy(bool readFromController) {
+std::int32_t ControllerImpl::MaxFy(bool readFromController) {
   return PeakFTData(kMaxFy, readFromController);
 }
-std::int32_t Controller::MaxFz(bool readFromController) {
+std::int32_t ControllerImpl::MaxFz(bool readFromController) {
   return PeakFTData(kMaxFz, readFromController);
 }
-std::int32_t Controller::MaxTx(bool readFromController) {
+std::int32_t ControllerImpl::MaxTx(bool readFromController) {
   return PeakFTData(kMaxTx, readFromController);
 }
-std::int32_t Controller::MaxTy(bool readFromController) {
+std::int32_t ControllerImpl::MaxTy(bool readFromController) {
   return PeakFTData(kMaxTy, readFromController);
 }
-std::int32_t Controller::MaxTz(bool readFromController) {
+std::int32_t ControllerImpl::MaxTz(bool readFromController) {
   return PeakFTData(kMaxTz, readFromController);
 }
 
-void Controller::ClearPeaks() {
+void ControllerImpl::ClearPeaks() {
   SendCommand("SC");
 }
 

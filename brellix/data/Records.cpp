@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "automation/Error.h"
-#include "brellix/Controller.h"
 #include "brellix/WireBytes.h"
 #include "config/ReplyText.h"
 #include "data/RecordShape.h"
+#include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/NextField.h"
 #include "link/Wire.h"
@@ -55,13 +55,13 @@ automation::Error ShortRecord(std::size_t received, std::size_t expected, const 
 
 }  // namespace
 
-std::size_t Controller::BinaryRecordLength() const {
+std::size_t ControllerImpl::BinaryRecordLength() const {
   if (dataType != 2) return 13;
   const std::size_t width = controllerVersionFlag != 0 ? 3 : 2;
   return width * static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0)) + 1;
 }
 
-std::size_t Controller::AsciiRecordLength() const {
+std::size_t ControllerImpl::AsciiRecordLength() const {
   const auto axes = static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0));
   switch (dataType) {
     case 0:
@@ -75,7 +75,7 @@ std::size_t Controller::AsciiRecordLength() const {
   }
 }
 
-std::string Controller::AssumedFormat() const {
+std::string ControllerImpl::AssumedFormat() const {
   static constexpr const char* kTypeNames[] = {"H", "D", "R"};
   std::string text = dataMode != 0 ? "binary" : "ASCII";
   text += ", data type ";
@@ -92,16 +92,16 @@ std::string Controller::AssumedFormat() const {
   return text;
 }
 
-void Controller::RefuseRecord(const std::string& received) const {
+void ControllerImpl::RefuseRecord(const std::string& received) const {
   throw errors::RecordShape(AssumedFormat(), generationKnown, received);
 }
 
-std::string Controller::WaitingAfterRecord() {
+std::string ControllerImpl::WaitingAfterRecord() {
   std::int32_t waiting = port->InputCount();
   return waiting > 0 ? port->Read(std::min(waiting, kLookAfterRecord)) : std::string();
 }
 
-void Controller::ParseBinaryRecord(const std::string& rec) {
+void ControllerImpl::ParseBinaryRecord(const std::string& rec) {
   std::array<std::int32_t, 7> fresh{};
   fresh[0] = wire::Byte(rec[0]);
   const int width = (controllerVersionFlag != 0 && dataType == 2) ? 3 : 2;
@@ -114,7 +114,7 @@ void Controller::ParseBinaryRecord(const std::string& rec) {
   record = fresh;
 }
 
-void Controller::ParseAsciiRecord(const std::string& rec, bool hexStatus) {
+void ControllerImpl::ParseAsciiRecord(const std::string& rec, bool hexStatus) {
   std::string_view rest(rec);
   std::array<std::int32_t, 7> fresh{};
   fresh[0] = wire::NextField(rest, hexStatus);
@@ -125,7 +125,7 @@ void Controller::ParseAsciiRecord(const std::string& rec, bool hexStatus) {
   record = fresh;
 }
 
-void Controller::QuickData() {
+void ControllerImpl::QuickData() {
   EnsurePortOpen();
   try {
     if (dataMode != 0) {
@@ -138,7 +138,7 @@ void Controller::QuickData() {
   }
 }
 
-void Controller::ReadBinaryRecord() {
+void ControllerImpl::ReadBinaryRecord() {
   HandlePendingInput();
   port->WriteByte(wire::kCtrlT);
   const std::size_t n = BinaryRecordLength();
@@ -163,7 +163,7 @@ void Controller::ReadBinaryRecord() {
   Purge();
 }
 
-void Controller::ReadAsciiRecord() {
+void ControllerImpl::ReadAsciiRecord() {
   // The attempt count belongs to one record: whatever ends this read, the next starts afresh.
   ZeroOnExit attemptsGuard(recordAttempts);
   for (;;) {
@@ -213,49 +213,49 @@ void Controller::ReadAsciiRecord() {
   }
 }
 
-std::int32_t Controller::Fx(bool readFromController) {
+std::int32_t ControllerImpl::Fx(bool readFromController) {
   return SensorDataRecord(1, readFromController);
 }
-std::int32_t Controller::Fy(bool readFromController) {
+std::int32_t ControllerImpl::Fy(bool readFromController) {
   return SensorDataRecord(2, readFromController);
 }
-std::int32_t Controller::Fz(bool readFromController) {
+std::int32_t ControllerImpl::Fz(bool readFromController) {
   return SensorDataRecord(3, readFromController);
 }
-std::int32_t Controller::Tx(bool readFromController) {
+std::int32_t ControllerImpl::Tx(bool readFromController) {
   return SensorDataRecord(4, readFromController);
 }
-std::int32_t Controller::Ty(bool readFromController) {
+std::int32_t ControllerImpl::Ty(bool readFromController) {
   return SensorDataRecord(5, readFromController);
 }
-std::int32_t Controller::Tz(bool readFromController) {
+std::int32_t ControllerImpl::Tz(bool readFromController) {
   return SensorDataRecord(6, readFromController);
 }
 
-std::int16_t Controller::G0(bool readFromController) {
+std::int16_t ControllerImpl::G0(bool readFromController) {
   return config::NarrowToInt16(Fx(readFromController));
 }
-std::int16_t Controller::G1(bool readFromController) {
+std::int16_t ControllerImpl::G1(bool readFromController) {
   return config::NarrowToInt16(Fy(readFromController));
 }
-std::int16_t Controller::G2(bool readFromController) {
+std::int16_t ControllerImpl::G2(bool readFromController) {
   return config::NarrowToInt16(Fz(readFromController));
 }
-std::int16_t Controller::G3(bool readFromController) {
+std::int16_t ControllerImpl::G3(bool readFromController) {
   return config::NarrowToInt16(Tx(readFromController));
 }
-std::int16_t Controller::G4(bool readFromController) {
+std::int16_t ControllerImpl::G4(bool readFromController) {
   return config::NarrowToInt16(Ty(readFromController));
 }
-std::int16_t Controller::G5(bool readFromController) {
+std::int16_t ControllerImpl::G5(bool readFromController) {
   return config::NarrowToInt16(Tz(readFromController));
 }
 
-std::int16_t Controller::QueryErrorCode(bool readFromController) {
+std::int16_t ControllerImpl::QueryErrorCode(bool readFromController) {
   return config::NarrowToInt16(SensorDataRecord(0, readFromController));
 }
 
-std::int32_t Controller::SensorDataRecord(std::int16_t index, bool readFromController) {
+std::int32_t ControllerImpl::SensorDataRecord(std::int16_t index, bool readFromController) {
   if (readFromController) QuickData();
   if (index < 0 || index > 6)
     throw automation::RuntimeError(automation::runtime::kSubscriptOutOfRange);

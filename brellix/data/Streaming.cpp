@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "brellix/Controller.h"
 #include "brellix/WireBytes.h"
 #include "data/RecordShape.h"
+#include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/ReadLimits.h"
 #include "link/Wire.h"
@@ -45,7 +45,7 @@ int ReportCode(std::string_view digits) {
 
 }  // namespace
 
-std::size_t Controller::AsciiStreamLineLength() const {
+std::size_t ControllerImpl::AsciiStreamLineLength() const {
   const auto axes = static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0));
   std::size_t n;
   if (dataType == 0) {
@@ -60,7 +60,7 @@ std::size_t Controller::AsciiStreamLineLength() const {
   return n;
 }
 
-void Controller::StartStreaming() {
+void ControllerImpl::StartStreaming() {
   // ReadStreaming needs the line-feed setting and cannot ask for it once the stream runs.
   lfEnabled();
   // What waits from before (the rest of a stream the controller kept sending, a report) is not
@@ -75,7 +75,7 @@ void Controller::StartStreaming() {
   }
 }
 
-std::string Controller::ReadStreaming() {
+std::string ControllerImpl::ReadStreaming() {
   if (!streaming) throw errors::StreamingNotStarted();
   try {
     return dataMode != 0 ? ReadBinaryStreamRecord() : ReadAsciiStreamRecord();
@@ -84,7 +84,7 @@ std::string Controller::ReadStreaming() {
   }
 }
 
-std::string Controller::ReadAsciiStreamRecord() {
+std::string ControllerImpl::ReadAsciiStreamRecord() {
   const char terminator = lfEnabledValue.value ? wire::kLf : wire::kCr;
   const std::size_t n = AsciiStreamLineLength();
   const data::AsciiLayout layout = data::AsciiLayoutOf(
@@ -124,7 +124,7 @@ std::string Controller::ReadAsciiStreamRecord() {
   return line;
 }
 
-std::string Controller::ReadAsciiStreamLine(char terminator) {
+std::string ControllerImpl::ReadAsciiStreamLine(char terminator) {
   std::string line;
   // One allocation for a line of the record's length, not one for each time it grows.
   line.reserve(AsciiStreamLineLength());
@@ -149,7 +149,7 @@ std::string Controller::ReadAsciiStreamLine(char terminator) {
   }
 }
 
-std::string Controller::TakeStreamBytes(std::size_t count) {
+std::string ControllerImpl::TakeStreamBytes(std::size_t count) {
   if (streamCarry.empty()) return port->Read(static_cast<std::int32_t>(count));
   std::string bytes = streamCarry.substr(0, count);
   streamCarry.erase(0, bytes.size());
@@ -157,7 +157,7 @@ std::string Controller::TakeStreamBytes(std::size_t count) {
   return bytes;
 }
 
-std::string Controller::ReadBinaryStreamRecord() {
+std::string ControllerImpl::ReadBinaryStreamRecord() {
   const std::size_t n = BinaryRecordLength() + (checkSumOn ? 1 : 0);
   std::string rec = TakeStreamBytes(n);
   if (rec.size() < n) throw errors::NotResponding(errors::Silence::kController);
@@ -219,7 +219,7 @@ std::string Controller::ReadBinaryStreamRecord() {
   return rec;
 }
 
-void Controller::StopStreaming() {
+void ControllerImpl::StopStreaming() {
   port->WriteChars(std::string("QR") + wire::kCr, 3);
   streaming = false;
   streamCarry.clear();

@@ -3,8 +3,8 @@
 
 #include "automation/Creation.h"
 #include "automation/Identity.h"
-#include "brellix/Controller.h"
 #include "brellix/Export.h"
+#include "link/ControllerImpl.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ static_assert(kRegistration->libraryFile == BRELLIX_SONAME,
 
 namespace brellix {
 
-bool Controller::Supports(const automation::Identity& interfaceId) const noexcept {
+bool ControllerImpl::Supports(const automation::Identity& interfaceId) const noexcept {
   return automation::AnswersTo<ControllerInterface>(interfaceId);
 }
 

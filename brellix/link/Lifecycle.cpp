@@ -1,19 +1,19 @@
 // Construction, the port's life and the members that only touch the port.
 #include <cmath>
 
-#include "brellix/Controller.h"
 #include "brellix/Port.h"
 #include "brellix/WireBytes.h"
+#include "link/ControllerImpl.h"
 #include "link/DeviceHolders.h"
 #include "link/Errors.h"
 #include "link/OpenFailure.h"
 
 namespace brellix {
 
-Controller::Controller() : Controller(nullptr, nullptr, nullptr) {}
+ControllerImpl::ControllerImpl() : ControllerImpl(nullptr, nullptr, nullptr) {}
 
-Controller::Controller(std::unique_ptr<SerialPort> port_, std::shared_ptr<Clock> clock_,
-                       std::shared_ptr<UserInterface> ui_)
+ControllerImpl::ControllerImpl(std::unique_ptr<SerialPort> port_, std::shared_ptr<Clock> clock_,
+                               std::shared_ptr<UserInterface> ui_)
     : clock(clock_ ? std::move(clock_) : RealClock()),
       ui(ui_ ? std::move(ui_) : HeadlessUserInterface()) {
   port = port_ ? std::move(port_) : std::make_unique<brellix::Port>(clock);
@@ -26,11 +26,11 @@ Controller::Controller(std::unique_ptr<SerialPort> port_, std::shared_ptr<Clock>
   resetOnOpen = true;
 }
 
-void Controller::Ui(std::shared_ptr<UserInterface> value) {
+void ControllerImpl::Ui(std::shared_ptr<UserInterface> value) {
   ui = value ? std::move(value) : HeadlessUserInterface();
 }
 
-Controller::~Controller() {
+ControllerImpl::~ControllerImpl() {
   try {
     ClosePort();
   } catch (...) {
@@ -38,7 +38,7 @@ Controller::~Controller() {
   }
 }
 
-void Controller::InitDefaults() {
+void ControllerImpl::InitDefaults() {
   microcodeCorrupt = false;
   enabledAxisCount = 6;
   for (int i = 0; i < 6; ++i) axisEnabled[i] = true;
@@ -53,11 +53,11 @@ void Controller::InitDefaults() {
   streaming = false;
 }
 
-void Controller::EnsurePortOpen() const {
+void ControllerImpl::EnsurePortOpen() const {
   if (!portOpen) throw errors::NoPortOpen();
 }
 
-void Controller::OpenPort(const std::string& name, const std::string& options) {
+void ControllerImpl::OpenPort(const std::string& name, const std::string& options) {
   ClosePort();
   port->PrepareOpen(0);
   // A port of the host's own that says nothing of why it failed must not be given the reason
@@ -84,7 +84,7 @@ void Controller::OpenPort(const std::string& name, const std::string& options) {
   }
 }
 
-void Controller::ThrowExplained(const automation::Error& e) const {
+void ControllerImpl::ThrowExplained(const automation::Error& e) const {
   // Silence, or records that lost bytes, while another program reads the same device: that
   // program takes the controller's answers away.
   constexpr std::string_view kHint = "may be in use by another program";
@@ -99,24 +99,24 @@ void Controller::ThrowExplained(const automation::Error& e) const {
                           e.Detail().empty() ? hint : e.Detail() + "; " + hint);
 }
 
-void Controller::ClosePort() {
+void ControllerImpl::ClosePort() {
   if (!portOpen) return;
   port->Close();
   portOpen = false;
 }
 
-void Controller::TimeOut(double seconds) {
+void ControllerImpl::TimeOut(double seconds) {
   timeOutSeconds = seconds;
   // The default rounding mode rounds halves to the even neighbour.
   port->SetTimeout(static_cast<std::int32_t>(std::nearbyint(seconds * 1000.0)));
 }
 
-void Controller::Purge() {
+void ControllerImpl::Purge() {
   EnsurePortOpen();
   port->PurgeBuffers(15);
 }
 
-std::string Controller::ReadFromPort() {
+std::string ControllerImpl::ReadFromPort() {
   std::int32_t waiting = port->InputCount();
   return port->Read(waiting);
 }

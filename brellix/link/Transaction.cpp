@@ -2,7 +2,7 @@
 // controller sent on its own.
 #include <charconv>
 
-#include "brellix/Controller.h"
+#include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/ReadLimits.h"
 #include "link/Wire.h"
@@ -86,7 +86,7 @@ int DecimalCode(std::string_view digits) {
 // Restores the TimeOut property on every way out of a call that set its own.
 class TimeOutScope {
  public:
-  TimeOutScope(Controller& controller, double timeOut) : controller_(controller) {
+  TimeOutScope(ControllerImpl& controller, double timeOut) : controller_(controller) {
     if (timeOut != 0.0) {
       saved_ = controller.TimeOut();
       active_ = true;
@@ -100,14 +100,14 @@ class TimeOutScope {
   TimeOutScope& operator=(const TimeOutScope&) = delete;
 
  private:
-  Controller& controller_;
+  ControllerImpl& controller_;
   double saved_ = 0.0;
   bool active_ = false;
 };
 
 }  // namespace
 
-std::string Controller::SendCommand(const std::string& command, double timeOut) {
+std::string ControllerImpl::SendCommand(const std::string& command, double timeOut) {
   try {
     return SendCommandOnce(command, timeOut, kMaxResends);
   } catch (const automation::Error& e) {
@@ -115,8 +115,8 @@ std::string Controller::SendCommand(const std::string& command, double timeOut) 
   }
 }
 
-std::string Controller::SendCommandOnce(const std::string& command, double timeOut,
-                                        int resendsLeft) {
+std::string ControllerImpl::SendCommandOnce(const std::string& command, double timeOut,
+                                            int resendsLeft) {
   EnsurePortOpen();
   HandlePendingInput();
   if (command.empty() || wire::IsBlankCommand(command)) throw errors::EmptyCommand();
@@ -238,7 +238,7 @@ std::string Controller::SendCommandOnce(const std::string& command, double timeO
   return scan.Text();
 }
 
-std::int16_t Controller::ParseErrorCode(const std::string& text) const {
+std::int16_t ControllerImpl::ParseErrorCode(const std::string& text) const {
   std::size_t e = text.find('E');
   if (e == std::string::npos) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
   if (dataMode != 0) {
@@ -248,7 +248,7 @@ std::int16_t Controller::ParseErrorCode(const std::string& text) const {
   return static_cast<std::int16_t>(DecimalCode(std::string_view(text).substr(e + 1, 3)));
 }
 
-void Controller::HandlePendingInput() {
+void ControllerImpl::HandlePendingInput() {
   if (streaming) StopStreaming();
   std::int32_t waiting = port->InputCount();
   if (waiting < 1) return;

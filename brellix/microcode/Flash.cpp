@@ -1,11 +1,11 @@
 // Replacing the controller's microcode from an S-record file.
-#include "brellix/Controller.h"
 #include "calibration/FormProgress.h"
+#include "link/ControllerImpl.h"
 #include "microcode/MicrocodeTransfer.h"
 
 namespace brellix {
 
-bool Controller::FlashMicrocode(const std::string& fileName) {
+bool ControllerImpl::FlashMicrocode(const std::string& fileName) {
   // Nothing of an update can work without the port; say so before the user is asked.
   EnsurePortOpen();
   flashResult = FlashResult{};

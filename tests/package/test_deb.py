@@ -55,7 +55,8 @@ def test_the_package_installs_under_usr_with_debians_documents(unpacked):
     for path in ("usr/bin/brellix", "usr/bin/brellix-sim", "usr/lib/libbrellix.so.0",
                  "usr/lib/libcalvex.so.0", "usr/share/man/man1/brellix.1.gz",
                  "usr/share/doc/brellix/copyright", "usr/share/doc/brellix/changelog.gz",
-                 "usr/lib/cmake/Brellix/BrellixConfig.cmake", "usr/lib/pkgconfig/brellix.pc"):
+                 "usr/lib/cmake/Brellix/BrellixConfig.cmake", "usr/lib/pkgconfig/brellix.pc",
+                 f"{MODULE_FOLDER}/brellix/__init__.pyi", f"{MODULE_FOLDER}/brellix/py.typed"):
         assert (unpacked / path).exists(), path
     # The dashboard page carries uPlot, whose licence the copyright file holds.
     copyright_text = (unpacked / "usr/share/doc/brellix/copyright").read_text()

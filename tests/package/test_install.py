@@ -42,6 +42,8 @@ def record_line(values):
     "lib/pkgconfig/brellix.pc", "lib/pkgconfig/calvex.pc",
     "share/man/man1/brellix.1.gz", "share/man/man1/brellix-sim.1.gz",
     f"{PYTHON_FOLDER}/{MODULE}",
+    f"{PYTHON_FOLDER}/brellix/__init__.pyi", f"{PYTHON_FOLDER}/brellix/sim.pyi",
+    f"{PYTHON_FOLDER}/brellix/py.typed",
 ])
 def test_the_tree_holds(prefix, path):
     assert (prefix / path).exists(), sorted(str(p.relative_to(prefix)) for p in prefix.rglob("*"))
@@ -205,6 +207,20 @@ def test_the_example_script_prints_the_mean_of_1000_records(prefix, simulator):
     where = run([sys.executable, "-c", "import brellix; print(brellix.__file__)"],
                 PYTHONPATH=modules)
     assert where.stdout.strip() == str(modules / MODULE)
+
+
+def test_a_type_checker_reads_the_installed_stubs(prefix, tmp_path):
+    """mypy finds the stubs beside the installed module (their py.typed marker says to read
+    them): the example script checks strictly, and a value of the wrong type is told."""
+    modules = prefix / PYTHON_FOLDER
+    wrong = tmp_path / "wrong.py"
+    wrong.write_text("import brellix\n\nfirmware: int = brellix.Controller().FirmwareVersion()\n")
+    mypy = [sys.executable, "-m", "mypy", "--strict", "--no-incremental", "--cache-dir",
+            tmp_path / "cache"]
+    run([*mypy, SOURCE / "examples/mean_per_axis.py"], PYTHONPATH=modules)
+    done = run([*mypy, wrong], check=False, PYTHONPATH=modules)
+    assert done.returncode == 1, done.stdout + done.stderr
+    assert 'expression has type "float", variable has type "int"' in done.stdout
 
 
 @pytest.mark.parametrize("example", ["read_record.cpp", "cmake/CMakeLists.txt",

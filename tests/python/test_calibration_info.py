@@ -50,6 +50,32 @@ def test_every_member_of_both_classes_is_there():
     assert [m for m in CALVEX_WRITER_MEMBERS if not hasattr(brellix.CalvexWriter, m)] == []
 
 
+# The members the hosts also write: a property pair is a Python property that can be set; an
+# indexed value of the calibration file model is written by SetName(index, value).
+CONTROLLER_WRITTEN = [
+    "TimeOut", "ResetOnOpen", "RestoreMemory", "DataMode", "DataType", "checkSum", "UseAnalog",
+    "CommFastLevel", "lfEnabled", "TempComp", "CollectPeaks", "SensorMonitoring",
+    "SampleFrequency", "SensorAveraging", "FilterClock", "StartUpBuffer", "ActiveFrame",
+    "ControllerVersion",
+]
+CALVEX_WRITER_INDEXED = ["UnbiasedVector", "BiasVectorString", "BigRodLength", "SmallRodLength",
+                         "CalibrationMatrix", "BiasSlope", "AxisRange"]
+
+
+def settable(cls, name):
+    member = vars(cls).get(name)
+    return isinstance(member, property) and member.fset is not None
+
+
+def test_every_written_member_can_be_written():
+    assert [m for m in CONTROLLER_WRITTEN if not settable(brellix.Controller, m)] == []
+    scalars = [m for m in CALVEX_WRITER_MEMBERS
+               if m not in CALVEX_WRITER_INDEXED and m not in ("Load", "Save")]
+    assert [m for m in scalars if not settable(brellix.CalvexWriter, m)] == []
+    assert [m for m in CALVEX_WRITER_INDEXED
+            if not callable(getattr(brellix.CalvexWriter, "Set" + m, None))] == []
+
+
 @pytest.mark.parametrize("options", ["firmware=5.20", "firmware=6.01"])
 def test_stored_information_reads_back(open_sim, tmp_path, options):
     c = open_sim(options)

@@ -1,20 +1,22 @@
 #pragma once
 
-#include "brellix/Controller.h"
+#include "link/ControllerImpl.h"
 
 namespace brellix {
 
 // Reads a Controller's private state in tests.
 struct ControllerInternals {
-  static std::int32_t DataMode(const Controller& c) { return c.dataMode; }
-  static bool Streaming(const Controller& c) { return c.streaming; }
-  static void SetStreaming(Controller& c, bool value) { c.streaming = value; }
-  static void SetDataMode(Controller& c, std::int32_t value) { c.dataMode = value; }
-  static std::int32_t ControllerVersionFlag(const Controller& c) { return c.controllerVersionFlag; }
+  static std::int32_t DataMode(const Controller& c) { return ImplOf(c).dataMode; }
+  static bool Streaming(const Controller& c) { return ImplOf(c).streaming; }
+  static void SetStreaming(Controller& c, bool value) { ImplOf(c).streaming = value; }
+  static void SetDataMode(Controller& c, std::int32_t value) { ImplOf(c).dataMode = value; }
+  static std::int32_t ControllerVersionFlag(const Controller& c) {
+    return ImplOf(c).controllerVersionFlag;
+  }
   // The generation as a restart would have told it.
   static void SetControllerVersionFlag(Controller& c, std::int32_t v) {
-    c.controllerVersionFlag = v;
-    c.generationKnown = true;
+    ImplOf(c).controllerVersionFlag = v;
+    ImplOf(c).generationKnown = true;
   }
 };
 

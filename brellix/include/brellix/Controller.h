@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -17,30 +16,15 @@
 
 namespace brellix {
 
-// The 37-byte calibration information record of one tool frame (config/CalInfoRecord.h).
-struct CalInfoRecord;
-// One running calibration transfer (calibration/CalTransfer.h).
-namespace calibration {
-class CalTransfer;
-}
+// The state and the protocol behind a Controller (a class of the library's own).
+class ControllerImpl;
 
-// A value read from the controller once and kept until the cache is forgotten.
-template <class T>
-struct Known {
-  T value{};
-  bool known = false;
-  void Set(T v) {
-    value = std::move(v);
-    known = true;
-  }
-  void Forget() { known = false; }
-};
-
-// One force/torque sensor controller on one serial port.
+// One force/torque sensor controller on one serial port. Properties are a pair of overloads:
+// `TimeOut()` reads, `TimeOut(v)` writes.
 //
-// This header is the table of contents: each member is defined in the file of the subsystem
-// that owns it (link/, data/, config/, calibration/, microcode/). Properties are a pair of
-// overloads: `TimeOut()` reads, `TimeOut(v)` writes.
+// The object holds only a pointer to its state, which the library keeps to itself: a later
+// release can change that state without changing this class, so programs built against one
+// release run with the next one of the same soname.
 //
 // The members of its automation interface (brellix/ControllerInterface.h) are overrides; the
 // others are this library's additions for C++ hosts.
@@ -63,18 +47,18 @@ class BRELLIX_API Controller final : public ControllerInterface {
   // ---- Controller link (link/Lifecycle.cpp, link/Transaction.cpp) ----
   void OpenPort(const std::string& portName, const std::string& options = "") override;
   void ClosePort() override;
-  double TimeOut() const override { return timeOutSeconds; }
+  double TimeOut() const override;
   void TimeOut(double seconds) override;
   void Purge() override;
   std::string ReadFromPort() override;
-  bool ResetOnOpen() const override { return resetOnOpen; }
-  void ResetOnOpen(bool value) override { resetOnOpen = value; }
-  bool RestoreMemory() const override { return restoreMemory; }
-  void RestoreMemory(bool value) override { restoreMemory = value; }
+  bool ResetOnOpen() const override;
+  void ResetOnOpen(bool value) override;
+  bool RestoreMemory() const override;
+  void RestoreMemory(bool value) override;
   // One command line through the transaction; returns every character received after it.
   // A non-zero timeOut is a read time-out in seconds for this call only.
   std::string SendCommand(const std::string& command, double timeOut = 0.0) override;
-  bool IsPortOpen() const { return portOpen; }
+  bool IsPortOpen() const;
 
   // ---- Bias (data/Bias.cpp) ----
   void Bias() override;
@@ -125,11 +109,11 @@ class BRELLIX_API Controller final : public ControllerInterface {
 
   // ---- Communication and data settings (config/DataSettings.cpp) ----
   // The data format is never read back: these return what was last sent.
-  std::int16_t DataMode() const override { return static_cast<std::int16_t>(dataMode); }
+  std::int16_t DataMode() const override;
   void DataMode(std::int16_t value) override;
-  std::int16_t DataType() const override { return static_cast<std::int16_t>(dataType); }
+  std::int16_t DataType() const override;
   void DataType(std::int16_t value) override;
-  bool checkSum() const override { return checkSumOn; }
+  bool checkSum() const override;
   void checkSum(bool value) override;
   // Asked of the controller once, then cached.
   bool UseAnalog() override;
@@ -145,7 +129,7 @@ class BRELLIX_API Controller final : public ControllerInterface {
   // ---- Versions and generation (config/Versions.cpp) ----
   // This library's own version, "major.minor.patch".
   std::string version() const override;
-  double FirmwareVersion() const override { return firmwareVersion; }
+  double FirmwareVersion() const override;
   std::int16_t ControllerVersion() const override;
   // The generation is the controller's to tell: writing only says so in a message box.
   void ControllerVersion(std::int16_t value) override;
@@ -238,183 +222,32 @@ class BRELLIX_API Controller final : public ControllerInterface {
   void DownloadMatrix(const std::string& fileName, std::int16_t toolFrame = -1) override;
   void Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1) override;
   void Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1) override;
-  bool Supports16BitMatrix() const override { return supports16BitFlag == 1; }
+  bool Supports16BitMatrix() const override;
   // Compares what the controller holds with a calibration file; true when everything matches.
   // The first value that differs is shown in a message box.
   bool VerifyCalibration(const std::string& fileName) override;
-  const CalibrationResult& LastCalibrationResult() const { return calibrationResult; }
+  const CalibrationResult& LastCalibrationResult() const;
 
   // ---- Microcode (microcode/Flash.cpp) ----
   // Replaces the controller's microcode with an S-record file, after a warning the user must
   // answer Yes; writes the upload log (brellix/UploadLogFolder.h). Returns true, also when the
   // user declined or a block did not read back equal: LastFlashResult tells what happened.
   bool FlashMicrocode(const std::string& fileName) override;
-  const FlashResult& LastFlashResult() const { return flashResult; }
+  const FlashResult& LastFlashResult() const;
 
   // The collaborators, for hosts that want to reach them.
-  SerialPort& Port() { return *port; }
-  Clock& TheClock() { return *clock; }
-  UserInterface& Ui() { return *ui; }
+  SerialPort& Port();
+  Clock& TheClock();
+  UserInterface& Ui();
   // Hands the questions, file choices and progress of later members to another user interface
   // (a host that shows them itself); nothing stands for the headless one.
   void Ui(std::shared_ptr<UserInterface> value);
 
  private:
-  // Tests read the object's state through this.
-  friend struct ControllerInternals;
-
-  // ---- link ----
-  void EnsurePortOpen() const;
-  void InitDefaults();
-  // Forget the cached settings of each subsystem (part of InitDefaults).
-  void ForgetDataSettings();
-  void ForgetConfiguration();
-  void HandlePendingInput();
-  std::string SendCommandOnce(const std::string& command, double timeOut, int resendsLeft);
-  std::int16_t ParseErrorCode(const std::string& text) const;
-  // Rethrows `e`, with the hint that another program may hold the device when the controller
-  // seemed silent (or sent records of the wrong shape) while one does.
-  [[noreturn]] void ThrowExplained(const automation::Error& e) const;
-
-  std::unique_ptr<SerialPort> port;
-  std::shared_ptr<Clock> clock;
-  std::shared_ptr<UserInterface> ui;
-
-  bool portOpen = false;
-  // The name the port was last opened with.
-  std::string portName;
-  double timeOutSeconds = 0.0;
-  std::array<std::int32_t, 7> record{};
-  std::int32_t dataMode = 0;
-  bool checkSumOn = false;
-  std::int32_t dataType = 2;
-  std::array<std::string, 8> axisNames;
-  std::array<bool, 8> axisEnabled{true, true, true, true, true, true, false, false};
-  std::int16_t enabledAxisCount = 6;
-  std::string errorMarkerLong;
-  std::string errorMarkerShort;
-  bool streaming = false;
-  std::array<std::int16_t, 13> peakRecord{};  // [1..12]: minima then maxima of FX..TZ
-  bool resetOnOpen = true;
-  bool restoreMemory = true;
-  double firmwareVersion = 0.0;
-  std::int16_t recordAttempts = 0;
-
-  // The firmware generation of this controller, learnt by Reset.
-  std::int32_t controllerVersionFlag = 0;
-  std::int32_t supports16BitFlag = 0;
-  std::int32_t calInfoBaseAddress = 0;
-  bool microcodeCorrupt = false;
-  // True once a restart's banner told the generation; the flags above are assumed until then.
-  bool generationKnown = false;
-
-  // What the last microcode update did (microcode/Flash.cpp).
-  FlashResult flashResult;
-
-  // ---- data fields ----
-  // The record readers (data/Records.cpp, data/Streaming.cpp).
-  void ReadBinaryRecord();
-  void ReadAsciiRecord();
-  std::size_t BinaryRecordLength() const;     // without the checksum byte
-  std::size_t AsciiRecordLength() const;      // a single record after Ctrl-T
-  std::size_t AsciiStreamLineLength() const;  // a streamed line, its terminator included
-  void ParseBinaryRecord(const std::string& rec);
-  void ParseAsciiRecord(const std::string& rec, bool hexStatus);
-  std::string ReadAsciiStreamRecord();
-  std::string ReadAsciiStreamLine(char terminator);
-  std::string ReadBinaryStreamRecord();
-  std::string TakeStreamBytes(std::size_t count);
-  // The data format as this object assumes it, for messages: "ASCII, data type R, axes FX FY
-  // FZ TX TY TZ, narrow fields".
-  std::string AssumedFormat() const;
-  // Refuses a record that does not have the shape of the assumed format; `received` says what
-  // came instead.
-  [[noreturn]] void RefuseRecord(const std::string& received) const;
-  // The first few characters already waiting after a record, where its end must stand.
-  std::string WaitingAfterRecord();
-
-  // Bytes of the binary stream already taken from the port that belong to the next record.
-  std::string streamCarry;
-
-  // The cached communication settings (config/DataSettings.cpp).
-  Known<bool> useAnalog;
-  Known<std::int16_t> commFastLevel;
-  Known<bool> lfEnabledValue;
-
-  // ---- config fields ----
-  // Tests of the configuration read and set this state.
-  friend struct ConfigInternals;
-
-  // Processing settings and monitoring (config/ProcessingSettings.cpp).
-  std::int16_t ParseAckValue(const std::string& reply, int byteCount) const;
-  void ApplyStartupSettings();
-  static std::string NextToken(std::string& text, char separator);
-  void ForceMonitoringOff();
-  bool ReadMonitoringState();
-
-  // Reset (config/Reset.cpp).
-  std::string ResetController(bool afterMicrocodeUpdate);
-  std::string RepairMicrocode(bool afterMicrocodeUpdate);
-  std::uint32_t ScanStartupError(const std::string& line);
-  void AcknowledgeNvramCorrupted();
-
-  // Calibration information (config/CalibrationInfo.cpp).
-  void ReadCalibrationInfo();
-  void ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record);
-  std::string ReadUntilChar(char c);
-  std::string ReadDelimitedValue(char start, char end);
-  // Storing the record (config/StoreCalInfo.cpp).
-  void StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record);
-  // Refuses a store before anything is sent while no restart told the generation: the record
-  // would be written to the wrong place of an older controller's memory.
-  void RequireGenerationToStore() const;
-
-  // Reading the matrix back (calibration/Readback.cpp): into calMatrix from the dump of the data
-  // mode the object is in.
-  void LoadCalibrationInfo();
-  std::array<std::array<double, 8>, 6> ReadMatrixText();
-  std::array<std::array<double, 8>, 6> ReadMatrixBinary();
-
-  // Calibration transfer (calibration/Download.cpp).
-  enum class MatrixEncoding { ByFile, Integer, Floating };
-  void Download(const std::string& fileName, std::int16_t toolFrame, MatrixEncoding encoding);
-  // Brings a controller whose matrix download stopped halfway back to its command lines.
-  void EndStoppedDownload();
-  // A transfer on this controller's port, clock, user interface and generation; its boxes carry
-  // `title`.
-  std::unique_ptr<calibration::CalTransfer> StartTransfer(const std::string& title);
-  CalibrationResult calibrationResult;
-
-  Known<bool> tempComp;
-  Known<bool> collectPeaks;
-  Known<bool> sensorMonitoring;
-  Known<std::int16_t> sampleFrequency;
-  Known<std::int16_t> sensorAveraging;
-  Known<std::int16_t> filterClock;
-  Known<std::string> startUpBuffer;
-
-  Known<std::int16_t> activeFrame;
-  Known<std::string> frameName;
-  // The transform and matrix caches of the active frame belong to their readers; selecting
-  // another frame or reloading the permanent memory forgets them here.
-  bool toolFrameDataKnown = false;
-  bool calMatrixKnown = false;
-  // The active frame's transform as the controller reports it: translations X, Y, Z, then
-  // rotations X, Y, Z (config/ToolFrameTransforms.cpp).
-  std::array<std::int16_t, 6> toolFrameData{};
-  // The active frame's calibration matrix: rows FX..TZ, columns gauges 0..7.
-  std::array<std::array<double, 8>, 6> calMatrix{};
-
-  // The calibration information of the active frame, valid while calInfoKnown.
-  double countsPerForce = 0.0;
-  double countsPerTorque = 0.0;
-  double maxForce = 0.0;
-  double maxTorque = 0.0;
-  std::string serialNumber;
-  std::string forceUnits;
-  std::string torqueUnits;
-  std::string distanceUnits;
-  bool calInfoKnown = false;
+  std::unique_ptr<ControllerImpl> impl;
+  // The library's own tests reach the state through these (link/ControllerImpl.h).
+  friend ControllerImpl& ImplOf(Controller& controller) noexcept;
+  friend const ControllerImpl& ImplOf(const Controller& controller) noexcept;
 };
 
 }  // namespace brellix
