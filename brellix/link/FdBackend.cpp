@@ -101,6 +101,15 @@ bool FdBackend::HungUp(short revents) {
   return false;
 }
 
+bool FdBackend::WaitWhenDead(double seconds) {
+  if (!goneReason_.empty()) {
+    TellDeviceGone(goneReason_);
+    return false;
+  }
+  ::poll(nullptr, 0, PollMilliseconds(seconds));
+  return true;
+}
+
 bool FdBackend::Write(std::string_view bytes) {
   using Steady = std::chrono::steady_clock;
   const auto stallLimit = std::chrono::duration_cast<Steady::duration>(
@@ -175,7 +184,7 @@ std::optional<std::size_t> FdBackend::Waiting() {
 }
 
 bool FdBackend::WaitForInput(double seconds) {
-  if (dead_) return false;
+  if (dead_) return WaitWhenDead(seconds);
   pollfd p{fd_, POLLIN, 0};
   ++calls_.polls;
   int r = ::poll(&p, 1, PollMilliseconds(seconds));
@@ -183,10 +192,10 @@ bool FdBackend::WaitForInput(double seconds) {
   if (r < 0) {
     // poll itself failing would fail the same way at once on every try.
     dead_ = true;
-    return false;
+    return WaitWhenDead(seconds);
   }
   // A hang-up with input still waiting: the input is read first, and the read finds the end.
-  if ((p.revents & POLLIN) == 0 && HungUp(p.revents)) return false;
+  if ((p.revents & POLLIN) == 0 && HungUp(p.revents)) return WaitWhenDead(seconds);
   return true;
 }
 

@@ -35,8 +35,9 @@ class FdBackend : public PortBackend {
 
   // False once the line has failed: nothing more can be read or written.
   bool Connected() const { return !dead_; }
-  // Set once a hang-up, an end of file or an error that means the device has gone was met.
-  std::string GoneReason() const override { return goneReason_; }
+  // Why the device has gone, once a hang-up, an end of the line or an error that means so was
+  // met; empty otherwise, a line that failed in another way among them.
+  const std::string& GoneReason() const { return goneReason_; }
 
  protected:
   explicit FdBackend(int fd) : fd_(fd) {}
@@ -56,6 +57,9 @@ class FdBackend : public PortBackend {
   void Gone(std::string why);
   // After a poll that found no event asked for: the hang-up or the error it reported, if any.
   bool HungUp(short revents);
+  // The wait of a line that has failed: false, with the reason told, when its device has gone;
+  // otherwise the time passes as on a silent line.
+  bool WaitWhenDead(double seconds);
 
   int fd_;
   bool dead_ = false;

@@ -43,21 +43,23 @@ class SimConnection : public PortBackend {
 
   bool WaitForInput(double seconds) override {
     double now = clock_->Now();
-    if (model_->Gone()) return false;
+    if (model_->Gone()) return Gone();
     std::optional<double> next = model_->NextOutputTime();
     if (next && *next <= now) return true;
     double wait = next ? std::min(*next - now, seconds) : seconds;
     if (wait > 0) clock_->Pause(wait);
-    return !model_->Gone();
+    return model_->Gone() ? Gone() : true;
   }
 
   void Discard() override { model_->TakeOutput(clock_->Now()); }
 
-  std::string GoneReason() const override {
-    return model_->Gone() ? "the simulated device was pulled (fault gone)" : std::string();
+ private:
+  // Nothing can arrive any more: the port reports the device gone.
+  static bool Gone() {
+    TellDeviceGone("the simulated device was pulled (fault gone)");
+    return false;
   }
 
- private:
   std::shared_ptr<ControllerModel> model_;
   std::shared_ptr<Clock> clock_;
 };

@@ -24,7 +24,7 @@ struct FakeLine {
   std::string written;
   bool alive = true;
   bool writesFail = false;
-  std::string goneReason;      // set: the device has gone, and the backend says why
+  std::string goneReason;      // what the backend tells of why, once it is not alive
   bool countsWaiting = false;  // the backend can tell how much waits without reading it
   int readCalls = 0;
   int countCalls = 0;
@@ -69,7 +69,10 @@ class FakeBackend : public PortBackend {
   // Moves the clock to the next arrival, or by the whole wait when none comes sooner.
   bool WaitForInput(double seconds) override {
     ++line_->waitCalls;
-    if (!line_->alive) return false;
+    if (!line_->alive) {
+      if (!line_->goneReason.empty()) TellDeviceGone(line_->goneReason);
+      return false;
+    }
     double now = line_->clock->Now();
     double until = now + seconds;
     if (!line_->arrivals.empty() && line_->arrivals.begin()->first < until)
@@ -77,7 +80,6 @@ class FakeBackend : public PortBackend {
     line_->clock->Pause(until - now);
     return true;
   }
-  std::string GoneReason() const override { return line_->goneReason; }
   void Discard() override {
     ++line_->discards;
     double now = line_->clock->Now();
@@ -307,12 +309,17 @@ TEST_F(PortOnFakeLine, WaitForInputBlocksUntilTheCountHasComeOrTheTimeIsUp) {
   }
 }
 
-TEST_F(PortOnFakeLine, WaitForInputOnADeadLineStillTakesTheWholeTime) {
+// A line that can bring nothing more ends a wait for more than it holds at once, with the error
+// that the device has gone; what it holds is there without a wait.
+TEST_F(PortOnFakeLine, WaitForInputOnALineThatHasGoneWaitsForNothing) {
   line->Arrive(0.0, "a");
   Open();
   line->alive = false;
-  EXPECT_EQ(port.WaitForInput(2, 0.3, *clock), 1);
-  EXPECT_NEAR(clock->Now(), 0.3, 1e-9);
+  EXPECT_EQ(port.WaitForInput(1, 0.3, *clock), 1);
+  const automation::Error e = testing::ErrorOf([&] { port.WaitForInput(2, 0.3, *clock); });
+  EXPECT_EQ(e.Number(), errc::kDeviceGone);
+  EXPECT_EQ(e.Detail(), "the connection said that nothing more can arrive");
+  EXPECT_DOUBLE_EQ(clock->Now(), 0.0);
 }
 
 // A port of someone else's that knows only the thirteen operations still waits correctly:
@@ -416,16 +423,20 @@ TEST_F(PortOnFakeLine, PurgeBuffersDropsBufferedAndWaitingInput) {
 }
 
 // A caller reading in a loop on a dead line must wait the time-out, not spin through reads.
-TEST_F(PortOnFakeLine, ADeadLineIsSilentForTheWholeTimeOut) {
+// A caller reading in a loop from a line that has gone gets the error every time, at once,
+// never an empty read to try again; a read that needs more than the line held fails too.
+TEST_F(PortOnFakeLine, AReadLoopOnALineThatHasGoneGetsTheErrorEveryTime) {
   line->Arrive(0.0, "ab");
   Open();
   line->alive = false;
   port.SetTimeout(200);
-  EXPECT_EQ(port.Read(5), "ab");
-  EXPECT_NEAR(clock->Now(), 0.2, 1e-9);
-  EXPECT_EQ(port.ReadByte(), -1);
-  EXPECT_NEAR(clock->Now(), 0.4, 1e-9);
-  EXPECT_LE(line->waitCalls, 4);
+  EXPECT_EQ(testing::ErrorOf([&] { port.Read(5); }).Number(), errc::kDeviceGone);
+  EXPECT_EQ(port.Read(2), "ab") << "what came stays to be read";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(testing::ErrorOf([&] { port.ReadByte(); }).Number(), errc::kDeviceGone);
+  }
+  EXPECT_DOUBLE_EQ(clock->Now(), 0.0);
+  EXPECT_EQ(line->waitCalls, 1) << "the line is not asked again once it has said so";
 }
 
 // A device that has gone: what came before is still read, then every call fails at once with

@@ -15,10 +15,10 @@ namespace brellix {
 //   anything else      a serial device or pseudo-terminal through termios
 // Input is buffered inside the port, so reading a reply one character at a time costs a
 // system call per arriving burst, not per character.
-// Once the backend finds the device gone (PortBackend::GoneReason), every write, and every read
-// or count that has nothing buffered left to give, fails at once with the error that names the
-// port and says so (kDeviceGone) instead of waiting out its time-out as a silent line would;
-// Close and a new Open start afresh.
+// Once the backend says its device has gone (its WaitForInput answers false), every write, every
+// read that needs more than the port holds, and every count with nothing held, fails at once
+// with the error that names the port and says so (kDeviceGone) instead of waiting out its
+// time-out as a silent line would; Close and a new Open start afresh.
 class BRELLIX_API Port : public SerialPort {
  public:
   explicit Port(std::shared_ptr<Clock> clock = RealClock());
@@ -52,17 +52,12 @@ class BRELLIX_API Port : public SerialPort {
 
  private:
   bool Fill(double deadline);
-  // Fails with the device-gone error when the backend has found its device gone.
-  void ThrowIfGone() const;
-  // Sends `bytes`; false when they did not go, with the device still there.
-  bool Send(std::string_view bytes);
   // Appends what the backend has, after dropping what was read already; returns the count.
   std::size_t TakeArrived();
   std::size_t Buffered() const { return input_.size() - inputHead_; }
 
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<PortBackend> backend_;
-  std::string name_;  // as it was opened, for the errors
   std::string input_;
   std::size_t inputHead_ = 0;
   int timeoutMs_ = 350;

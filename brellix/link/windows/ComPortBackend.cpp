@@ -275,7 +275,17 @@ std::size_t ComPortBackend::ReadAvailable(std::string& into) {
 }
 
 bool ComPortBackend::WaitForInput(double seconds) {
-  if (dead_) return false;
+  if (!dead_ && WaitOnPort(seconds)) return true;
+  if (!goneReason_.empty()) {
+    TellDeviceGone(goneReason_);
+    return false;
+  }
+  // A port that failed in another way: the time passes as on a quiet line.
+  Sleep(WaitMilliseconds(seconds));
+  return true;
+}
+
+bool ComPortBackend::WaitOnPort(double seconds) {
   const long before = DriverCount();
   if (before != 0) return before > 0;
   // EV_RXCHAR fires for a byte that arrives after the wait began; one that came between the

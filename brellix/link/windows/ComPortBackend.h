@@ -31,9 +31,6 @@ class ComPortBackend : public PortBackend {
   // The driver's count (ClearCommError), so that an idle line's check reads nothing.
   std::optional<std::size_t> Waiting() override;
   void Discard() override;
-  // Set once the driver's status cannot be had any more (ClearCommError fails), or a read or a
-  // write fails the way a port whose adapter was pulled out does.
-  std::string GoneReason() const override { return goneReason_; }
 
   // How long a write may take before it is given up as failed.
   static constexpr DWORD kWriteLimitMs = 10000;
@@ -42,6 +39,8 @@ class ComPortBackend : public PortBackend {
   explicit ComPortBackend(HANDLE handle);
   // Bytes the driver holds, or -1 when the port is gone.
   long DriverCount();
+  // The wait on the driver: false once the port has failed.
+  bool WaitOnPort(double seconds);
   // Ends the pending WaitCommEvent and waits until the driver has let go of its OVERLAPPED.
   void CancelWait();
   // The port is dead after `what` failed with `error`; gone, with the reason, when the error is
@@ -55,6 +54,8 @@ class ComPortBackend : public PortBackend {
   OVERLAPPED wait_{};
   DWORD waitMask_ = 0;
   bool dead_ = false;
+  // Set once the driver's status cannot be had any more (ClearCommError fails), or a read or a
+  // write fails the way a port whose adapter was pulled out does; told with the wait's false.
   std::string goneReason_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -240,12 +241,15 @@ std::size_t SocketBackend::ReadAvailable(std::string& into) {
 }
 
 bool SocketBackend::WaitForInput(double seconds) {
-  if (dead_) return false;
   // A closed connection reads as ready; ReadAvailable then finds it gone.
-  if (Ready(socket_, false, seconds) < 0) {
-    CallFailed("waiting for input", PendingError(socket_));
+  if (!dead_ && Ready(socket_, false, seconds) >= 0) return true;
+  if (!dead_) CallFailed("waiting for input", PendingError(socket_));
+  if (!goneReason_.empty()) {
+    TellDeviceGone(goneReason_);
     return false;
   }
+  // A connection that failed in another way: the time passes as on a quiet line.
+  Sleep(static_cast<DWORD>(std::ceil(std::clamp(seconds, 0.0, 86400.0) * 1000.0)));
   return true;
 }
 

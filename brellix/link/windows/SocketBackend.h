@@ -30,8 +30,6 @@ class SocketBackend : public PortBackend {
   bool WaitForInput(double seconds) override;
   // TCP cannot take back what was sent: drops only what has arrived.
   void Discard() override;
-  // Set once the device server closed the connection or it was reset or aborted.
-  std::string GoneReason() const override { return goneReason_; }
 
  private:
   explicit SocketBackend(SOCKET socket) : socket_(socket) {}
@@ -41,6 +39,8 @@ class SocketBackend : public PortBackend {
 
   SOCKET socket_;
   bool dead_ = false;
+  // Set once the device server closed the connection or it was reset or aborted; told with the
+  // wait's false.
   std::string goneReason_;
 };
 
