@@ -35,9 +35,6 @@ class FdBackend : public PortBackend {
 
   // False once the line has failed: nothing more can be read or written.
   bool Connected() const { return !dead_; }
-  // Why the device has gone, once a hang-up, an end of the line or an error that means so was
-  // met; empty otherwise, a line that failed in another way among them.
-  const std::string& GoneReason() const { return goneReason_; }
 
  protected:
   explicit FdBackend(int fd) : fd_(fd) {}
@@ -63,6 +60,8 @@ class FdBackend : public PortBackend {
 
   int fd_;
   bool dead_ = false;
+  // Why the device has gone, once a hang-up, an end of the line or an error that means so was
+  // met; empty otherwise, a line that failed in another way among them.
   std::string goneReason_;
   double writeStallSeconds_ = 10.0;
   SystemCalls calls_;
