@@ -5,8 +5,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The Windows build, cross-compiled with mingw-w64 and tested under wine.
 WINDOWS_BUILD := build/windows
 WINDOWS_JOBS ?= $(shell j=$(JOBS); [ $$j -gt 8 ] && j=8; echo $$j)
+# make fuzz: how long each fuzz target runs, and how many run at once.
+FUZZ_SECONDS ?= 600
+FUZZ_PARALLEL ?= 4
 
-.PHONY: all deps configure build test bench demo asan clean format windows test-windows package-windows
+.PHONY: all deps configure build test bench demo asan fuzz clean format windows test-windows \
+	package-windows
 
 all: build
 
@@ -33,6 +37,9 @@ demo: build
 
 asan:
 	@$(MAKE) test PRESET=asan
+
+fuzz: build
+	@./scripts/fuzz $(BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
 windows: deps
 	@cmake --preset windows >/dev/null

@@ -1,6 +1,7 @@
 #include "calibration/CalTransfer.h"
 
 #include "automation/Error.h"
+#include "brellix/ErrorNumbers.h"
 #include "brellix/UnlockCode.h"
 #include "brellix/WireBytes.h"
 #include "config/ReplyText.h"
@@ -114,6 +115,8 @@ void CalTransfer::SendByteEchoed(std::uint8_t value) {
     Note("the port failed while byte " + ByteText(value) + " of " + sending +
          " was being echoed: " + e.Description());
     transferError = true;
+    // A device that has gone takes no further step: the transfer ends here, with its error.
+    if (e.Number() == errc::kDeviceGone) throw;
     return;
   }
   if (echo == value) {

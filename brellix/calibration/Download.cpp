@@ -1,5 +1,6 @@
 // Downloading a calibration file into the controller.
 #include "automation/Error.h"
+#include "brellix/WireBytes.h"
 #include "calibration/CalvexFactory.h"
 #include "calibration/FormProgress.h"
 #include "config/CalInfoFromFile.h"
@@ -15,6 +16,19 @@ std::unique_ptr<calibration::CalTransfer> ControllerImpl::StartTransfer(const st
   transfer->messageTitle = title;
   transfer->BindCalPort(*port);
   return transfer;
+}
+
+void ControllerImpl::EndStoppedDownload() {
+  // A download that stopped halfway leaves the controller taking bytes, not lines, until a byte
+  // that is not the acknowledgement it waits for ends the download with a report. Two carriage
+  // returns end it whether it waits for a byte or for its acknowledgement, and are empty
+  // command lines where it had ended already; what it says to them is dropped, so that the
+  // steps after the transfer find it at its prompt.
+  for (int i = 0; i < 2; ++i) {
+    port->WriteString(std::string(1, wire::kCr));
+    clock->Pause(0.3);
+  }
+  Purge();
 }
 
 void ControllerImpl::DownloadMatrix(const std::string& fileName, std::int16_t toolFrame) {
@@ -76,6 +90,7 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
     calibrationResult.transferFailed = transfer->transferError;
     calibrationResult.transferLog = transfer->transferLog;
   }
+  if (calibrationResult.transferFailed) EndStoppedDownload();
   activeFrame.Forget();
 
   clock->Pause(0.35);

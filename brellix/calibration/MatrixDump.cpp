@@ -19,6 +19,15 @@ constexpr int kEntries = 48;
                                                std::to_string(kEntries) + " matrix entries");
 }
 
+// A line of the dump whose digits do not make its sixteen entries of four: a digit was lost or
+// added on the line.
+[[noreturn]] void Garbled(int entries) {
+  throw errors::CalInfoUnreadable().WithDetail(
+      "a line of the controller's matrix dump (QC) was garbled: its digits do not make the "
+      "sixteen entries of four after entry " +
+      std::to_string(entries));
+}
+
 // Where the scale of a "DS" dump starts: two characters after its first "=".
 std::size_t ScaleAt(std::string_view dump) {
   const std::size_t equals = dump.find('=');
@@ -82,6 +91,11 @@ CalMatrix ReadTextMatrixDump(std::string_view dump, std::int16_t scale) {
           // A line that ends early runs into the next label: its entries are missing, and the
           // label's letters are no digits of them.
           if (pos >= dump.size() || dump[pos] == ':') Incomplete(entries);
+          // An entry never goes on past its line's end: one that does lost a digit on the line,
+          // and every entry after it would be read shifted.
+          if (digits > 0 && (dump[pos] == wire::kCr || dump[pos] == wire::kLf)) {
+            Garbled(entries);
+          }
           const int digit = HexValue(dump[pos++]);
           if (digit < 0) continue;
           value = value << 4 | static_cast<unsigned>(digit);
@@ -92,6 +106,10 @@ CalMatrix ReadTextMatrixDump(std::string_view dump, std::int16_t scale) {
             static_cast<double>(scale);
         ++entries;
       }
+    }
+    // Nor does a line hold a digit more than its sixteen entries.
+    for (; pos < dump.size() && dump[pos] != wire::kCr && dump[pos] != ':'; ++pos) {
+      if (HexValue(dump[pos]) >= 0) Garbled(entries);
     }
   }
   return matrix;

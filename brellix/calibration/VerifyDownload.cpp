@@ -108,6 +108,9 @@ bool VerifyDownload(CalTransfer& t, ProgressView& progress) {
     t.WaitForQuiet(0.3);
     t.transferLog.clear();
     t.Log(t.calPort->Read(t.calPort->InputCount()));
+    // A dump cut short by a device that has gone is reported as that, not as values missing
+    // from it: asked once its input is all taken, the port raises the error that says so.
+    t.calPort->InputCount();
     t.Yield();
     return true;
   };

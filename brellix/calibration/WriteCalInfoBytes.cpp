@@ -63,25 +63,10 @@ class Transcript {
   std::string text_;
 };
 
-}  // namespace
-
-void WriteCalInfoBytes(CalTransfer& t, std::int16_t frame, bool lineFeedsOn,
-                       ProgressView& progress) {
+// Every byte of the image through the editor, each written as two digits and confirmed.
+void WriteBytes(CalTransfer& t, const CalInfoRecord& image, Transcript& transcript,
+                ProgressView& progress) {
   SerialPort& port = *t.calPort;
-  Transcript transcript(port, frame);
-  progress.SetMaximum(37);
-  progress.SetMinimum(0);
-  progress.SetValue(0);
-
-  CalInfoRecord image = t.calInfoToStore;
-  image.bytes[CalInfoRecord::kChecksum] = image.Sum();
-  const auto address = static_cast<std::uint32_t>(frame * 37 + t.generation.calInfoBaseAddress);
-  const std::string command = "ED" + config::Hex(address) + wire::kCr;
-  port.WriteString(command);
-  port.Read(static_cast<std::int32_t>(command.size() + 2));  // the echo, ACK and CR
-  if (lineFeedsOn) transcript.Read(2);
-  t.Pause(0.35);
-
   for (std::size_t i = 0; i < CalInfoRecord::kSize; ++i) {
     transcript.AtByte(i);
     std::string h = config::Hex(image.bytes[i]);
@@ -107,6 +92,37 @@ void WriteCalInfoBytes(CalTransfer& t, std::int16_t frame, bool lineFeedsOn,
     CalTransfer::StepProgress(progress);
     progress.SetLabel(LabelFor(i));
     t.Yield();
+  }
+}
+
+}  // namespace
+
+void WriteCalInfoBytes(CalTransfer& t, std::int16_t frame, bool lineFeedsOn,
+                       ProgressView& progress) {
+  SerialPort& port = *t.calPort;
+  Transcript transcript(port, frame);
+  progress.SetMaximum(37);
+  progress.SetMinimum(0);
+  progress.SetValue(0);
+
+  CalInfoRecord image = t.calInfoToStore;
+  image.bytes[CalInfoRecord::kChecksum] = image.Sum();
+  const auto address = static_cast<std::uint32_t>(frame * 37 + t.generation.calInfoBaseAddress);
+  const std::string command = "ED" + config::Hex(address) + wire::kCr;
+  port.WriteString(command);
+  port.Read(static_cast<std::int32_t>(command.size() + 2));  // the echo, ACK and CR
+  if (lineFeedsOn) transcript.Read(2);
+  t.Pause(0.35);
+
+  try {
+    WriteBytes(t, image, transcript, progress);
+  } catch (const automation::Error&) {
+    // The controller would take the next command line as bytes to edit: leave the editor, and
+    // drop what it says to that, before the failure goes on.
+    port.WriteByte('Q');
+    t.Pause(0.35);
+    port.PurgeBuffers(15);
+    throw;
   }
   transcript.AtByte(CalInfoRecord::kSize);
   port.WriteByte('Q');  // leaves the editor

@@ -12,6 +12,9 @@
 namespace brellix {
 namespace {
 
+// How often the memory editor is read for a record whose checksum fails.
+constexpr int kCalInfoReads = 2;
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -58,10 +61,22 @@ std::string ControllerImpl::ReadDelimitedValue(char start, char end) {
     if (c.empty()) throw errors::NotResponding(errors::Silence::kCalInfo);
     return c[0];
   };
-  for (std::size_t n = 0; readOne(n) != start; ++n) {
+  // A separator lost or changed on the line would join two values into one, or skip one: the
+  // value read then would be another's, so a value that runs over a separator is refused.
+  std::string skipped;
+  for (char c = readOne(0); c != start; c = readOne(skipped.size())) {
+    if (c == end) {
+      throw errors::Garbled("a value ended before its '" + std::string(1, start) + "'");
+    }
+    skipped += c;
   }
   std::string value;
-  for (char c = readOne(0); c != end; c = readOne(value.size())) value += c;
+  for (char c = readOne(0); c != end; c = readOne(value.size())) {
+    if (c == start || c == wire::kNak || (end != wire::kCr && (c == wire::kCr || c == wire::kLf))) {
+      throw errors::Garbled("the value \"" + value + "\" ran on past its end");
+    }
+    value += c;
+  }
   return value;
 }
 
@@ -143,30 +158,46 @@ void ControllerImpl::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record
       lfEnabled(lineFeeds);
       SensorMonitoring(monitoring);
     } catch (const automation::Error& e) {
+      // A device that has gone is no record that could not be read: that error says more.
+      if (e.Number() == errc::kDeviceGone) throw;
       // The one text of this failure, and what made it fail.
       throw errors::CalInfoUnreadable().WithDetail(e.Message());
     }
     return;
   }
 
-  // Older controllers: the record's bytes, one address at a time through the memory editor.
+  // Older controllers: the record's bytes, one address at a time through the memory editor. A
+  // record whose checksum fails may have been garbled on its way here: it is read once more
+  // before it counts as lost.
   const auto address = static_cast<std::uint32_t>(calInfoBaseAddress + 37 * frame);
   const std::string line = "ED" + config::Hex(address) + wire::kCr;
-  port->WriteString(line);
-  port->Read(static_cast<std::int32_t>(line.size()));  // its echo
   CalInfoRecord read = record;
-  for (std::size_t i = 0; i < CalInfoRecord::kSize; ++i) {
-    ReadUntilChar(':');
-    if (port->Read(1).empty()) throw errors::NotResponding(errors::Silence::kCalInfo);
-    std::string two = port->Read(2);
-    if (two.size() < 2) throw errors::NotResponding(errors::Silence::kCalInfo);
-    read.bytes[i] = static_cast<std::uint8_t>(HexDigit(two[0]) * 16 + HexDigit(two[1]));
-    port->WriteByte(wire::kCr);  // on to the next address
-    clock->Pause(0.01);
+  for (int attempt = 1; attempt <= kCalInfoReads; ++attempt) {
+    port->WriteString(line);
+    port->Read(static_cast<std::int32_t>(line.size()));  // its echo
+    try {
+      for (std::size_t i = 0; i < CalInfoRecord::kSize; ++i) {
+        ReadUntilChar(':');
+        if (port->Read(1).empty()) throw errors::NotResponding(errors::Silence::kCalInfo);
+        std::string two = port->Read(2);
+        if (two.size() < 2) throw errors::NotResponding(errors::Silence::kCalInfo);
+        read.bytes[i] = static_cast<std::uint8_t>(HexDigit(two[0]) * 16 + HexDigit(two[1]));
+        port->WriteByte(wire::kCr);  // on to the next address
+        clock->Pause(0.01);
+      }
+    } catch (const automation::Error&) {
+      // The controller would take the next command line as bytes to edit: leave the editor,
+      // and drop what it says to that, before the failure goes on.
+      port->WriteByte('q');
+      clock->Pause(0.35);
+      Purge();
+      throw;
+    }
+    clock->Pause(0.35);
+    port->WriteByte('q');  // leave the editor
+    ReadUntilChar(wire::kPrompt);
+    if (read.ChecksumMatches()) break;
   }
-  clock->Pause(0.35);
-  port->WriteByte('q');  // leave the editor
-  ReadUntilChar(wire::kPrompt);
   DataMode(mode);
   lfEnabled(lineFeeds);
   SensorMonitoring(monitoring);

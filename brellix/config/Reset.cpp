@@ -16,8 +16,20 @@ namespace {
 
 const std::string kNvramCorrupted = "!! NVRAM corrupted !!";
 // A banner or start-up output that keeps coming without its prompt is not a controller
-// starting up; the reset gives up after this much of it.
+// starting up; the reset gives up after this much of it, or after this long.
 constexpr std::size_t kMaxStartupOutput = limits::kReply;
+constexpr double kMaxStartupSeconds = 5.0;
+// Restarts sent before a controller that answers without its banner is given up.
+constexpr int kRestarts = 2;
+
+// Where "Version " stands in the text from `from` on, when a version number follows it; npos
+// when there is none, or when what follows is no number (a digit lost on the line).
+std::size_t FirmwareVersionAt(const std::string& text, std::size_t from) {
+  std::size_t at = text.find("Version ", from);
+  if (at == std::string::npos || at + 8 >= text.size()) return std::string::npos;
+  const char first = text[at + 8];
+  return first >= '0' && first <= '9' ? at : std::string::npos;
+}
 
 }  // namespace
 
@@ -40,9 +52,6 @@ std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
   clock->Pause(0.2);
   InitDefaults();
 
-  port->WriteByte(wire::kCtrlW);
-  if (port->InputCount() == 0) clock->Pause(0.2);
-
   // The banner, up to the first prompt.
   std::string text;
   bool nvramSeen = false;
@@ -57,39 +66,52 @@ std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
     AcknowledgeNvramCorrupted();
     nvramSeen = true;
   };
-  while (true) {
-    if (text.size() > kMaxStartupOutput) {
-      throw errors::Flooded(errors::Silence::kReset, text.size(), "the prompt after its banner");
-    }
-    std::string ch = port->Read(1);
-    if (ch.empty()) {
-      clock->Pause(0.2);
-      if (port->InputCount() == 0) throw errors::NotResponding(errors::Silence::kReset);
-      continue;
-    }
-    text += ch;
-    noteCorruption(true);
-    if (ch[0] == wire::kCtrlW) {
-      // The reset character came back: only the boot loader is running, unless the controller
-      // stopped to report its memory.
-      for (std::string more = port->Read(1); !more.empty(); more = port->Read(1)) {
-        text += more;
-        if (text.size() > kMaxStartupOutput) break;
+  std::size_t version = std::string::npos;
+  for (int restart = 1;; ++restart) {
+    port->WriteByte(wire::kCtrlW);
+    if (port->InputCount() == 0) clock->Pause(0.2);
+    const std::size_t bannerStart = text.size();
+    while (true) {
+      if (text.size() - bannerStart > kMaxStartupOutput) {
+        throw errors::Flooded(errors::Silence::kReset, text.size() - bannerStart,
+                              "the prompt after its banner");
       }
-      if (text.find(kNvramCorrupted) == std::string::npos) {
-        return RepairMicrocode(afterMicrocodeUpdate);
+      std::string ch = port->Read(1);
+      if (ch.empty()) {
+        clock->Pause(0.2);
+        if (port->InputCount() == 0) throw errors::NotResponding(errors::Silence::kReset);
+        continue;
       }
-      noteCorruption(false);
-      continue;
+      text += ch;
+      noteCorruption(true);
+      if (ch[0] == wire::kCtrlW) {
+        // The reset character came back: only the boot loader is running, unless the
+        // controller stopped to report its memory.
+        for (std::string more = port->Read(1); !more.empty(); more = port->Read(1)) {
+          text += more;
+          if (text.size() - bannerStart > kMaxStartupOutput) break;
+        }
+        if (text.find(kNvramCorrupted) == std::string::npos) {
+          return RepairMicrocode(afterMicrocodeUpdate);
+        }
+        noteCorruption(false);
+        continue;
+      }
+      if (ch[0] == wire::kPrompt) break;
     }
-    if (ch[0] == wire::kPrompt) break;
+    version = FirmwareVersionAt(text, bannerStart);
+    if (version != std::string::npos) break;
+    if (restart == kRestarts) {
+      throw automation::RuntimeError(automation::runtime::kSubscriptOutOfRange)
+          .WithDetail("the controller answered " + std::to_string(kRestarts) +
+                      " restarts without a banner that tells its firmware version");
+    }
+    // What came up to the prompt was no banner: the controller took the reset character in
+    // another mode (a download waiting for its acknowledgement ends with a report there), or
+    // the banner was garbled on the line. One more restart finds it started afresh.
   }
 
   // The firmware version, and with it the generation.
-  std::size_t version = text.find("Version ");
-  if (version == std::string::npos) {
-    throw automation::RuntimeError(automation::runtime::kSubscriptOutOfRange);
-  }
   std::string_view number = std::string_view(text).substr(version + 8);
   number = number.substr(0, number.find(wire::kCr));
   firmwareVersion = config::LeadingNumber(number);
@@ -108,11 +130,12 @@ std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
   bool startupErrorSeen = false;
   std::int32_t waiting = port->InputCount();
   std::size_t startupLength = 0;
+  const double startupBegun = clock->Now();
   while (waiting > 0) {
     std::string line;
     char ch = 0;
     do {
-      if (startupLength > kMaxStartupOutput) {
+      if (startupLength > kMaxStartupOutput || clock->Now() - startupBegun > kMaxStartupSeconds) {
         throw errors::Flooded(errors::Silence::kReset, startupLength,
                               "a pause after its start-up output");
       }

@@ -20,9 +20,10 @@ bool GoodChecksum(std::string_view rec) {
 }
 
 // Completes an error report met in the stream: single bytes until it holds the prompt, which
-// a controller that left streaming to report always sends.
-void ReadReportToPrompt(SerialPort& port, std::string& report) {
-  for (std::size_t extra = 0; report.find(wire::kPrompt) == std::string::npos; ++extra) {
+// a controller that left streaming to report always sends, from `text` on (what comes before,
+// the code of a binary report, may be any byte, the prompt's among them).
+void ReadReportToPrompt(SerialPort& port, std::string& report, std::size_t text = 0) {
+  for (std::size_t extra = 0; report.find(wire::kPrompt, text) == std::string::npos; ++extra) {
     if (extra > kShortText) {
       throw errors::Flooded(errors::Silence::kController, extra, "the prompt that ends its report");
     }
@@ -62,6 +63,10 @@ std::size_t ControllerImpl::AsciiStreamLineLength() const {
 void ControllerImpl::StartStreaming() {
   // ReadStreaming needs the line-feed setting and cannot ask for it once the stream runs.
   lfEnabled();
+  // What waits from before (the rest of a stream the controller kept sending, a report) is not
+  // the answer to "QS": a report is raised and the rest dropped, as before a command line. A
+  // stream already running is started again as it is.
+  if (!streaming) HandlePendingInput();
   streaming = true;
   streamCarry.clear();
   port->WriteString(std::string("QS") + wire::kCr);
@@ -167,10 +172,12 @@ std::string ControllerImpl::ReadBinaryStreamRecord() {
     }
     const int code = wire::Byte(report[3]);
     if (code >= 100 && code <= 150) {
-      ReadReportToPrompt(*port, report);
+      // NAK, "E" and the two bytes of the code come before the report's text and its prompt.
+      constexpr std::size_t kText = 4;
+      ReadReportToPrompt(*port, report, kText);
       streaming = false;
-      report.erase(report.find(wire::kPrompt) + 1);
-      throw errors::ControllerReport(code, "E" + std::to_string(code) + report.substr(4));
+      report.erase(report.find(wire::kPrompt, kText) + 1);
+      throw errors::ControllerReport(code, "E" + std::to_string(code) + report.substr(kText));
     }
     // Only a record that happens to begin like a report: what was read beyond it is the
     // start of the next record.

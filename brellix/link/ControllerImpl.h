@@ -323,6 +323,8 @@ class ControllerImpl final : public ControllerInterface {
   // Calibration transfer (calibration/Download.cpp).
   enum class MatrixEncoding { ByFile, Integer, Floating };
   void Download(const std::string& fileName, std::int16_t toolFrame, MatrixEncoding encoding);
+  // Brings a controller whose matrix download stopped halfway back to its command lines.
+  void EndStoppedDownload();
   // A transfer on this controller's port, clock, user interface and generation; its boxes carry
   // `title`.
   std::unique_ptr<calibration::CalTransfer> StartTransfer(const std::string& title);

@@ -78,8 +78,21 @@ Error Flooded(Silence where, std::size_t count, const std::string& awaited) {
       "ResetOnOpen)");
 }
 
+Error Garbled(const std::string& what) {
+  return Error(errc::kNotResponding,
+               "The controller's answer was garbled on the line: " + what + ".");
+}
+
 Error NoPortOpen() {
   return Error(errc::kNoPortOpen, "No port has been opened successfully.");
+}
+
+Error DeviceGone(const std::string& portName, const std::string& reason) {
+  return Error(errc::kDeviceGone,
+               "The device on " + portName +
+                   " has gone: it was unplugged, switched off or closed at its other end. Close "
+                   "the port and open it again once it is back.",
+               reason);
 }
 
 Error ChecksumFailed() {
@@ -128,9 +141,10 @@ Error RecordShape(const std::string& assumed, bool generationKnown, const std::s
       "The data record does not match the data format this object assumes (" + assumed + ").";
   if (generationKnown) {
     text +=
-        " The controller's format was changed without this object (a format command sent as a "
-        "command line, another program): set the format through the object (DataMode, "
-        "DataType, checkSum, EnableAxes) or restart the controller (Reset).";
+        " A record garbled on the line reads so once; when it keeps happening, the controller's "
+        "format was changed without this object (a format command sent as a command line, "
+        "another program): set the format through the object (DataMode, DataType, checkSum, "
+        "EnableAxes) or restart the controller (Reset).";
   } else {
     text +=
         " Without a restart the object knows neither the controller's data format nor its "

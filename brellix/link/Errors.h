@@ -38,7 +38,14 @@ automation::Error NotResponding(Silence where);
 // sending what the reader waits for (`awaited`, e.g. "an ACK or a NAK"): one still streaming
 // for an earlier program, one in another data format, a line picking up noise.
 automation::Error Flooded(Silence where, std::size_t count, const std::string& awaited);
+// An answer whose separators were lost or changed on the line, so that its values cannot be
+// told apart; `what` says where.
+automation::Error Garbled(const std::string& what);
 automation::Error NoPortOpen();
+// A read or a write on a port whose device has gone (a pseudo-terminal closed at its other end,
+// an adapter unplugged, a device server that closed or reset the connection). `reason` is what
+// the system reported, for the detail.
+automation::Error DeviceGone(const std::string& portName, const std::string& reason);
 automation::Error ChecksumFailed();
 automation::Error StreamingNotStarted();
 automation::Error CalInfoNotFound(int frame, const std::string& frameName);

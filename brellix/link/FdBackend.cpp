@@ -8,7 +8,9 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <string>
 
 namespace brellix {
 namespace {
@@ -17,6 +19,37 @@ namespace {
 constexpr std::size_t kReadChunk = 16 * 1024;
 // Bounds one ReadAvailable, so a peer that never stops sending cannot keep the caller here.
 constexpr std::size_t kReadAvailableLimit = 1024 * 1024;
+
+// The errors of a read or a write that mean the device itself has gone, each by its name: a
+// pseudo-terminal whose other end has closed and a USB adapter pulled out answer EIO (or ENXIO,
+// ENODEV) from then on; a TCP peer that closed or reset the connection answers EPIPE or
+// ECONNRESET. Anything else (EBADF, EINVAL, ENOMEM) is a line that failed, not a device away.
+const char* GoneErrorName(int error) {
+  switch (error) {
+    case EIO:
+      return "EIO";
+    case ENXIO:
+      return "ENXIO";
+    case ENODEV:
+      return "ENODEV";
+    case EPIPE:
+      return "EPIPE";
+    case ECONNRESET:
+      return "ECONNRESET";
+    case ECONNABORTED:
+      return "ECONNABORTED";
+    case ENOTCONN:
+      return "ENOTCONN";
+    case ETIMEDOUT:
+      return "ETIMEDOUT";
+    case EHOSTUNREACH:
+      return "EHOSTUNREACH";
+    case ENETRESET:
+      return "ENETRESET";
+    default:
+      return nullptr;
+  }
+}
 
 }  // namespace
 
@@ -35,6 +68,48 @@ long FdBackend::WriteSome(const char* data, std::size_t size) {
   return ::write(fd_, data, size);
 }
 
+std::string FdBackend::EndOfLine() const {
+  return "the line hung up: a read found its end";
+}
+
+void FdBackend::CallFailed(const char* what, int error) {
+  dead_ = true;
+  if (const char* name = GoneErrorName(error)) {
+    goneReason_ = std::string(what) + " failed with " + name + " (" + std::strerror(error) + ")";
+  }
+}
+
+void FdBackend::Gone(std::string why) {
+  dead_ = true;
+  goneReason_ = std::move(why);
+}
+
+bool FdBackend::HungUp(short revents) {
+  if (revents & POLLNVAL) {
+    // The descriptor itself is not open: a fault of this program, not of the device.
+    dead_ = true;
+    return true;
+  }
+  if (revents & POLLHUP) {
+    Gone("the line hung up (POLLHUP)");
+    return true;
+  }
+  if (revents & POLLERR) {
+    Gone("the line reported an error (POLLERR)");
+    return true;
+  }
+  return false;
+}
+
+bool FdBackend::WaitWhenDead(double seconds) {
+  if (!goneReason_.empty()) {
+    TellDeviceGone(goneReason_);
+    return false;
+  }
+  ::poll(nullptr, 0, PollMilliseconds(seconds));
+  return true;
+}
+
 bool FdBackend::Write(std::string_view bytes) {
   using Steady = std::chrono::steady_clock;
   const auto stallLimit = std::chrono::duration_cast<Steady::duration>(
@@ -44,7 +119,7 @@ bool FdBackend::Write(std::string_view bytes) {
   std::optional<Steady::time_point> giveUpAt;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    if (gone_) return false;
+    if (dead_) return false;
     ++calls_.writes;
     long n = WriteSome(bytes.data() + done, bytes.size() - done);
     if (n > 0) {
@@ -63,23 +138,20 @@ bool FdBackend::Write(std::string_view bytes) {
       int r = ::poll(&p, 1, PollMilliseconds(left));
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return false;
-      if (r > 0 && (p.revents & POLLOUT) == 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-        gone_ = true;
-        return false;
-      }
+      if (r > 0 && (p.revents & POLLOUT) == 0 && HungUp(p.revents)) return false;
       continue;
     }
-    // EPIPE, EIO, ECONNRESET and the like: the line is gone.
-    gone_ = true;
+    // EPIPE, EIO, ECONNRESET: the device has gone; anything else, the line has failed.
+    CallFailed("writing", n < 0 ? errno : 0);
     return false;
   }
-  return !gone_;
+  return !dead_;
 }
 
 std::size_t FdBackend::ReadAvailable(std::string& into) {
   std::size_t added = 0;
   char chunk[kReadChunk];
-  while (!gone_ && added < kReadAvailableLimit) {
+  while (!dead_ && added < kReadAvailableLimit) {
     ++calls_.reads;
     ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n > 0) {
@@ -91,14 +163,20 @@ std::size_t FdBackend::ReadAvailable(std::string& into) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    // End of file, a hang-up or a read error: nothing more will come.
-    gone_ = true;
+    // The end of the line (a read of nothing, which a raw line with VMIN 1 gives only when it
+    // has hung up) or a read error: nothing more will come.
+    if (n == 0) {
+      Gone(EndOfLine());
+    } else {
+      CallFailed("reading", errno);
+    }
   }
   return added;
 }
 
 std::optional<std::size_t> FdBackend::Waiting() {
-  if (gone_) return std::nullopt;
+  // A line that has hung up fails the count too; the read that follows finds out why.
+  if (dead_) return std::nullopt;
   int count = 0;
   ++calls_.controls;
   if (::ioctl(fd_, FIONREAD, &count) != 0 || count < 0) return std::nullopt;
@@ -106,20 +184,18 @@ std::optional<std::size_t> FdBackend::Waiting() {
 }
 
 bool FdBackend::WaitForInput(double seconds) {
-  if (gone_) return false;
+  if (dead_) return WaitWhenDead(seconds);
   pollfd p{fd_, POLLIN, 0};
   ++calls_.polls;
   int r = ::poll(&p, 1, PollMilliseconds(seconds));
   if (r == 0 || (r < 0 && errno == EINTR)) return true;  // the caller looks at its deadline
   if (r < 0) {
     // poll itself failing would fail the same way at once on every try.
-    gone_ = true;
-    return false;
+    dead_ = true;
+    return WaitWhenDead(seconds);
   }
-  if ((p.revents & POLLIN) == 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-    gone_ = true;
-    return false;
-  }
+  // A hang-up with input still waiting: the input is read first, and the read finds the end.
+  if ((p.revents & POLLIN) == 0 && HungUp(p.revents)) return WaitWhenDead(seconds);
   return true;
 }
 

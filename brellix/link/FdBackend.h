@@ -33,8 +33,8 @@ class FdBackend : public PortBackend {
   };
   const SystemCalls& Calls() const { return calls_; }
 
-  // False once the other end is gone: nothing more can be read or written.
-  bool Connected() const { return !gone_; }
+  // False once the line has failed: nothing more can be read or written.
+  bool Connected() const { return !dead_; }
 
  protected:
   explicit FdBackend(int fd) : fd_(fd) {}
@@ -43,10 +43,26 @@ class FdBackend : public PortBackend {
   void CountControlCall() { ++calls_.controls; }
   // One write system call: the number of bytes taken, or -1 with errno set.
   virtual long WriteSome(const char* data, std::size_t size);
+  // What a read that finds the end of the line means on this kind of line.
+  virtual std::string EndOfLine() const;
 
  private:
+  // The line is dead after `what` failed with `error`; gone, with the reason, when the error
+  // says the device has gone.
+  void CallFailed(const char* what, int error);
+  // The line is dead and the device gone, for `why`.
+  void Gone(std::string why);
+  // After a poll that found no event asked for: the hang-up or the error it reported, if any.
+  bool HungUp(short revents);
+  // The wait of a line that has failed: false, with the reason told, when its device has gone;
+  // otherwise the time passes as on a silent line.
+  bool WaitWhenDead(double seconds);
+
   int fd_;
-  bool gone_ = false;
+  bool dead_ = false;
+  // Why the device has gone, once a hang-up, an end of the line or an error that means so was
+  // met; empty otherwise, a line that failed in another way among them.
+  std::string goneReason_;
   double writeStallSeconds_ = 10.0;
   SystemCalls calls_;
 };

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "link/Backends.h"
+#include "link/Errors.h"
 #include "link/OpenFailure.h"
+#include "link/OpenLine.h"
 
 namespace brellix {
 namespace {
@@ -95,6 +97,25 @@ std::size_t FirstOf(std::string_view text, std::string_view stops) {
   return found ? end : std::string_view::npos;
 }
 
+// The line a port opened, around the backend of its name (Port::Open).
+link::OpenLine& LineOf(const std::unique_ptr<PortBackend>& backend) {
+  return static_cast<link::OpenLine&>(*backend);
+}
+
+[[noreturn]] void ThrowGone(const link::OpenLine& line) {
+  throw errors::DeviceGone(line.Name(), line.GoneReason());
+}
+
+// Sends `bytes`; false when they did not go while the device is still there (a line that takes
+// nothing within the write limit). A write to a device that has gone fails with the error that
+// says so: the wait without waiting asks the backend whether anything can arrive any more.
+bool Send(const std::unique_ptr<PortBackend>& backend, std::string_view bytes) {
+  link::OpenLine& line = LineOf(backend);
+  if (line.Write(bytes)) return true;
+  if (!line.WaitForInput(0)) ThrowGone(line);
+  return false;
+}
+
 // Takes up to `count` bytes from the unread part of `buffer`, which starts at `head`.
 std::string TakeFront(std::string& buffer, std::size_t& head, std::size_t count) {
   auto taken = std::min(count, buffer.size() - head);
@@ -131,7 +152,7 @@ std::int32_t Port::Open(const std::string& name, const std::string& options) {
     opened = link::OpenDevice(name, options);
   }
   if (opened.result == 1 && opened.backend) {
-    backend_ = std::move(opened.backend);
+    backend_ = std::make_unique<link::OpenLine>(std::move(opened.backend), name);
     return 1;
   }
   // Any other answer leaves the port closed, whatever the backend handed over.
@@ -161,19 +182,19 @@ void Port::SetTimeout(std::int32_t milliseconds) {
 void Port::SetInputMode(std::int32_t) {}
 
 void Port::WriteString(const std::string& text) {
-  if (backend_) backend_->Write(text);
+  if (backend_) Send(backend_, text);
 }
 
 std::int32_t Port::WriteChars(const std::string& text, std::int32_t count) {
   if (!backend_ || count < 0) return 0;
   auto size = std::min(static_cast<std::size_t>(count), text.size());
-  return backend_->Write(std::string_view(text).substr(0, size)) ? 1 : 0;
+  return Send(backend_, std::string_view(text).substr(0, size)) ? 1 : 0;
 }
 
 void Port::WriteByte(std::int32_t code) {
   if (!backend_) return;
   char byte = static_cast<char>(static_cast<unsigned char>(code & 0xFF));
-  backend_->Write(std::string_view(&byte, 1));
+  Send(backend_, std::string_view(&byte, 1));
 }
 
 namespace {
@@ -189,10 +210,15 @@ std::int32_t Port::InputCount() {
   if (!backend_) return 0;
   // Nothing buffered and nothing in the driver is the usual answer before a request; the
   // driver's count tells it without a read that finds nothing.
+  std::optional<std::size_t> waiting;
   if (Buffered() == 0) {
-    if (auto waiting = backend_->Waiting(); waiting && *waiting == 0) return 0;
+    waiting = backend_->Waiting();
+    if (waiting && *waiting == 0) return 0;
   }
   TakeArrived();
+  // Nothing came on a line that could not tell its count: a wait without waiting tells a
+  // device that has gone from a quiet line.
+  if (Buffered() == 0 && !waiting && !backend_->WaitForInput(0)) ThrowGone(LineOf(backend_));
   return AsCount(Buffered());
 }
 
@@ -285,15 +311,18 @@ bool Port::Fill(double deadline) {
     double left = deadline - before;
     if (left <= 0) {
       // One last look without waiting: what has arrived by now is still taken.
-      TakeArrived();
+      if (TakeArrived() == 0 && LineOf(backend_).Gone()) ThrowGone(LineOf(backend_));
       return false;
     }
-    bool alive = backend_->WaitForInput(left);
+    // A device that has gone is reported as soon as the backend says so, not after the time-out.
+    const bool alive = backend_->WaitForInput(left);
     if (TakeArrived() > 0) return true;
-    if (!alive || clock_->Now() == before) {
-      // Nothing can arrive any more, or the clock stood still through the wait (a clock that
-      // only moves when someone pauses it). Either way the line stays silent for the rest of
-      // the time-out, as a quiet line would, so a caller reading in a loop waits, not spins.
+    if (!alive) ThrowGone(LineOf(backend_));
+    if (clock_->Now() == before) {
+      // The clock stood still through the wait (a clock that only moves when someone pauses
+      // it). Unless the device went meanwhile, the line stays silent for the rest of the
+      // time-out, as a quiet line would, so a caller reading in a loop waits, not spins.
+      if (!backend_->WaitForInput(0)) ThrowGone(LineOf(backend_));
       clock_->Pause(deadline - clock_->Now());
       return false;
     }

@@ -96,6 +96,10 @@ long TcpBackend::WriteSome(const char* data, std::size_t size) {
   return ::send(Fd(), data, size, MSG_NOSIGNAL);
 }
 
+std::string TcpBackend::EndOfLine() const {
+  return "the device server closed the connection";
+}
+
 void TcpBackend::Discard() {
   std::string dropped;
   ReadAvailable(dropped);

@@ -24,6 +24,7 @@ class TcpBackend : public FdBackend {
 
  protected:
   long WriteSome(const char* data, std::size_t size) override;
+  std::string EndOfLine() const override;
 
  private:
   explicit TcpBackend(int fd) : FdBackend(fd) {}

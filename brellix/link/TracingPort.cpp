@@ -124,10 +124,20 @@ std::int32_t TracingPort::WaitForInput(std::int32_t count, double seconds, Clock
 std::int32_t TracingPort::ReadThrough(std::string& into, std::string_view stops,
                                       std::size_t limit) {
   const std::size_t before = into.size();
-  std::int32_t last = inner_->ReadThrough(into, stops, limit);
-  if (into.size() > before) {
-    Report(TraceDirection::kReceived, std::string_view(into).substr(before));
+  auto report = [&] {
+    if (into.size() > before) {
+      Report(TraceDirection::kReceived, std::string_view(into).substr(before));
+    }
+  };
+  std::int32_t last = -1;
+  try {
+    last = inner_->ReadThrough(into, stops, limit);
+  } catch (...) {
+    // What came before the line failed (a device that has gone) was received all the same.
+    report();
+    throw;
   }
+  report();
   return last;
 }
 

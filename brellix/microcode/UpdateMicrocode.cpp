@@ -56,7 +56,7 @@ void ShowStep(MicrocodeTransfer& context, const std::string& text) {
 }
 
 // The unlock, on a controller that runs its microcode or only its boot loader. The log is
-// written but not yet the upload log: an update that stops here leaves the last one in place.
+// written but not kept: an update that stops here leaves the last one in place.
 void Unlock(MicrocodeTransfer& context) {
   SerialPort& port = context.microcodePort;
   UploadLog& log = *context.uploadLog;
@@ -77,7 +77,7 @@ void Unlock(MicrocodeTransfer& context) {
         "before the prompt that answers the unlock code; nothing else was sent");
     log.Entry("Read:", reply);
   }
-  log.PutInPlace();
+  log.Keep();
   context.result.uploadLog = log.Path();
 }
 
@@ -165,7 +165,14 @@ std::string WriteBlock(MicrocodeTransfer& context, const PlannedBlock& planned) 
     std::string echo = port.Read(1);
     if (!echo.empty()) received += echo[0];
     if (echo.size() != 1 || echo[0] != command[i]) {
-      if (++mismatches == 2) throw errors::FwCommandFailed(block.code);
+      if (++mismatches == 2) {
+        // What the second wrong echo was tells a controller that fell silent from a noisy line.
+        throw errors::FwCommandFailed(block.code)
+            .WithDetail(echo.empty() ? "no echo came within the port's time-out"
+                                     : "character " + std::to_string(i + 1) +
+                                           " of the line came "
+                                           "back as another");
+      }
       context.result.echoMismatches.push_back(block.code);
       context.clock.Pause(0.5);
       port.Read(port.InputCount());  // whatever came with the wrong echo is dropped

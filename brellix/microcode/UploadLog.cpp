@@ -29,17 +29,25 @@ UploadLog::UploadLog(const std::string& folder)
 }
 
 UploadLog::~UploadLog() {
+  if (fd_ >= 0 && keep_ && writeError_.empty() && PutInPlace().empty()) return;
   if (fd_ >= 0) ::close(fd_);
-  if (!placed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  Discard();
 }
 
-void UploadLog::PutInPlace() {
-  if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    throw errors::UploadLogFailed(path_,
-                                  "could not be created: " + std::string(std::strerror(errno)) +
-                                      "; the update stopped before \"FU\"");
+void UploadLog::Discard() {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void UploadLog::Keep() {
+  struct stat status {};
+  if (::stat(path_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    throw errors::UploadLogFailed(
+        path_,
+        "could not be created: a folder or device stands in its place; the update "
+        "stopped before \"FU\"");
   }
-  placed_ = true;
+  keep_ = true;
 }
 
 void UploadLog::Entry(std::string_view label, std::string_view payload) {
@@ -56,14 +64,48 @@ void UploadLog::Entry(std::string_view label, std::string_view payload) {
   }
 }
 
-void UploadLog::Close() {
-  if (fd_ >= 0) {
-    if (::close(fd_) != 0 && writeError_.empty()) writeError_ = std::strerror(errno);
-    fd_ = -1;
+std::string UploadLog::PutInPlace() {
+  std::string why;
+  if (::fsync(fd_) != 0 && errno != EINVAL) why = std::strerror(errno);
+  if (::close(fd_) != 0 && why.empty()) why = std::strerror(errno);
+  fd_ = -1;
+  if (why.empty() && ::rename(temporary_.c_str(), path_.c_str()) != 0) why = std::strerror(errno);
+  if (!why.empty()) {
+    Discard();
+    return why;
   }
+  temporary_.clear();
+  // The rename itself lasts once the folder is on disk.
+  const std::string folder = std::filesystem::path(path_).parent_path().string();
+  const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
+  return {};
+}
+
+void UploadLog::Close() {
+  if (fd_ < 0) return;
   if (!writeError_.empty()) {
-    throw errors::UploadLogFailed(
-        path_, "could not be written: " + writeError_ + "; the update itself went on to its end");
+    ::close(fd_);
+    fd_ = -1;
+    Discard();
+    throw errors::UploadLogFailed(path_, "could not be written: " + writeError_ +
+                                             "; the update itself went on to its end, and the "
+                                             "log of the update before stays as it was");
+  }
+  if (!keep_) {
+    ::close(fd_);
+    fd_ = -1;
+    Discard();
+    return;
+  }
+  const std::string why = PutInPlace();
+  if (!why.empty()) {
+    throw errors::UploadLogFailed(path_, "could not be put in place: " + why +
+                                             "; the update itself went on to its end, and the "
+                                             "log of the update before stays as it was");
   }
 }
 

@@ -2,25 +2,41 @@
 
 #include <cmath>
 
+#include "FaultLine.h"
 #include "ModelCore.h"
 
 namespace brellix::sim {
 
 ControllerModel::ControllerModel(SimOptions options)
-    : core_(std::make_unique<ModelCore>(std::move(options))) {}
+    : core_(std::make_unique<ModelCore>(std::move(options))),
+      line_(std::make_unique<FaultLine>(*core_)) {
+  if (core_->options.fault) line_->Set(*core_->options.fault);
+}
 
 ControllerModel::~ControllerModel() = default;
 
 void ControllerModel::Receive(std::string_view bytes, double now) {
-  core_->Receive(bytes, now);
+  line_->Receive(bytes, now);
 }
 
 std::string ControllerModel::TakeOutput(double now) {
-  return core_->TakeOutput(now);
+  return line_->TakeOutput(now);
 }
 
 std::optional<double> ControllerModel::NextOutputTime() const {
-  return core_->NextOutputTime();
+  return line_->NextOutputTime();
+}
+
+void ControllerModel::SetFault(const LineFault& fault) {
+  line_->Set(fault);
+}
+
+void ControllerModel::ClearFault() {
+  line_->Clear();
+}
+
+bool ControllerModel::Gone() const {
+  return line_->Gone();
 }
 
 const SimOptions& ControllerModel::Options() const {

@@ -14,10 +14,9 @@ namespace brellix::sim {
 
 namespace {
 
-constexpr double kReplyDelay = 0.001;            // a command's reply follows its carriage return
-constexpr double kFloodPeriod = 0.05;            // a tripped monitor condition reports this often
-constexpr double kBacklog = 5.0;                 // periodic output older than this is lost
-constexpr double kLineBytesPerSecond = 11520.0;  // 115200 baud, ten bits a byte
+constexpr double kReplyDelay = 0.001;  // a command's reply follows its carriage return
+constexpr double kFloodPeriod = 0.05;  // a tripped monitor condition reports this often
+constexpr double kBacklog = 5.0;       // periodic output older than this is lost
 constexpr std::size_t kMaxLine = 255;
 constexpr std::size_t kPeakSamples = 20000;  // at most this many samples per peak update
 // Without delays a stream keeps this much output waiting, made afresh as it is taken.
@@ -188,8 +187,7 @@ void ModelCore::Advance(double now) {
         const auto& c = state.run.conditions[static_cast<std::size_t>(reading.firingCondition)];
         std::string text =
             "Monitor condition " + std::to_string(reading.firingCondition) + ": " + c.text;
-        EmitAt(flood, std::string(1, wire::kNak) +
-                          Report(code::kMonitorBase + reading.firingCondition, text) + Nl() + ">");
+        EmitAt(flood, MonitorReport(reading.firingCondition, text));
       }
       nextFloodAt_ += kFloodPeriod;
     }
@@ -231,7 +229,7 @@ std::optional<double> ModelCore::NextOutputTime() const {
   return next;
 }
 
-std::string ModelCore::TakeOutput(double now) {
+std::string ModelCore::TakeOutput(double now, std::vector<std::size_t>* ends) {
   now_ = std::max(now_, now);
   Advance(now_);
   std::string out;
@@ -247,6 +245,7 @@ std::string ModelCore::TakeOutput(double now) {
       out.push_back(c);
     }
     queue_.pop_front();
+    if (ends) ends->push_back(out.size());
   }
   return out;
 }
@@ -690,6 +689,10 @@ std::string ModelCore::Report(int errorCode, std::string_view text) const {
   std::string digits = std::to_string(errorCode);
   digits.insert(0, 3 - std::min<std::size_t>(3, digits.size()), '0');
   return "E" + digits + " " + std::string(text);
+}
+
+std::string ModelCore::MonitorReport(int condition, std::string_view text) const {
+  return Refuse(code::kMonitorBase + condition, text).text;
 }
 
 Reply ModelCore::Refuse(int errorCode, std::string_view text) const {

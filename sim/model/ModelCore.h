@@ -72,13 +72,20 @@ std::string RecordText(const CalInfoRecord& record, CalInfoField field);
 
 class ModelCore {
  public:
+  // How fast the controller's line carries bytes: 115200 baud, ten bits a byte.
+  static constexpr double kLineBytesPerSecond = 11520.0;
+
   explicit ModelCore(SimOptions options);
 
   void Receive(std::string_view bytes, double now);
-  std::string TakeOutput(double now);
+  // Everything due by `now`; `ends`, when given, gets where each of the controller's outputs
+  // (an echo, a reply, a record) ends in it.
+  std::string TakeOutput(double now, std::vector<std::size_t>* ends = nullptr);
   std::optional<double> NextOutputTime() const;
 
   Reading ReadingAt(double t) const;
+  // The report a tripped monitor condition sends, in the form of the current data mode.
+  std::string MonitorReport(int condition, std::string_view text) const;
   // A new load from the time last seen on; peaks collected so far keep the old one.
   void ChangeLoad(const std::array<double, 6>& newLoad);
   std::uint8_t MemoryByte(std::uint16_t address) const;

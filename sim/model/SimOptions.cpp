@@ -112,6 +112,14 @@ const std::vector<SimOptionInfo>& SimOptionTable() {
       {"bad-echo", "BLOCK", true,
        "one wrong echo in the first \"FW\" line of block BLOCK (e.g. 0500); twice: two"},
       {"bad-readback", "BLOCK", true, "the \"FR\" read-back of block BLOCK differs by a digit"},
+      {"fault", "KIND", false,
+       "a fault of the line: silence, drop-byte, change-byte, nak (the next ACK arrives as "
+       "NAK), flood (monitor reports back to back) or gone (the device disappears)"},
+      {"fault-after", "LINE", false,
+       "the fault's phase begins with this command line of the host (^T, ^W: that character)"},
+      {"fault-occurrence", "N", false, "the N-th time the host sends it (default 1)"},
+      {"fault-at", "N", false,
+       "the fault strikes at byte N (from 0) of the answer after the line's echo (default 0)"},
   };
   return table;
 }
@@ -120,6 +128,8 @@ SimOptions ParseSimOptions(std::string_view text) {
   SimOptions options;
   if (text.empty()) return options;
   const auto& table = SimOptionTable();
+  LineFault fault;
+  std::string faultPart;  // an option of the fault's that came without fault=KIND
   for (std::string_view item : SplitItems(text)) {
     if (item.empty()) continue;
     auto eq = item.find('=');
@@ -180,6 +190,23 @@ SimOptions ParseSimOptions(std::string_view text) {
     } else if (name == "bad-echo" || name == "bad-readback") {
       if (value.size() != 4) Bad(name, "expects a block code of four characters, e.g. 0500");
       (name == "bad-echo" ? options.badEchoes : options.badReadbacks).push_back(Upper(value));
+    } else if (name == "fault") {
+      auto kind = FaultKindNamed(Lower(value));
+      if (!kind) Bad(name, "expects silence, drop-byte, change-byte, nak, flood or gone");
+      fault.kind = *kind;
+      options.fault = fault;
+    } else if (name == "fault-after") {
+      if (value.empty()) Bad(name, "needs a command line, ^T or ^W");
+      fault.after = std::string(value);
+      faultPart = name;
+    } else if (name == "fault-occurrence") {
+      std::uint64_t n = ToCount(name, value);
+      if (n < 1 || n > 1000000) Bad(name, "expects a whole number from 1");
+      fault.occurrence = static_cast<int>(n);
+      faultPart = name;
+    } else if (name == "fault-at") {
+      fault.at = ToCount(name, value);
+      faultPart = name;
     } else {
       // The plain flags: present means on, "=0" turns one off again.
       bool on = hasValue ? ToSwitch(name, value) : true;
@@ -190,6 +217,12 @@ SimOptions ParseSimOptions(std::string_view text) {
       if (name == "off") options.off = on;
       if (name == "no-delays") options.noDelays = on;
     }
+  }
+  if (options.fault) {
+    fault.kind = options.fault->kind;
+    options.fault = fault;
+  } else if (!faultPart.empty()) {
+    Bad(faultPart, "needs fault=KIND");
   }
   return options;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "brellix/Port.h"
 #include "brellix/PortBackend.h"
@@ -15,6 +16,11 @@ std::shared_ptr<ControllerModel>& LastModel() {
   return model;
 }
 
+std::shared_ptr<ControllerModel>& NextModel() {
+  static std::shared_ptr<ControllerModel> model;
+  return model;
+}
+
 // The connection to a model in this process. The model keeps its time with the port's clock:
 // on a virtual clock a wait for the next record costs no real time, on the real clock it sleeps.
 class SimConnection : public PortBackend {
@@ -22,9 +28,11 @@ class SimConnection : public PortBackend {
   SimConnection(std::shared_ptr<ControllerModel> model, std::shared_ptr<Clock> clock)
       : model_(std::move(model)), clock_(std::move(clock)) {}
 
+  // A device that has disappeared takes nothing and, once its last bytes are read, says that
+  // nothing more can come.
   bool Write(std::string_view bytes) override {
     model_->Receive(bytes, clock_->Now());
-    return true;
+    return !model_->Gone();
   }
 
   std::size_t ReadAvailable(std::string& into) override {
@@ -35,16 +43,23 @@ class SimConnection : public PortBackend {
 
   bool WaitForInput(double seconds) override {
     double now = clock_->Now();
+    if (model_->Gone()) return Gone();
     std::optional<double> next = model_->NextOutputTime();
     if (next && *next <= now) return true;
     double wait = next ? std::min(*next - now, seconds) : seconds;
     if (wait > 0) clock_->Pause(wait);
-    return true;
+    return model_->Gone() ? Gone() : true;
   }
 
   void Discard() override { model_->TakeOutput(clock_->Now()); }
 
  private:
+  // Nothing can arrive any more: the port reports the device gone.
+  static bool Gone() {
+    TellDeviceGone("the simulated device was pulled (fault gone)");
+    return false;
+  }
+
   std::shared_ptr<ControllerModel> model_;
   std::shared_ptr<Clock> clock_;
 };
@@ -55,6 +70,12 @@ void RegisterSimBackend() {
   Port::RegisterBackend(
       "sim", [](const std::string& name, const std::string&, const std::shared_ptr<Clock>& clock) {
         BackendOpenResult result;
+        if (auto again = std::exchange(NextModel(), nullptr)) {
+          LastModel() = again;
+          result.backend = std::make_unique<SimConnection>(again, clock);
+          result.result = 1;
+          return result;
+        }
         std::string_view text = name;
         if (text.starts_with("sim:")) text.remove_prefix(4);
         SimOptions options;
@@ -71,6 +92,10 @@ void RegisterSimBackend() {
         result.result = 1;
         return result;
       });
+}
+
+void ServeOnNextOpen(std::shared_ptr<ControllerModel> model) {
+  NextModel() = std::move(model);
 }
 
 std::shared_ptr<ControllerModel> LastSimModel() {

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace brellix::sim {
@@ -25,6 +26,7 @@ namespace brellix::sim {
 namespace {
 
 constexpr std::size_t kMaxPending = 65536;  // output nobody reads is lost past this
+constexpr double kGoneGrace = 0.2;          // seconds between the fault "gone" and the hang-up
 
 int signalPipe[2] = {-1, -1};
 
@@ -60,6 +62,26 @@ const auto kStart = std::chrono::steady_clock::now();
 
 SimServer::SimServer(ControllerModel& model, bool watchStdin)
     : model_(model), watchStdin_(watchStdin) {}
+
+void SimServer::Control(const std::string& line) {
+  // "fault=KIND,fault-after=LINE,..." sets a fault of the line, "clear" makes it sound again;
+  // each is answered on standard output once it holds, so a program can wait for it.
+  if (line == "clear") {
+    model_.ClearFault();
+    std::printf("fault cleared\n");
+  } else {
+    try {
+      SimOptions options = ParseSimOptions(line);
+      if (!options.fault) throw std::invalid_argument("a line of standard input sets fault=KIND");
+      model_.SetFault(*options.fault);
+      std::printf("fault set\n");
+    } catch (const std::invalid_argument& e) {
+      std::fprintf(stderr, "brellix-sim: %s\n", e.what());
+      std::printf("fault refused\n");
+    }
+  }
+  std::fflush(stdout);
+}
 
 double SimServer::Now() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
@@ -148,6 +170,8 @@ int SimServer::Serve(int dataFd, int listenFd) {
   bool tcp = listenFd >= 0;
   int client = dataFd;
   std::string pending;
+  std::string command;  // a line of standard input so far
+  double goneAt = -1;   // when the fault "gone" struck
   char buffer[4096];
   // Paced by its own timing, the controller sends whether or not anyone reads, and what
   // nobody reads is lost; without delays it makes output only as fast as the line takes it.
@@ -166,6 +190,22 @@ int SimServer::Serve(int dataFd, int listenFd) {
         pending.erase(0, static_cast<std::size_t>(n));
       }
     }
+    if (model_.Gone() && goneAt < 0) {
+      // The fault "gone": the device is pulled, once what it sent before has had a moment to
+      // arrive (a hang-up drops what the other side has not read yet).
+      std::fprintf(stderr, "brellix-sim: the device has gone (fault gone)\n");
+      goneAt = Now();
+    }
+    if (goneAt >= 0 && Now() - goneAt >= kGoneGrace) {
+      // A pseudo-terminal goes with the process; a TCP client is dropped and the next one
+      // finds the device back.
+      if (!tcp) return 0;
+      if (client >= 0) close(client);
+      client = -1;
+      pending.clear();
+      model_.ClearFault();
+      goneAt = -1;
+    }
 
     // Sleep until input comes or the model has output due; no polling loop.
     int timeout = -1;
@@ -175,6 +215,10 @@ int SimServer::Serve(int dataFd, int listenFd) {
     } else if (auto next = model_.NextOutputTime()) {
       double ms = std::ceil((*next - Now()) * 1000.0);
       timeout = static_cast<int>(std::clamp(ms, 0.0, 60000.0));
+    }
+    if (goneAt >= 0) {
+      const double ms = std::ceil((goneAt + kGoneGrace - Now()) * 1000.0);
+      timeout = static_cast<int>(std::clamp(ms, 0.0, 1000.0));
     }
     pollfd fds[4];
     nfds_t count = 0;
@@ -205,6 +249,14 @@ int SimServer::Serve(int dataFd, int listenFd) {
     if (stdinSlot >= 0 && fds[stdinSlot].revents) {
       ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
       if (n <= 0) return 0;  // standard input closed
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] != '\n') {
+          if (command.size() < 4096) command.push_back(buffer[i]);
+          continue;
+        }
+        Control(command);
+        command.clear();
+      }
     }
     if (clientSlot >= 0 && (fds[clientSlot].revents & (POLLIN | POLLHUP | POLLERR))) {
       ssize_t n = read(client, buffer, sizeof buffer);

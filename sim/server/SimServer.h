@@ -9,6 +9,9 @@ namespace brellix::sim {
 // Serves one simulated controller on a pseudo-terminal or a TCP port in real, monotonic time.
 // Prints the device path (or HOST:PORT) as the first line of standard output, then serves until
 // SIGINT or SIGTERM arrives or standard input closes (unless told to ignore standard input).
+// On Linux, lines of standard input set a fault of the line ("fault=silence,fault-after=SF,
+// fault-at=3") or clear it ("clear"). With the fault "gone" a pseudo-terminal closes and the
+// server ends; a TCP client is dropped, and the next one finds the device back.
 class SimServer {
  public:
   SimServer(ControllerModel& model, bool watchStdin);
@@ -19,6 +22,7 @@ class SimServer {
 
  private:
   int Serve(int dataFd, int listenFd);
+  void Control(const std::string& line);
   double Now() const;
 
   ControllerModel& model_;

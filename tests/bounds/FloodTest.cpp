@@ -44,14 +44,8 @@ class Flood : public ConfigFixture {
   }
   // What the calibration information read sends before it reads the record itself.
   void ScriptRecordReadUpTo() {
-    ExpectMonitoringQuery(false);
-    ExpectPlain("SM0");
-    ExpectPlain("KVM3158926");
-    ExpectPlain("CDA");
-    ExpectValue("CL", "Line feeds enabled");
-    ExpectPlain("CL1");
     // The frame's name and number, each asked for once.
-    ExpectValue("TF", "0) BASE, 0, 0, 0, 0, 0, 0, SN FT1234");
+    ExpectBeforeTheRecord();
     ExpectValue("TF", "0) BASE, 0, 0, 0, 0, 0, 0, SN FT1234");
   }
 };

@@ -137,6 +137,26 @@ TEST(MatrixDump, ADumpWithoutAllEntriesFailsSayingHowManyItHeld) {
   }
 }
 
+TEST(MatrixDump, ATextLineWithADigitLostOrAddedIsRefusedNotReadShifted) {
+  const RawMatrix m = Entries();
+  const std::string dump = TextDump(m);
+  std::string lost = dump;
+  lost.erase(lost.find("0102"), 1);  // "102": the line's entries after it would be shifted
+  std::string added = dump;
+  added.insert(added.find("0405") + 4, "7");
+  std::string lastLine = dump;
+  lastLine.erase(lastLine.size() - 1);  // the very last digit: the dump ends inside an entry
+  for (const std::string& garbled : {lost, added}) {
+    auto e = ErrorOf([&] { calibration::ReadTextMatrixDump(garbled, 8); });
+    EXPECT_EQ(e.Number(), errc::kCalibrationInfo);
+    EXPECT_NE(e.Detail().find("was garbled"), std::string::npos) << e.Detail();
+  }
+  EXPECT_EQ(ErrorOf([&] { calibration::ReadTextMatrixDump(lastLine, 8); }).Number(),
+            errc::kCalibrationInfo);
+  // The line ends and spaces between entries are not part of them.
+  EXPECT_EQ(calibration::ReadTextMatrixDump(dump + CRLF + ">", 8), Expected(m, 8));
+}
+
 TEST(MatrixDump, AScaleOfZeroIsADivisionByZero) {
   const RawMatrix m = Entries();
   EXPECT_EQ(ErrorOf([&] { calibration::ReadTextMatrixDump(TextDump(m), 0); }).Number(),

@@ -2,6 +2,7 @@
 // firmware, and the memory editor of the older one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "CalFiles.h"
@@ -381,6 +382,11 @@ TEST_F(StoreCalInfo, AMemoryEditorThatStopsAnsweringEndsTheStoreWithAnError) {
               "The calibration information could not be stored: the controller's memory editor " +
                   c.what + "; store the information again");
     EXPECT_EQ(ui->Events().back().text, "close") << "the form is closed";
+    // Inside the editor the controller would take the next command line as bytes to edit: the
+    // store leaves it ("Q") before it fails, except after the last byte, where it has left.
+    const std::string written = port->Written();
+    EXPECT_EQ(written.back(), 'Q') << c.answered;
+    EXPECT_EQ(std::count(written.begin(), written.end(), 'Q'), 1) << c.answered;
   }
 }
 

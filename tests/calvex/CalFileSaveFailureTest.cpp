@@ -6,11 +6,13 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "ErrorMatchers.h"
+#include "MountSandbox.h"
 #include "TempFolder.h"
 #include "automation/Error.h"
 #include "calvex/CalvexWriter.h"
@@ -37,6 +39,7 @@ class CalFileSaveFailure : public ::testing::Test {
 
   TempFolder folder;
   const std::string target = folder.File("cal.dat");
+  TempFolder otherFolder;
 };
 
 // The process may not write more than a few hundred bytes to any file for the life of the
@@ -128,6 +131,68 @@ TEST_F(CalFileSaveFailure, ReadOnlyFilesAndFoldersRefuseTheSave) {
   // The folder would allow the rename, but the file itself is not to be written.
   chmod(target.c_str(), 0444);
   EXPECT_TRUE(FailsWith(runtime::kPathFileAccessError, [&] { CalvexWriter().Save(target); }));
+  ExpectOldFileWholeAndAlone();
+}
+
+// What a failed save leaves in a folder: the old file as it was and nothing beside it but what
+// the test put there; a text of what differs, empty when it all holds.
+std::string LeftWhole(const TempFolder& folder, const std::string& file,
+                      const std::vector<std::string>& names) {
+  std::string wrong;
+  if (ReadText(file) != kOldText) wrong += "the old file changed; ";
+  if (folder.Names() != names) wrong += "the folder holds other files; ";
+  return wrong;
+}
+
+TEST_F(CalFileSaveFailure, AFullDiskAReadOnlyFolderAndARenameThatFailsLeaveTheOldFileWhole) {
+  // Each stage runs inside the mount namespace, given the folder, the target and a spare file.
+  using Stage = std::function<bool(const std::string&, const std::string&, const std::string&)>;
+  const struct {
+    const char* name;
+    Stage stage;
+    std::uint32_t number;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"a disk that fills while the new file is written",
+       [](const std::string& folder, const std::string& file, const std::string&) {
+         if (!brellix::testing::MountSmallDisk(folder, 64 * 1024)) return false;
+         WriteText(file, kOldText);
+         brellix::testing::FillDisk(folder);
+         return true;
+       },
+       runtime::kDiskFull,
+       {"cal.dat", "filler"}},
+      // Root may write any folder whose mode says it may not; a read-only mount holds for root.
+      {"a read-only folder",
+       [](const std::string& folder, const std::string&, const std::string&) {
+         return brellix::testing::BindReadOnly(folder);
+       },
+       runtime::kPathFileAccessError,
+       {"cal.dat"}},
+      // A file mounted in the target's place cannot be renamed over: the temporary file is
+      // written whole and the rename fails.
+      {"a rename that fails",
+       [](const std::string&, const std::string& file, const std::string& spare) {
+         WriteText(spare, kOldText);
+         return brellix::testing::BindOver(spare, file);
+       },
+       runtime::kPathFileAccessError,
+       {"cal.dat"}},
+  };
+  for (const auto& c : cases) {
+    auto outcome = brellix::testing::InMountNamespace([&]() -> std::string {
+      if (!c.stage(folder.path.string(), target, otherFolder.File("old.dat"))) {
+        return "could not stage it";
+      }
+      CalvexWriter w;
+      w.Description(std::string(100000, 'd'));
+      std::string wrong;
+      if (!FailsWith(c.number, [&] { w.Save(target); })) wrong += "another error; ";
+      return wrong + LeftWhole(folder, target, c.names);
+    });
+    if (!outcome) GTEST_SKIP() << "this machine gives no mount namespace to stage " << c.name;
+    EXPECT_EQ(*outcome, "") << c.name;
+  }
   ExpectOldFileWholeAndAlone();
 }
 

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "ScriptedPort.h"
+#include "automation/Error.h"
 #include "brellix/Controller.h"
+#include "brellix/ErrorNumbers.h"
 #include "brellix/TracingPort.h"
 #include "brellix/UnlockCode.h"
 #include "brellix/VirtualClock.h"
@@ -76,6 +78,22 @@ TEST_F(TracingPortTest, ReportsWhatReadThroughTookAndMasksTheUnlockCode) {
   EXPECT_EQ(line, "xab KVM3158926\r\n");
   EXPECT_EQ(sink->All("<-"), "ab **********\r\n");
   EXPECT_EQ(port->Read(2), "cd");
+}
+
+// What a read took before its line failed (a device that has gone) is traffic too.
+TEST_F(TracingPortTest, ReportsWhatReadThroughTookBeforeTheLineFailed) {
+  class FailsHalfway : public testing::ScriptedPort {
+   public:
+    using ScriptedPort::ScriptedPort;
+    std::int32_t ReadThrough(std::string& into, std::string_view, std::size_t) override {
+      into += "ab";
+      throw automation::Error(errc::kDeviceGone, "gone");
+    }
+  };
+  TracingPort traced(std::make_unique<FailsHalfway>(clock), sink, clock);
+  std::string line = "x";
+  EXPECT_THROW(traced.ReadThrough(line, "\n", 100), automation::Error);
+  EXPECT_EQ(sink->All("<-"), "ab");
 }
 
 TEST_F(TracingPortTest, ReportsEveryWriteAndEveryNonEmptyReadWithTheClockTime) {

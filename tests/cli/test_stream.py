@@ -177,3 +177,24 @@ def test_watch_duration_ends_by_itself(sim, terminal):
     rate = re.findall(r"(\d+) records/s", out)
     # Every picture shows the rate so far, the first ones too.
     assert rate and all(60 <= int(r) <= 140 for r in rate[1:]), out
+
+
+@pytest.mark.parametrize("command", [["stream", "--count", "100000"], ["watch"]])
+def test_stream_and_watch_end_with_the_device_gone(simulator, terminal, command):
+    # The pseudo-terminal hangs up some records into the stream, as a pulled cable does: what
+    # came before is shown, then the error that says so, and the exit status 1.
+    sim = simulator("--fault", "gone", "--fault-after", "QS", "--fault-at", "300")
+    if command[0] == "watch":
+        t = terminal("--port", sim.port, *command)
+        code = t.wait()
+        shown = t.output.decode("latin-1")
+        assert "records/s" in shown, shown
+    else:
+        r = run("--port", sim.port, *command)
+        code, shown = r.returncode, r.stderr
+        assert re.search(r"^ +[\d.]+ +0 +60 +-90 +400", r.stdout, re.M), r.stdout
+    assert code == 1, shown
+    assert (
+        "brellix: error 0x800409BB: The device on " + sim.port + " has gone: it was unplugged, "
+        "switched off or closed at its other end." in shown
+    ), shown

@@ -132,6 +132,12 @@ TEST_F(TextRecord, AnyFailureBecomesTheUnreadableError) {
        Value("TT", "FT123456")},
       {"unit longer than its field", Value("DX", "FC=1,TC=2,FU=kgf,TU=kgf-cm,DU=cmm"),
        Value("TT", "FT1")},
+      // A separator lost or changed on the line: the values would be each other's.
+      {"comma lost", Value("DX", "FC=1000TC=50,FU=N,TU=N-m,DU=m"), Value("TT", "FT1")},
+      {"equals sign lost", Value("DX", "FC=1000,TC50,FU=N,TU=N-m,DU=m"), Value("TT", "FT1")},
+      {"comma changed", Value("DX", "FC=1000-TC=50,FU=N,TU=N-m,DU=m"), Value("TT", "FT1")},
+      {"a report inside", Value("DX", "FC=1000" + NAK + "E110 Monitor" + CRLF + ">,TC=50,FU=N"),
+       Value("TT", "FT1")},
   };
   for (const auto& c : cases) {
     Fresh();
@@ -150,6 +156,9 @@ TEST_F(TextRecord, AnyFailureBecomesTheUnreadableError) {
     auto e = ErrorOf([&] { ConfigInternals::ReadCalInfoRecord(*controller, 0, record); });
     EXPECT_EQ(e.Number(), errc::kCalibrationInfo) << c.name;
     EXPECT_EQ(e.Description(), "The calibration info could not be read.") << c.name;
+    if (c.name.find("lost") != std::string::npos || c.name.find("changed") != std::string::npos) {
+      EXPECT_NE(e.Detail().find("garbled on the line"), std::string::npos) << e.Detail();
+    }
   }
 }
 
@@ -187,12 +196,13 @@ TEST_F(EditorRecord, FrameTwoIsReadFromItsAddressThroughTheEditor) {
   EXPECT_EQ(written.substr(editor, 38), std::string(37, '\r') + "q");
 }
 
-TEST_F(EditorRecord, ABadChecksumNamesTheFrameAndRestoresTheSettings) {
+TEST_F(EditorRecord, ABadChecksumTwiceNamesTheFrameAndRestoresTheSettings) {
   CalInfoScript s;
   s.editor = true;
   s.address = 56552 + 2 * 37;
   s.record = SoundRecord(1000, 50, "FT0042", "N", "m");
   s.record.bytes[CalInfoRecord::kChecksum] ^= 1;
+  s.reread = s.record;
   s.frameReply = "2) TOOL2, 0, 0, 0, 0, 0, 0, SN FT0042";
   ConfigInternals::ActiveFrameCache(*controller).Set(2);
   s.askFrame = false;
@@ -204,6 +214,34 @@ TEST_F(EditorRecord, ABadChecksumNamesTheFrameAndRestoresTheSettings) {
             "The calibration information for the transducer at tool frame 2 (TOOL2) could not be "
             "found.  Please specify the dat file containing this information.");
   EXPECT_EQ(port->PendingTriggers(), 0u) << "data mode, line feeds and monitoring restored";
+}
+
+TEST_F(EditorRecord, ARecordGarbledOnTheLineIsReadAgain) {
+  CalInfoScript s;
+  s.editor = true;
+  const CalInfoRecord sound = SoundRecord(1000, 50, "FT0042", "N", "m");
+  s.record = sound;
+  s.record.bytes[3] ^= 0x10;  // one byte garbled on its way
+  s.reread = sound;
+  ConfigInternals::ActiveFrameCache(*controller).Set(0);
+  ExpectRecordRead(s);
+  CalInfoRecord record;
+  ConfigInternals::ReadCalInfoRecord(*controller, 0, record);
+  EXPECT_EQ(port->PendingTriggers(), 0u);
+  EXPECT_TRUE(record.bytes == sound.bytes);
+  const std::string written = port->Written();
+  EXPECT_NE(written.find("EDDCE8" + CR), written.rfind("EDDCE8" + CR)) << "two reads";
+}
+
+TEST_F(EditorRecord, AControllerThatStopsInTheEditorIsToldToLeaveIt) {
+  // The editor shows the first address, then nothing more comes.
+  ConfigInternals::ActiveFrameCache(*controller).Set(0);
+  ExpectBeforeTheRecord();
+  port->On("EDDCE8" + CR, "EDDCE8" + CR + ACK + CRLF + "DCE8: 4");
+  CalInfoRecord record;
+  auto e = ErrorOf([&] { ConfigInternals::ReadCalInfoRecord(*controller, 0, record); });
+  EXPECT_EQ(e.Number(), errc::kNotResponding);
+  EXPECT_TRUE(port->Written().ends_with("EDDCE8" + CR + "q")) << "leaves the editor";
 }
 
 TEST_F(EditorRecord, AChecksumEqualToTheSumIsAccepted) {

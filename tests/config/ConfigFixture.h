@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "ConfigInternals.h"
@@ -42,6 +43,8 @@ struct CalInfoScript {
   bool editor = false;
   CalInfoRecord record;
   unsigned address = 0xDCE8;
+  // What a second read of the editor shows, for a record whose checksum failed the first time.
+  std::optional<CalInfoRecord> reread;
 };
 
 // A Controller on the scripted port, opened without a reset, with the script builders the
@@ -105,16 +108,24 @@ class ConfigFixture : public ControllerFixture {
   }
 
   // The exchanges of reading one frame's record, in order.
-  void ExpectRecordRead(const CalInfoScript& s) {
-    ExpectMonitoringQuery(s.monitoring);
+  // What a read of one frame's record sends before the record itself: monitoring off, the
+  // unlock code, ASCII records with line feeds, and the frame's name when it is not cached.
+  void ExpectBeforeTheRecord(bool monitoring = false, bool askName = true,
+                             const std::string& frameReply = CalInfoScript().frameReply) {
+    ExpectMonitoringQuery(monitoring);
     ExpectPlain("SM0");
     ExpectPlain("KVM3158926");
     ExpectPlain("CDA");
     ExpectValue("CL", "Line feeds enabled");
     ExpectPlain("CL1");
-    if (s.askName) ExpectValue("TF", s.frameReply);  // the frame name
+    if (askName) ExpectValue("TF", frameReply);
+  }
+
+  void ExpectRecordRead(const CalInfoScript& s) {
+    ExpectBeforeTheRecord(s.monitoring, s.askName, s.frameReply);
     if (s.editor) {
       ExpectEditor(s.address, s.record);
+      if (s.reread) ExpectEditor(s.address, *s.reread);
     } else {
       ExpectValue("DX", s.dx);
       ExpectValue("TT", s.serial);

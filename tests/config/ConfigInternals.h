@@ -38,7 +38,9 @@ struct ConfigInternals {
   static std::int32_t DataMode(const Controller& c) { return ImplOf(c).dataMode; }
   static void SetDataMode(Controller& c, std::int32_t v) { ImplOf(c).dataMode = v; }
   static std::int32_t DataType(const Controller& c) { return ImplOf(c).dataType; }
+  static void SetDataType(Controller& c, std::int32_t v) { ImplOf(c).dataType = v; }
   static bool CheckSumOn(const Controller& c) { return ImplOf(c).checkSumOn; }
+  static void SetCheckSumOn(Controller& c, bool v) { ImplOf(c).checkSumOn = v; }
   static std::array<bool, 8> AxisEnabled(const Controller& c) { return ImplOf(c).axisEnabled; }
   static void SetAxisEnabled(Controller& c, std::array<bool, 8> v) { ImplOf(c).axisEnabled = v; }
   static std::int16_t EnabledAxisCount(const Controller& c) { return ImplOf(c).enabledAxisCount; }
@@ -76,6 +78,7 @@ struct ConfigInternals {
     return ImplOf(c).toolFrameData;
   }
   static bool LfEnabledKnown(const Controller& c) { return ImplOf(c).lfEnabledValue.known; }
+  static Known<bool>& LfEnabledCache(Controller& c) { return ImplOf(c).lfEnabledValue; }
 
   // The calibration information fields.
   struct CalInfo {

@@ -109,27 +109,46 @@ TEST_F(ResetTest, TheStartupBufferSetsTheDataFormatCache) {
 TEST_F(ResetTest, FailuresBeforeTheStartupOutput) {
   struct Case {
     std::string name;
-    std::string answer;
+    std::string answer;  // to every restart
     std::uint32_t number;
     std::string description;
+    int restarts;
   };
   const Case cases[] = {
-      {"silent controller", "", errc::kNotResponding, "Controller is off or is not responding"},
+      {"silent controller", "", errc::kNotResponding, "Controller is off or is not responding", 1},
+      // A banner without its version is given a second restart before it counts.
       {"banner without a version", CRLF + "Controller" + CRLF + ">",
-       automation::runtime::kSubscriptOutOfRange, "Subscript out of range"},
+       automation::runtime::kSubscriptOutOfRange, "Subscript out of range", 2},
+      {"version that is no number", Banner(".01", false) + ">",
+       automation::runtime::kSubscriptOutOfRange, "Subscript out of range", 2},
       {"banner without its prompt", Banner("6.01", false), errc::kNotResponding,
-       "Controller is off or is not responding"},
+       "Controller is off or is not responding", 1},
   };
   for (const auto& c : cases) {
     Fresh();
-    port->On(CTRL_W, c.answer);
+    for (int i = 0; i < c.restarts; ++i) port->On(CTRL_W, c.answer);
     auto e = ErrorOf([&] { controller->Reset(); });
     EXPECT_EQ(e.Number(), c.number) << c.name;
     EXPECT_EQ(e.Description(), c.description) << c.name;
-    EXPECT_EQ(port->Written(), CTRL_W) << c.name;
+    EXPECT_EQ(port->Written(), std::string(static_cast<std::size_t>(c.restarts), '\x17')) << c.name;
   }
   controller->ClosePort();
   EXPECT_EQ(ErrorOf([&] { controller->Reset(); }).Number(), errc::kNoPortOpen);
+}
+
+TEST_F(ResetTest, AControllerThatTookTheRestartInAnotherModeIsRestartedOnceMore) {
+  // A download left waiting for its acknowledgement ends with a report at the reset character,
+  // and a banner garbled on the line has no version: the second restart finds the banner.
+  for (const std::string& first :
+       {NAK + "E106 Download aborted" + CRLF + ">", Banner(".01", false) + ">"}) {
+    Fresh();
+    port->On(CTRL_W, first);
+    ExpectSoundReset("6.01", false);
+    controller->Reset();
+    EXPECT_EQ(port->PendingTriggers(), 0u);
+    EXPECT_EQ(port->Written().substr(0, 2), CTRL_W + CTRL_W);
+    EXPECT_DOUBLE_EQ(controller->FirmwareVersion(), 6.01);
+  }
 }
 
 TEST_F(ResetTest, PendingOutputIsSilencedBeforeTheRestart) {

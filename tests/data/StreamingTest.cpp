@@ -55,6 +55,28 @@ TEST_F(Streaming, StartAsksForLineFeedsOnlyWhenNotCached) {
   EXPECT_EQ(WrittenSinceMark(), "QS\r");
 }
 
+TEST_F(Streaming, WhatWaitsBeforeTheStartIsNotTakenForTheAnswer) {
+  // The rest of a stream the controller kept sending is dropped before "QS" goes out, so the
+  // answer and the records are read as what they are.
+  Apply({0, 2});
+  CacheLineFeeds(true);
+  port->Reply("0,    61,   -91,   401,   126,   -51,    21\r\n0,    61");
+  port->On("QS\r", kQsAnswer + Line({0, 60, -90, 400, 125, -50, 20}, 6, CR + LF));
+  controller->StartStreaming();
+  controller->ReadStreaming();
+  EXPECT_EQ(controller->Fx(), 60);
+
+  // A report that waits is the controller's to tell, before anything is sent.
+  ControllerInternals::SetStreaming(*controller, false);
+  port->PurgeBuffers(0);
+  Mark();
+  port->Reply(NAK + "E112 Monitor condition 2" + CR + LF + ">");
+  auto e = ErrorOf([&] { controller->StartStreaming(); });
+  EXPECT_EQ(e.Number(), errc::FromController(112));
+  EXPECT_EQ(WrittenSinceMark(), "");
+  EXPECT_FALSE(ControllerInternals::Streaming(*controller));
+}
+
 TEST_F(Streaming, StartWithoutTheAnswerIsSilenceButLeavesTheStreamOn) {
   Apply({0, 2});
   CacheLineFeeds(true);
@@ -301,6 +323,17 @@ TEST_F(Streaming, BinaryErrorReportEndsTheStream) {
        NAK + "E" + Field(100, 2) + ">",
        100,
        "E100>"},
+      // The code's first byte, garbled into the prompt's, is not the end of the report.
+      {"a code byte that reads as the prompt",
+       {1, 0},
+       NAK + "E>" + Field(107, 1) + " garbled>" + CR,
+       107,
+       "E107 garbled>"},
+      {"the same in a 3-byte record",
+       {1, 2, false, false, "FX"},
+       NAK + "E>" + Field(107, 1) + ">",
+       107,
+       "E107>"},
   };
   for (const auto& c : cases) {
     Start(c.format, true, c.stream);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "ControllerFixture.h"
+#ifndef _WIN32
+#include "MountSandbox.h"
+#endif
 #include "SRecordText.h"
 #include "TempFolder.h"
 #include "brellix/ErrorNumbers.h"
@@ -234,6 +238,7 @@ TEST_F(FlashProtocol, EchoMismatches) {
     std::map<std::size_t, std::string> wrong;
     bool completes;
     std::vector<std::string> tolerated;
+    std::string detail = {};  // of the failure, when it fails
   };
   const Case cases[] = {
       {"one wrong echo is tolerated", {{fw0500Start + 100, "x"}}, true, {"0500"}},
@@ -245,7 +250,13 @@ TEST_F(FlashProtocol, EchoMismatches) {
       {"a second one in one block ends the update",
        {{fw0400Start + 5, "x"}, {fw0400Start + 9, "y"}},
        false,
-       {"0400"}},
+       {"0400"},
+       "character 9 of the line came back as another"},
+      {"a second one that is missing says the controller fell silent",
+       {{fw0400Start + 5, "x"}, {fw0400Start + 9, ""}},
+       false,
+       {"0400"},
+       "no echo came within the port's time-out"},
   };
   for (const auto& c : cases) {
     Fresh();
@@ -266,6 +277,7 @@ TEST_F(FlashProtocol, EchoMismatches) {
       auto e = ErrorOf([&] { Update(); });
       EXPECT_EQ(e.Number(), errc::kFwCommandFailed) << c.name;
       EXPECT_EQ(e.Description(), "There was a problem writing the fw command for block 0400");
+      EXPECT_EQ(e.Detail(), c.detail) << c.name;
       // Nothing after the character of the second mismatch; the first block is not repeated.
       EXPECT_EQ(port->Written(),
                 "KVM3158926\rFU\rY\r" + fw0500 + CR + "FR05,00,1000\r" + fw0400.substr(0, 9))
@@ -308,8 +320,14 @@ TEST_F(FlashProtocol, NothingIsSentWhenTheUserDeclinesOrTheFileOrLogFails) {
   };
   WriteText(folder.File("bad.mot"), RecordLine(1, 0x4000, Bytes(4)) + "\nS1060000010203F4\n");
   WriteText(folder.File("empty.mot"), RecordLine(0, 0, Bytes(4)) + "\n");
+  WriteText(folder.File("nothex.mot"), RecordLine(1, 0x4000, Bytes(4)) + "\nS1060000010G03F3\n");
+  WriteText(folder.File("short.mot"), RecordLine(1, 0x4000, Bytes(4)) + "\nS10300\n");
+  WriteText(folder.File("high.mot"), RecordLine(2, 0x40000, Bytes(4)) + "\n");
   const Case cases[] = {
       {"a checksum that fails", "bad.mot", "", 1},
+      {"a pair that is not hexadecimal", "nothex.mot", "", 1},
+      {"a line too short for its type", "short.mot", "", 1},
+      {"data outside the controller's memory", "high.mot", "", errc::kFwCommandFailed},
       {"no data records", "empty.mot", "", automation::runtime::kSubscriptOutOfRange},
       {"no file", "none.mot", "", automation::runtime::kFileNotFound},
       {"a log folder that does not exist", "", folder.File("gone"), errc::kUploadLogFailed},
@@ -334,6 +352,76 @@ TEST_F(FlashProtocol, NothingIsSentWhenTheUserDeclinesOrTheFileOrLogFails) {
                                  " could not be created: No such file or directory; nothing was "
                                  "sent");
 }
+
+#ifndef _WIN32
+// A full disk, a rename that fails and a read-only folder are staged with POSIX mounts.
+TEST_F(FlashProtocol, ALogThatCannotBeWrittenWholeLeavesTheOldOneInItsPlace) {
+  const std::string older = "the log of the update before";
+  // Each stage runs inside a mount namespace of its own, given the log folder and a spare file.
+  using Stage = std::function<bool(const std::string&, const std::string&)>;
+  const struct {
+    std::string name;
+    Stage stage;
+    std::string why;      // after "The upload log ... "
+    std::string written;  // what went to the controller
+  } cases[] = {
+      // The log of a block is some 8 KB: the disk fills while the update goes on to its end.
+      {"a disk that fills",
+       [&](const std::string& folder, const std::string&) {
+         if (!MountSmallDisk(folder, 12 * 1024)) return false;
+         WriteText(folder + "/code.mot",
+                   RecordLine(0, 0, {'h'}) + "\r\n" + RecordLine(1, 0x4000, {1, 2, 3, 4}) + "\r\n");
+         WriteText(folder + "/uploadLog.txt", older);
+         return true;
+       },
+       "could not be written: No space left on device; the update itself went on to its end, "
+       "and the log of the update before stays as it was",
+       "KVM3158926\rFU\rY\r" + fw0500 + CR + "FR05,00,1000\r" + fw0400 + CR +
+           "KVM3158926\rFR04,00,1000\r"},
+      // A file mounted in the log's place cannot be renamed over.
+      {"a rename that fails",
+       [&](const std::string& folder, const std::string& spare) {
+         WriteText(spare, older);
+         return BindOver(spare, folder + "/uploadLog.txt");
+       },
+       "could not be put in place: Device or resource busy; the update itself went on to its "
+       "end, and the log of the update before stays as it was",
+       "KVM3158926\rFU\rY\r" + fw0500 + CR + "FR05,00,1000\r" + fw0400 + CR +
+           "KVM3158926\rFR04,00,1000\r"},
+      // Root may write any folder whose mode says it may not; a read-only mount holds for root.
+      {"a read-only folder",
+       [&](const std::string& folder, const std::string&) { return BindReadOnly(folder); },
+       "could not be created: Read-only file system; nothing was sent", ""},
+  };
+  TempFolder spare;
+  for (const auto& c : cases) {
+    Fresh();
+    WriteText(LogFile(), older);
+    ScriptUpdate(false);
+    auto outcome = InMountNamespace([&]() -> std::string {
+      if (!c.stage(folder.path.string(), spare.File("spare.txt"))) return "could not stage it";
+      std::string wrong;
+      try {
+        Update();
+        wrong += "no error; ";
+      } catch (const automation::Error& e) {
+        const std::string expected = "The upload log " + LogFile() + " " + c.why;
+        if (e.Description() != expected) wrong += "\"" + e.Description() + "\"; ";
+      }
+      if (port->Written() != c.written) wrong += "other bytes were sent; ";
+      if (ReadText(LogFile()) != older) wrong += "the old log changed; ";
+      for (const auto& name : folder.Names()) {
+        if (name != "code.mot" && name != "uploadLog.txt" && name != "filler") {
+          wrong += name + " was left; ";
+        }
+      }
+      return wrong;
+    });
+    if (!outcome) GTEST_SKIP() << "this machine gives no mount namespace to stage " << c.name;
+    EXPECT_EQ(*outcome, "") << c.name;
+  }
+}
+#endif
 
 TEST_F(FlashProtocol, ASilentControllerStopsTheUpdateAndSaysWhere) {
   struct Case {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ControllerFixture.h"
+#include "RecordingTraceSink.h"
 #include "SRecordText.h"
 #include "TempFolder.h"
 #include "brellix/ErrorNumbers.h"
@@ -18,16 +19,6 @@ namespace {
 using calvex::testing::ReadText;
 using calvex::testing::TempFolder;
 using calvex::testing::WriteText;
-
-// Everything the line carried, as the trace shows it.
-class RecordingSink : public TraceSink {
- public:
-  void Traffic(TraceDirection direction, double, std::string_view bytes) override {
-    (direction == TraceDirection::kSent ? sent : received) += bytes;
-  }
-  void Event(double, std::string_view) override {}
-  std::string sent, received;
-};
 
 class FlashSim : public ::testing::Test {
  protected:
@@ -75,7 +66,7 @@ class FlashSim : public ::testing::Test {
   TempFolder folder;
   std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(0.0);
   std::shared_ptr<ScriptedUserInterface> ui = std::make_shared<ScriptedUserInterface>();
-  std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+  std::shared_ptr<RecordingTraceSink> sink = std::make_shared<RecordingTraceSink>();
   std::unique_ptr<Controller> controller;
   std::shared_ptr<sim::ControllerModel> model;
 };

@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "PortCalls.h"
 #include "PtyPair.h"
+#include "brellix/ErrorNumbers.h"
 #include "brellix/Port.h"
 #include "link/DeviceBackend.h"
 
@@ -21,6 +23,9 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 using testing::AllByteValues;
+using testing::ErrorOf;
+using testing::PortCall;
+using testing::PortCalls;
 using testing::PtyPair;
 using testing::SecondsSince;
 
@@ -192,13 +197,31 @@ TEST_F(PortOnPty, PurgeBuffersDropsInput) {
   EXPECT_EQ(port.ReadByte(), 'x');
 }
 
-TEST_F(PortOnPty, AHungUpLineReadsAsSilenceAndFailsWrites) {
-  port.SetTimeout(80);
+// A pseudo-terminal whose other end has closed, as an adapter pulled out: every read, count and
+// write fails at once with the error that names the device and says it has gone, so a caller's
+// loop of reads ends instead of reading silence for ever; opened on the device that is back, the
+// port works again.
+TEST_F(PortOnPty, AHungUpLineFailsEveryCallAtOnceSayingTheDeviceHasGone) {
+  port.SetTimeout(2000);
   pty.CloseMaster();
-  auto start = Steady::now();
-  EXPECT_EQ(port.ReadByte(), -1);
-  EXPECT_GE(SecondsSince(start), 0.079);
-  EXPECT_EQ(port.WriteChars("abc", 3), 0);
+  const auto start = Steady::now();
+  for (const PortCall& call : PortCalls()) {
+    SCOPED_TRACE(call.name);
+    const automation::Error e = ErrorOf([&] { call.call(port); });
+    EXPECT_EQ(e.Number(), errc::kDeviceGone) << e.Description();
+    EXPECT_EQ(e.Description(), "The device on " + pty.DeviceName() +
+                                   " has gone: it was unplugged, switched off or closed at its "
+                                   "other end. Close the port and open it again once it is back.");
+    EXPECT_NE(e.Detail().find("hung up"), std::string::npos) << e.Detail();
+  }
+  // Each call on a silent line would have waited its 2 s.
+  EXPECT_LT(SecondsSince(start), 1.0);
+
+  port.Close();
+  PtyPair back;
+  ASSERT_EQ(port.Open(back.DeviceName(), "9600,n,8,1"), 1);
+  back.Send("z");
+  EXPECT_EQ(port.ReadByte(), 'z');
 }
 
 TEST_F(PortOnPty, OpenAgainReopensTheSameDevice) {

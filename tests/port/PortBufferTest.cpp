@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "PortCalls.h"
 #include "PtyPair.h"
+#include "brellix/ErrorNumbers.h"
 #include "brellix/Port.h"
 #include "brellix/VirtualClock.h"
 
@@ -22,6 +24,7 @@ struct FakeLine {
   std::string written;
   bool alive = true;
   bool writesFail = false;
+  std::string goneReason;      // what the backend tells of why, once it is not alive
   bool countsWaiting = false;  // the backend can tell how much waits without reading it
   int readCalls = 0;
   int countCalls = 0;
@@ -66,7 +69,10 @@ class FakeBackend : public PortBackend {
   // Moves the clock to the next arrival, or by the whole wait when none comes sooner.
   bool WaitForInput(double seconds) override {
     ++line_->waitCalls;
-    if (!line_->alive) return false;
+    if (!line_->alive) {
+      if (!line_->goneReason.empty()) TellDeviceGone(line_->goneReason);
+      return false;
+    }
     double now = line_->clock->Now();
     double until = now + seconds;
     if (!line_->arrivals.empty() && line_->arrivals.begin()->first < until)
@@ -303,12 +309,17 @@ TEST_F(PortOnFakeLine, WaitForInputBlocksUntilTheCountHasComeOrTheTimeIsUp) {
   }
 }
 
-TEST_F(PortOnFakeLine, WaitForInputOnADeadLineStillTakesTheWholeTime) {
+// A line that can bring nothing more ends a wait for more than it holds at once, with the error
+// that the device has gone; what it holds is there without a wait.
+TEST_F(PortOnFakeLine, WaitForInputOnALineThatHasGoneWaitsForNothing) {
   line->Arrive(0.0, "a");
   Open();
   line->alive = false;
-  EXPECT_EQ(port.WaitForInput(2, 0.3, *clock), 1);
-  EXPECT_NEAR(clock->Now(), 0.3, 1e-9);
+  EXPECT_EQ(port.WaitForInput(1, 0.3, *clock), 1);
+  const automation::Error e = testing::ErrorOf([&] { port.WaitForInput(2, 0.3, *clock); });
+  EXPECT_EQ(e.Number(), errc::kDeviceGone);
+  EXPECT_EQ(e.Detail(), "the connection said that nothing more can arrive");
+  EXPECT_DOUBLE_EQ(clock->Now(), 0.0);
 }
 
 // A port of someone else's that knows only the thirteen operations still waits correctly:
@@ -412,16 +423,65 @@ TEST_F(PortOnFakeLine, PurgeBuffersDropsBufferedAndWaitingInput) {
 }
 
 // A caller reading in a loop on a dead line must wait the time-out, not spin through reads.
-TEST_F(PortOnFakeLine, ADeadLineIsSilentForTheWholeTimeOut) {
+// A caller reading in a loop from a line that has gone gets the error every time, at once,
+// never an empty read to try again; a read that needs more than the line held fails too.
+TEST_F(PortOnFakeLine, AReadLoopOnALineThatHasGoneGetsTheErrorEveryTime) {
   line->Arrive(0.0, "ab");
   Open();
   line->alive = false;
   port.SetTimeout(200);
-  EXPECT_EQ(port.Read(5), "ab");
-  EXPECT_NEAR(clock->Now(), 0.2, 1e-9);
-  EXPECT_EQ(port.ReadByte(), -1);
-  EXPECT_NEAR(clock->Now(), 0.4, 1e-9);
-  EXPECT_LE(line->waitCalls, 4);
+  EXPECT_EQ(testing::ErrorOf([&] { port.Read(5); }).Number(), errc::kDeviceGone);
+  EXPECT_EQ(port.Read(2), "ab") << "what came stays to be read";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(testing::ErrorOf([&] { port.ReadByte(); }).Number(), errc::kDeviceGone);
+  }
+  EXPECT_DOUBLE_EQ(clock->Now(), 0.0);
+  EXPECT_EQ(line->waitCalls, 1) << "the line is not asked again once it has said so";
+}
+
+// A device that has gone: what came before is still read, then every call fails at once with
+// the error that names the port, the backend's reason as its detail; the port opened again on
+// the device that is back works.
+TEST_F(PortOnFakeLine, AGoneDeviceFailsEveryCallAtOnceOnceItsInputIsRead) {
+  for (const testing::PortCall& call : testing::PortCalls()) {
+    SCOPED_TRACE(call.name);
+    auto fresh = FreshLine({{0.0, "ab"}});
+    line->alive = false;
+    line->writesFail = true;
+    line->goneReason = "the line hung up (POLLHUP)";
+    fresh->SetTimeout(200);
+    EXPECT_EQ(fresh->Read(2), "ab");
+    const automation::Error e = testing::ErrorOf([&] { call.call(*fresh); });
+    EXPECT_EQ(e.Number(), errc::kDeviceGone);
+    EXPECT_EQ(e.Description(),
+              "The device on fake:line has gone: it was unplugged, switched off "
+              "or closed at its other end. Close the port and open it again "
+              "once it is back.");
+    EXPECT_EQ(e.Detail(), "the line hung up (POLLHUP)");
+    EXPECT_DOUBLE_EQ(clock->Now(), 0.0) << "no wait for a device that has gone";
+
+    // Back: the port closed and opened again on a sound line.
+    fresh->Close();
+    line = std::make_shared<FakeLine>();
+    line->clock = clock;
+    line->Arrive(0.0, "z");
+    ASSERT_EQ(fresh->Open("fake:line", ""), 1);
+    EXPECT_EQ(fresh->ReadByte(), 'z');
+  }
+}
+
+// Bytes still buffered when the device goes are read one at a time before the error comes.
+TEST_F(PortOnFakeLine, AGoneDeviceStillGivesWhatWasBufferedFirst) {
+  line->Arrive(0.0, "xyz");
+  Open();
+  EXPECT_EQ(port.InputCount(), 3);
+  line->alive = false;
+  line->goneReason = "reading failed with EIO (Input/output error)";
+  EXPECT_EQ(port.ReadByte(), 'x');
+  std::string into;
+  EXPECT_EQ(port.ReadThrough(into, "z", 10), 'z');
+  EXPECT_EQ(into, "yz");
+  EXPECT_EQ(testing::ErrorOf([&] { port.ReadByte(); }).Number(), errc::kDeviceGone);
 }
 
 TEST_F(PortOnFakeLine, AClosedPortReadsNothingAndSendsNothing) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "PortCalls.h"
 #include "PtyPair.h"
+#include "brellix/ErrorNumbers.h"
 #include "brellix/Port.h"
 
 namespace brellix {
@@ -17,6 +19,9 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 using testing::AllByteValues;
+using testing::ErrorOf;
+using testing::PortCall;
+using testing::PortCalls;
 using testing::SecondsSince;
 
 // A listening socket on the loopback interface: the device server's end of the line.
@@ -139,17 +144,42 @@ TEST_F(PortOnTcp, PurgeBuffersDropsWhatHasArrived) {
   EXPECT_EQ(port.ReadByte(), -1);
 }
 
-// A reset connection: no SIGPIPE, silence on reads, failure on writes.
-TEST_F(PortOnTcp, AResetConnectionReadsAsSilenceAndFailsWrites) {
-  linger abort{1, 0};
-  ASSERT_EQ(::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
-  ::close(peer);
-  peer = -1;
-  port.SetTimeout(80);
-  auto start = Steady::now();
-  EXPECT_EQ(port.ReadByte(), -1);
-  EXPECT_GE(SecondsSince(start), 0.079);
-  EXPECT_EQ(port.WriteChars("abc", 3), 0);
+// A device server that closes the connection, or resets it: what it sent before is still read,
+// then every read, count and write fails at once with the error that says the device has gone
+// (and no SIGPIPE).
+TEST_F(PortOnTcp, AClosedOrResetConnectionFailsEveryCallAtOnceSayingTheDeviceHasGone) {
+  struct Case {
+    const char* name;
+    bool reset;
+    const char* detail;  // a part of what the system said
+  };
+  for (const Case c :
+       {Case{"closed", false, "closed the connection"}, Case{"reset", true, "ECONNRESET"}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(port.Open(Name(), ""), 1);
+    if (peer >= 0) ::close(peer);
+    peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    SendAll(peer, "abc");
+    ASSERT_EQ(ReceiveAll(peer, 0), "");
+    port.SetTimeout(2000);
+    EXPECT_EQ(port.Read(3), "abc");
+    if (c.reset) {
+      linger abort{1, 0};
+      ASSERT_EQ(::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    }
+    ::close(peer);
+    peer = -1;
+    const auto start = Steady::now();
+    for (const PortCall& call : PortCalls()) {
+      SCOPED_TRACE(call.name);
+      const automation::Error e = ErrorOf([&] { call.call(port); });
+      EXPECT_EQ(e.Number(), errc::kDeviceGone) << e.Description();
+      EXPECT_EQ(e.Description().rfind("The device on " + Name() + " has gone: ", 0), 0u);
+      EXPECT_NE(e.Detail().find(c.detail), std::string::npos) << e.Detail();
+    }
+    EXPECT_LT(SecondsSince(start), 1.0);
+  }
 }
 
 TEST(TcpPort, UnusableOptionsFailWithoutConnecting) {

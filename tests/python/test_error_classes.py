@@ -9,7 +9,7 @@ import pytest
 
 import brellix
 
-SEEDS = __import__("pathlib").Path(__file__).parents[1] / "calvex" / "fuzz" / "seeds"
+SEEDS = __import__("pathlib").Path(__file__).parents[1] / "fuzz" / "corpus" / "load"
 
 # number, class, built-in
 CLASSES = [

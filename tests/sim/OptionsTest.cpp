@@ -58,6 +58,16 @@ TEST(SimOptionsTest, EveryOptionOfTheTextForm) {
        [](const SimOptions& o) {
          return o.downloadWrongByte == 2 && o.downloadNakByte == 7 && o.downloadSilentByte == 30;
        }},
+      {"fault-at=12,fault=nak,fault-after=^T,fault-occurrence=3",
+       [](const SimOptions& o) {
+         return o.fault && o.fault->kind == FaultKind::kNakForAck && o.fault->after == "^T" &&
+                o.fault->occurrence == 3 && o.fault->at == 12;
+       }},
+      {"fault=GONE",
+       [](const SimOptions& o) {
+         return o.fault && o.fault->kind == FaultKind::kGone && o.fault->after.empty() &&
+                o.fault->occurrence == 1 && o.fault->at == 0;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -66,10 +76,24 @@ TEST(SimOptionsTest, EveryOptionOfTheTextForm) {
 }
 
 TEST(SimOptionsTest, RefusesWhatItDoesNotKnow) {
-  const char* bad[] = {
-      "frobnicate",   "firmware",     "firmware=abc", "load=1:2:3",  "load=1:2:3:4:5:6:7",
-      "monitor=fq>3", "monitor=fx=3", "lf=maybe",     "seed=-1",     "startup=\"open",
-      "drop-byte=x",  "silence=",     "bad-echo=500", "bad-readback"};
+  const char* bad[] = {"frobnicate",
+                       "firmware",
+                       "firmware=abc",
+                       "load=1:2:3",
+                       "load=1:2:3:4:5:6:7",
+                       "monitor=fq>3",
+                       "monitor=fx=3",
+                       "lf=maybe",
+                       "seed=-1",
+                       "startup=\"open",
+                       "drop-byte=x",
+                       "silence=",
+                       "bad-echo=500",
+                       "bad-readback",
+                       "fault=static",
+                       "fault-at=3",
+                       "fault=nak,fault-occurrence=0",
+                       "fault=gone,fault-after="};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     EXPECT_THROW(ParseSimOptions(text), std::invalid_argument);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ScriptedUserInterface.h"
+#include "SimProcess.h"
 #include "brellix/Controller.h"
 #include "brellix/Port.h"
 
@@ -28,114 +29,7 @@ namespace {
 
 using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;
-
-// brellix-sim running as a child, its standard input and output on pipes.
-class SimProcess {
- public:
-  explicit SimProcess(std::vector<std::string> args) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], STDIN_FILENO);
-      dup2(out[1], STDOUT_FILENO);
-      close(in[1]);
-      close(out[0]);
-      std::vector<char*> argv;
-      std::string path = BRELLIX_SIM_PATH;
-      argv.push_back(path.data());
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    stdout_ = out[0];
-  }
-
-  ~SimProcess() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (stdin_ >= 0) close(stdin_);
-    if (stdout_ >= 0) close(stdout_);
-  }
-
-  // The first line of standard output, or "" when none comes within two seconds.
-  std::string FirstLine() {
-    std::string line;
-    auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < deadline) {
-      pollfd p{stdout_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char c;
-      if (read(stdout_, &c, 1) != 1) break;
-      if (c == '\n') return line;
-      line.push_back(c);
-    }
-    return "";
-  }
-
-  // Everything on standard output until it closes (at most two seconds).
-  std::string Output() {
-    std::string all;
-    auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < deadline) {
-      pollfd p{stdout_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[512];
-      ssize_t n = read(stdout_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      all.append(buffer, static_cast<std::size_t>(n));
-    }
-    return all;
-  }
-
-  void CloseStdin() {
-    close(stdin_);
-    stdin_ = -1;
-  }
-
-  void Signal(int sig) { kill(pid_, sig); }
-
-  // CPU seconds the process has used so far, user and system.
-  double CpuSeconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the command name, which is in parentheses; utime and stime are the
-    // 12th and 13th of them.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 1; i <= 13 && fields >> field; ++i) {
-      if (i >= 12) ticks += std::stod(field);
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
-
-  // The exit status, or -1 when the process is still running after two seconds.
-  int WaitForExit() {
-    auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      usleep(10000);
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int stdout_ = -1;
-  bool exited_ = false;
-};
+using brellix::testing::SimProcess;
 
 // Reads until `end` arrives (then returns all of it) or one second passes.
 std::string ReadUntil(int fd, const std::string& end) {
@@ -169,7 +63,7 @@ int OpenRaw(const std::string& path) {
 
 TEST(SimServerTest, PtySessionEchoesPromptsAndGivesRecords) {
   std::string link = "/tmp/brellix-sim-test-" + std::to_string(getpid());
-  SimProcess sim({"--pty", "--link", link, "--firmware", "5.20"});
+  SimProcess sim(BRELLIX_SIM_PATH, {"--pty", "--link", link, "--firmware", "5.20"});
   std::string device = sim.FirstLine();
   ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
   char target[256] = {};
@@ -202,7 +96,7 @@ TEST(SimServerTest, PtySessionEchoesPromptsAndGivesRecords) {
 }
 
 TEST(SimServerTest, ControllerDrivesThePtyInRealTime) {
-  SimProcess sim({"--pty", "--firmware", "5.20", "--load", "0:0:-5:0:0:0.1"});
+  SimProcess sim(BRELLIX_SIM_PATH, {"--pty", "--firmware", "5.20", "--load", "0:0:-5:0:0:0.1"});
   std::string device = sim.FirstLine();
   ASSERT_FALSE(device.empty());
   auto clock = brellix::RealClock();
@@ -219,7 +113,7 @@ TEST(SimServerTest, ControllerDrivesThePtyInRealTime) {
 }
 
 TEST(SimServerTest, StopsOnSigterm) {
-  SimProcess sim({"--pty", "--ignore-stdin"});
+  SimProcess sim(BRELLIX_SIM_PATH, {"--pty", "--ignore-stdin"});
   ASSERT_FALSE(sim.FirstLine().empty());
   sim.CloseStdin();
   usleep(100000);
@@ -243,7 +137,7 @@ std::string ReadBytes(int fd, std::size_t bytes) {
 }
 
 TEST(SimServerTest, WithoutDelaysAStreamGoesAsFastAsItIsReadAndWaitsForAReader) {
-  SimProcess sim({"--pty", "--no-delays"});
+  SimProcess sim(BRELLIX_SIM_PATH, {"--pty", "--no-delays"});
   std::string device = sim.FirstLine();
   ASSERT_FALSE(device.empty());
   int fd = OpenRaw(device);
@@ -275,7 +169,7 @@ TEST(SimServerTest, WithoutDelaysAStreamGoesAsFastAsItIsReadAndWaitsForAReader) 
 }
 
 TEST(SimServerTest, TcpServesOneClientAtATime) {
-  SimProcess sim({"--tcp", "127.0.0.1:0", "--options", "lf=0"});
+  SimProcess sim(BRELLIX_SIM_PATH, {"--tcp", "127.0.0.1:0", "--options", "lf=0"});
   std::string where = sim.FirstLine();
   auto colon = where.rfind(':');
   ASSERT_NE(colon, std::string::npos) << where;
@@ -307,7 +201,7 @@ TEST(SimServerTest, TcpServesOneClientAtATime) {
 }
 
 TEST(SimServerTest, HelpListsEveryOptionAndBadOptionsFail) {
-  SimProcess help({"--help"});
+  SimProcess help(BRELLIX_SIM_PATH, {"--help"});
   std::string text = help.Output();
   for (const char* option : {"--pty",
                              "--link",
@@ -328,12 +222,15 @@ TEST(SimServerTest, HelpListsEveryOptionAndBadOptionsFail) {
                              "--no-delays",
                              "--drop-byte",
                              "--change-byte",
-                             "--bad-checksum"}) {
+                             "--bad-checksum",
+                             "--fault",
+                             "--fault-after",
+                             "--fault-at"}) {
     EXPECT_NE(text.find(option), std::string::npos) << option;
   }
-  SimProcess bad({"--pty", "--monitor", "fq>2"});
+  SimProcess bad(BRELLIX_SIM_PATH, {"--pty", "--monitor", "fq>2"});
   EXPECT_EQ(bad.WaitForExit(), 2);
-  SimProcess neither({});
+  SimProcess neither(BRELLIX_SIM_PATH, {});
   EXPECT_EQ(neither.WaitForExit(), 2);
 }
 

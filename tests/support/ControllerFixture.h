@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ControllerInternals.h"
+#include "ErrorOf.h"
 #include "ScriptedPort.h"
 #include "ScriptedUserInterface.h"
 #include "automation/Error.h"
@@ -33,17 +34,5 @@ class ControllerFixture : public ::testing::Test {
   ScriptedPort* port = nullptr;
   std::unique_ptr<Controller> controller;
 };
-
-// Runs `body` and returns the error it raised; fails the test when it raised none.
-template <class Body>
-automation::Error ErrorOf(Body&& body) {
-  try {
-    body();
-  } catch (const automation::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error was raised";
-  return automation::Error(0, "");
-}
 
 }  // namespace brellix::testing

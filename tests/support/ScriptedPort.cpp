@@ -7,11 +7,30 @@ namespace brellix::testing {
 ScriptedPort::ScriptedPort(std::shared_ptr<VirtualClock> clock) : clock_(std::move(clock)) {}
 
 ScriptedPort& ScriptedPort::Reply(std::string bytes, double delay) {
-  Delivery d{clock_->Now() + delay, std::move(bytes)};
+  DeliverAt(clock_->Now() + delay, std::move(bytes));
+  return *this;
+}
+
+void ScriptedPort::DeliverAt(double time, std::string bytes) {
+  Delivery d{time, std::move(bytes)};
   auto at = std::upper_bound(deliveries_.begin(), deliveries_.end(), d.time,
                              [](double t, const Delivery& x) { return t < x.time; });
   deliveries_.insert(at, std::move(d));
+}
+
+ScriptedPort& ScriptedPort::AfterWrite(std::size_t write, std::string bytes, double delay) {
+  paced_.push_back({write, std::move(bytes), delay});
+  ReleasePaced();
   return *this;
+}
+
+void ScriptedPort::ReleasePaced() {
+  while (!paced_.empty() && paced_.front().write <= writes_.size()) {
+    Paced p = std::move(paced_.front());
+    paced_.pop_front();
+    const double from = p.write == 0 ? clock_->Now() : writes_[p.write - 1].time;
+    DeliverAt(from + p.delay, std::move(p.bytes));
+  }
 }
 
 ScriptedPort& ScriptedPort::On(std::string trigger, std::string bytes, double delay) {
@@ -33,6 +52,7 @@ std::string ScriptedPort::Unread() const {
 
 void ScriptedPort::Written(const std::string& bytes) {
   writes_.push_back({clock_->Now(), bytes});
+  ReleasePaced();
   sinceTrigger_ += bytes;
   while (!triggers_.empty()) {
     std::size_t at = sinceTrigger_.find(triggers_.front().text);

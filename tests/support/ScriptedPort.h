@@ -29,6 +29,11 @@ class ScriptedPort : public SerialPort {
   // `trigger`; triggers fire in the order they were given.
   ScriptedPort& On(std::string trigger, std::string bytes, double delay = 0.0);
 
+  // Bytes that become readable `delay` seconds after the host's write number `write` (counted
+  // from 1 over the port's life; 0: now), as a controller answers what it was sent. Given in the
+  // order of their writes.
+  ScriptedPort& AfterWrite(std::size_t write, std::string bytes, double delay = 0.0);
+
   // From now on the line never falls silent: whenever the scripted bytes run short, `pattern`
   // comes again and again, at once, as from a controller that keeps sending without pause. A
   // purge drops what waits but does not stop it. The clock does not move for it, so only a
@@ -73,6 +78,11 @@ class ScriptedPort : public SerialPort {
     double time;
     std::string bytes;
   };
+  struct Paced {
+    std::size_t write;
+    std::string bytes;
+    double delay;
+  };
   struct Trigger {
     std::string text;
     std::string bytes;
@@ -81,6 +91,8 @@ class ScriptedPort : public SerialPort {
   };
 
   void Written(const std::string& bytes);
+  void DeliverAt(double time, std::string bytes);
+  void ReleasePaced();                   // the bytes whose write has come
   void Deliver(std::size_t wanted = 0);  // moves due deliveries (and flood) into the input
   double Timeout() const { return (timeoutMs_ == 0 ? 350 : timeoutMs_) / 1000.0; }
 
@@ -89,6 +101,7 @@ class ScriptedPort : public SerialPort {
   std::vector<std::string> calls_;
   std::deque<Delivery> deliveries_;  // sorted by time
   std::deque<Trigger> triggers_;
+  std::deque<Paced> paced_;
   std::string sinceTrigger_;
   std::string input_;
   int timeoutMs_ = 350;

@@ -35,6 +35,8 @@ inline constexpr std::uint32_t kUploadLogFailed = Number(2489);
 // Calibration information that could not be written into an older controller's memory: the
 // memory editor stopped answering, or kept sending something else, while the record was written.
 inline constexpr std::uint32_t kCalInfoNotStored = Number(2490);
+// A read or a write on a port whose device has gone: unplugged, closed at its other end.
+inline constexpr std::uint32_t kDeviceGone = Number(2491);
 // A microcode file that is not a sound S-record file: error 1, outside the object numbers.
 inline constexpr std::uint32_t kMicrocodeFileChecksum = 1;
 // The controller's error code c.

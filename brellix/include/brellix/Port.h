@@ -15,6 +15,10 @@ namespace brellix {
 //   anything else      a serial device or pseudo-terminal through termios
 // Input is buffered inside the port, so reading a reply one character at a time costs a
 // system call per arriving burst, not per character.
+// Once the backend says its device has gone (its WaitForInput answers false), every write, every
+// read that needs more than the port holds, and every count with nothing held, fails at once
+// with the error that names the port and says so (kDeviceGone) instead of waiting out its
+// time-out as a silent line would; Close and a new Open start afresh.
 class BRELLIX_API Port : public SerialPort {
  public:
   explicit Port(std::shared_ptr<Clock> clock = RealClock());

@@ -27,11 +27,19 @@ class BRELLIX_API PortBackend {
   // before each request, where nothing waits nearly always. Nothing when it cannot tell.
   virtual std::optional<std::size_t> Waiting() { return std::nullopt; }
   // Blocks until input may be waiting or `seconds` have passed, whichever comes first.
-  // Returns false when nothing can arrive any more (the connection is gone).
+  // Returns false when nothing can arrive any more: the device has gone (a pseudo-terminal
+  // closed at its other end, an adapter unplugged, a peer that closed or reset the connection),
+  // which the port then reports on every read and write; say why with TellDeviceGone first. A
+  // line that failed in some other way waits out `seconds` as a silent one does.
   virtual bool WaitForInput(double seconds) = 0;
   // Drops input that arrived but was not read, and output not yet sent.
   virtual void Discard() = 0;
 };
+
+// For a backend's WaitForInput, just before it answers false: why the device has gone, as the
+// system reported it ("the line hung up (POLLHUP)"), for the detail of the port's error. Kept for
+// the calling thread until the port takes it.
+BRELLIX_API void TellDeviceGone(std::string reason);
 
 struct BRELLIX_API BackendOpenResult {
   std::unique_ptr<PortBackend> backend;  // null unless opened

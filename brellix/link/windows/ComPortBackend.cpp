@@ -57,6 +57,25 @@ bool IsAsciiDigit(char c) {
 
 }  // namespace
 
+const char* GoneErrorName(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:  // the handle of a device that was removed
+      return "ERROR_ACCESS_DENIED";
+    case ERROR_BAD_COMMAND:  // the device does not know the request any more
+      return "ERROR_BAD_COMMAND";
+    case ERROR_DEVICE_NOT_CONNECTED:
+      return "ERROR_DEVICE_NOT_CONNECTED";
+    case ERROR_DEV_NOT_EXIST:
+      return "ERROR_DEV_NOT_EXIST";
+    case ERROR_GEN_FAILURE:
+      return "ERROR_GEN_FAILURE";
+    case ERROR_NOT_READY:  // what wine answers for a pseudo-terminal that hung up
+      return "ERROR_NOT_READY";
+    default:
+      return nullptr;
+  }
+}
+
 std::wstring ComDevicePath(const std::string& name) {
   // "COM" and a number: the device namespace reaches COM10 and above, which the plain name
   // does not.
@@ -174,9 +193,17 @@ ComPortBackend::~ComPortBackend() {
   }
 }
 
+void ComPortBackend::CallFailed(const char* what, DWORD error) {
+  dead_ = true;
+  if (const char* name = GoneErrorName(error)) {
+    goneReason_ = std::string(what) + " failed with " + name + " (" +
+                  automation::SystemErrorText(error) + ")";
+  }
+}
+
 bool ComPortBackend::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (gone_) return false;
+    if (dead_) return false;
     OVERLAPPED overlapped{};
     overlapped.hEvent = writeEvent_;
     ResetEvent(writeEvent_);
@@ -185,7 +212,9 @@ bool ComPortBackend::Write(std::string_view bytes) {
     if (!WriteFile(handle_, bytes.data(), asked, &written, &overlapped)) {
       if (GetLastError() != ERROR_IO_PENDING ||
           !GetOverlappedResult(handle_, &overlapped, &written, TRUE)) {
-        gone_ = GetLastError() != ERROR_OPERATION_ABORTED;
+        // A write given up at the write limit is aborted; the line may still move later.
+        const DWORD error = GetLastError();
+        if (error != ERROR_OPERATION_ABORTED) CallFailed("writing", error);
         return false;
       }
     }
@@ -200,7 +229,12 @@ long ComPortBackend::DriverCount() {
   DWORD errors = 0;
   COMSTAT status{};
   if (!ClearCommError(handle_, &errors, &status)) {
-    gone_ = true;
+    // A port whose driver no longer answers for its status has lost its device.
+    const DWORD error = GetLastError();
+    dead_ = true;
+    goneReason_ =
+        "the port's status (ClearCommError) failed: " + automation::SystemErrorText(error) +
+        (GoneErrorName(error) ? std::string(" (") + GoneErrorName(error) + ")" : "");
     return -1;
   }
   return static_cast<long>(status.cbInQue);
@@ -216,7 +250,7 @@ std::optional<std::size_t> ComPortBackend::Waiting() {
 std::size_t ComPortBackend::ReadAvailable(std::string& into) {
   std::size_t added = 0;
   char chunk[kReadChunk];
-  while (!gone_ && added < kReadAvailableLimit) {
+  while (!dead_ && added < kReadAvailableLimit) {
     const long waiting = DriverCount();
     if (waiting <= 0) break;
     OVERLAPPED overlapped{};
@@ -229,7 +263,7 @@ std::size_t ComPortBackend::ReadAvailable(std::string& into) {
     if (!ReadFile(handle_, chunk, asked, &count, &overlapped)) {
       if (GetLastError() != ERROR_IO_PENDING ||
           !GetOverlappedResult(handle_, &overlapped, &count, TRUE)) {
-        gone_ = true;
+        CallFailed("reading", GetLastError());
         break;
       }
     }
@@ -241,7 +275,17 @@ std::size_t ComPortBackend::ReadAvailable(std::string& into) {
 }
 
 bool ComPortBackend::WaitForInput(double seconds) {
-  if (gone_) return false;
+  if (!dead_ && WaitOnPort(seconds)) return true;
+  if (!goneReason_.empty()) {
+    TellDeviceGone(goneReason_);
+    return false;
+  }
+  // A port that failed in another way: the time passes as on a quiet line.
+  Sleep(WaitMilliseconds(seconds));
+  return true;
+}
+
+bool ComPortBackend::WaitOnPort(double seconds) {
   const long before = DriverCount();
   if (before != 0) return before > 0;
   // EV_RXCHAR fires for a byte that arrives after the wait began; one that came between the
@@ -251,14 +295,18 @@ bool ComPortBackend::WaitForInput(double seconds) {
   ResetEvent(waitEvent_);
   waitMask_ = 0;
   if (WaitCommEvent(handle_, &waitMask_, &wait_)) return true;
-  if (GetLastError() != ERROR_IO_PENDING) {
+  if (const DWORD error = GetLastError(); error != ERROR_IO_PENDING) {
+    if (GoneErrorName(error) != nullptr) {
+      CallFailed("waiting for input (WaitCommEvent)", error);
+      return false;
+    }
     // A port that refuses to wait would refuse on every try: wait out the time as a quiet line.
     Sleep(WaitMilliseconds(seconds));
     return DriverCount() >= 0;
   }
   if (DriverCount() != 0) {
     CancelWait();
-    return !gone_;
+    return !dead_;
   }
   const DWORD waited = WaitForSingleObject(waitEvent_, WaitMilliseconds(seconds));
   if (waited == WAIT_OBJECT_0) {
@@ -267,7 +315,7 @@ bool ComPortBackend::WaitForInput(double seconds) {
     return DriverCount() >= 0;
   }
   CancelWait();
-  return !gone_;
+  return !dead_;
 }
 
 void ComPortBackend::CancelWait() {

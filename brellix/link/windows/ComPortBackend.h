@@ -39,8 +39,13 @@ class ComPortBackend : public PortBackend {
   explicit ComPortBackend(HANDLE handle);
   // Bytes the driver holds, or -1 when the port is gone.
   long DriverCount();
+  // The wait on the driver: false once the port has failed.
+  bool WaitOnPort(double seconds);
   // Ends the pending WaitCommEvent and waits until the driver has let go of its OVERLAPPED.
   void CancelWait();
+  // The port is dead after `what` failed with `error`; gone, with the reason, when the error is
+  // one a port answers once its device has gone.
+  void CallFailed(const char* what, DWORD error);
 
   HANDLE handle_;
   HANDLE readEvent_;
@@ -48,8 +53,15 @@ class ComPortBackend : public PortBackend {
   HANDLE waitEvent_;
   OVERLAPPED wait_{};
   DWORD waitMask_ = 0;
-  bool gone_ = false;
+  bool dead_ = false;
+  // Set once the driver's status cannot be had any more (ClearCommError fails), or a read or a
+  // write fails the way a port whose adapter was pulled out does; told with the wait's false.
+  std::string goneReason_;
 };
+
+// The errors a COM port answers once its device has gone (a USB adapter pulled out, a driver
+// that dropped the device), by name; null for the others.
+const char* GoneErrorName(DWORD error);
 
 // The DCB of `settings`: binary, every byte passes, no flow control of any kind, DTR and RTS
 // raised as a terminal program leaves them.

@@ -2,6 +2,7 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -33,6 +34,39 @@ timeval TimeLeft(double seconds) {
 
 double SecondsUntil(Steady::time_point end) {
   return std::chrono::duration<double>(end - Steady::now()).count();
+}
+
+// The Winsock errors of a connection that the device server closed, reset or dropped, by name;
+// null for the others.
+const char* GoneErrorName(int error) {
+  switch (error) {
+    case WSAECONNRESET:
+      return "WSAECONNRESET";
+    case WSAECONNABORTED:
+      return "WSAECONNABORTED";
+    case WSAENETRESET:
+      return "WSAENETRESET";
+    case WSAESHUTDOWN:
+      return "WSAESHUTDOWN";
+    case WSAENOTCONN:
+      return "WSAENOTCONN";
+    case WSAETIMEDOUT:
+      return "WSAETIMEDOUT";
+    case WSAEHOSTUNREACH:
+      return "WSAEHOSTUNREACH";
+    default:
+      return nullptr;
+  }
+}
+
+// The error a socket holds after select() marked it failed.
+int PendingError(SOCKET socket) {
+  int error = 0;
+  int size = sizeof error;
+  if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0) {
+    return WSAGetLastError();
+  }
+  return error;
 }
 
 // Waits until the socket can be read (or written); 1 ready, 0 not yet, -1 failed.
@@ -145,12 +179,20 @@ SocketBackend::~SocketBackend() {
   ::closesocket(socket_);
 }
 
+void SocketBackend::CallFailed(const char* what, int error) {
+  dead_ = true;
+  if (const char* name = GoneErrorName(error)) {
+    goneReason_ = std::string(what) + " failed with " + name + " (" +
+                  automation::SystemErrorText(static_cast<DWORD>(error)) + ")";
+  }
+}
+
 bool SocketBackend::Write(std::string_view bytes) {
   const auto stall = std::chrono::duration_cast<Steady::duration>(
       std::chrono::duration<double>(kWriteStallSeconds));
   auto giveUpAt = Steady::now() + stall;
   while (!bytes.empty()) {
-    if (gone_) return false;
+    if (dead_) return false;
     const int asked = bytes.size() > INT_MAX ? INT_MAX : static_cast<int>(bytes.size());
     const int n = ::send(socket_, bytes.data(), asked, 0);
     if (n > 0) {
@@ -163,13 +205,13 @@ bool SocketBackend::Write(std::string_view bytes) {
       const double left = SecondsUntil(giveUpAt);
       if (left <= 0) return false;
       if (Ready(socket_, true, left) < 0) {
-        gone_ = true;
+        CallFailed("waiting to send", PendingError(socket_));
         return false;
       }
       continue;
     }
-    // WSAECONNRESET, WSAECONNABORTED and the like: the line is gone.
-    gone_ = true;
+    // WSAECONNRESET, WSAECONNABORTED and the like: the device has gone.
+    CallFailed("sending", n == SOCKET_ERROR ? WSAGetLastError() : 0);
     return false;
   }
   return true;
@@ -178,7 +220,7 @@ bool SocketBackend::Write(std::string_view bytes) {
 std::size_t SocketBackend::ReadAvailable(std::string& into) {
   std::size_t added = 0;
   char chunk[kReadChunk];
-  while (!gone_ && added < kReadAvailableLimit) {
+  while (!dead_ && added < kReadAvailableLimit) {
     const int n = ::recv(socket_, chunk, static_cast<int>(sizeof chunk), 0);
     if (n > 0) {
       into.append(chunk, static_cast<std::size_t>(n));
@@ -188,18 +230,26 @@ std::size_t SocketBackend::ReadAvailable(std::string& into) {
     }
     if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) break;
     // The server closed the connection, or it broke: nothing more will come.
-    gone_ = true;
+    if (n == 0) {
+      dead_ = true;
+      goneReason_ = "the device server closed the connection";
+    } else {
+      CallFailed("receiving", WSAGetLastError());
+    }
   }
   return added;
 }
 
 bool SocketBackend::WaitForInput(double seconds) {
-  if (gone_) return false;
   // A closed connection reads as ready; ReadAvailable then finds it gone.
-  if (Ready(socket_, false, seconds) < 0) {
-    gone_ = true;
+  if (!dead_ && Ready(socket_, false, seconds) >= 0) return true;
+  if (!dead_) CallFailed("waiting for input", PendingError(socket_));
+  if (!goneReason_.empty()) {
+    TellDeviceGone(goneReason_);
     return false;
   }
+  // A connection that failed in another way: the time passes as on a quiet line.
+  Sleep(static_cast<DWORD>(std::ceil(std::clamp(seconds, 0.0, 86400.0) * 1000.0)));
   return true;
 }
 

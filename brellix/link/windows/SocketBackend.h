@@ -33,9 +33,15 @@ class SocketBackend : public PortBackend {
 
  private:
   explicit SocketBackend(SOCKET socket) : socket_(socket) {}
+  // The connection is dead after `what` failed with `error`; gone, with the reason, when the
+  // error says the peer closed, reset or dropped it.
+  void CallFailed(const char* what, int error);
 
   SOCKET socket_;
-  bool gone_ = false;
+  bool dead_ = false;
+  // Set once the device server closed the connection or it was reset or aborted; told with the
+  // wait's false.
+  std::string goneReason_;
 };
 
 // Winsock for this process, started once; false when it cannot start.

@@ -1,5 +1,5 @@
 // The upload log on Windows: a new file beside the log, written through the C run-time's
-// descriptors, moved over the log of the update before once the update starts.
+// descriptors, moved over the log of the update before once it is whole.
 #include "microcode/UploadLog.h"
 
 #include <fcntl.h>
@@ -61,42 +61,32 @@ UploadLog::UploadLog(const std::string& folder)
 }
 
 UploadLog::~UploadLog() {
+  if (fd_ >= 0 && keep_ && writeError_.empty() && PutInPlace().empty()) return;
   if (fd_ >= 0) _close(fd_);
-  if (!placed_ && !temporary_.empty()) _wunlink(automation::Widen(temporary_).c_str());
+  fd_ = -1;
+  Discard();
 }
 
-void UploadLog::PutInPlace() {
-  // The log is still open for writing: Windows moves an open file when it was opened with
-  // sharing for deletion, which the C run-time does not ask for, so the log is reopened.
-  _close(fd_);
-  fd_ = -1;
-  const std::wstring from = automation::Widen(temporary_);
-  const std::wstring to = automation::Widen(path_);
-  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+void UploadLog::Discard() {
+  if (!temporary_.empty()) _wunlink(automation::Widen(temporary_).c_str());
+  temporary_.clear();
+}
+
+void UploadLog::Keep() {
+  const DWORD attributes = GetFileAttributesW(automation::Widen(path_).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw errors::UploadLogFailed(
-        path_, "could not be created: " + automation::SystemErrorText(GetLastError()) +
-                   "; the update stopped before \"FU\"");
+        path_,
+        "could not be created: a folder stands in its place; the update stopped before "
+        "\"FU\"");
   }
-  placed_ = true;
-  const errno_t error =
-      _wsopen_s(&fd_, to.c_str(), _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT, _SH_DENYWR,
-                _S_IREAD | _S_IWRITE);
-  if (error != 0) {
-    fd_ = -1;
-    throw errors::UploadLogFailed(path_,
-                                  "could not be created: " + std::string(std::strerror(error)) +
-                                      "; the update stopped before \"FU\"");
-  }
+  keep_ = true;
 }
 
 void UploadLog::Entry(std::string_view label, std::string_view payload) {
   std::string entry = "\r" + std::string(label) + "\r\n" + MaskUnlockCode(payload) + "\r\n";
   std::size_t done = 0;
   while (done < entry.size() && writeError_.empty()) {
-    if (fd_ < 0) {
-      writeError_ = "the log is not open";
-      break;
-    }
     const int n = _write(fd_, entry.data() + done, static_cast<unsigned>(entry.size() - done));
     if (n <= 0) {
       writeError_ = n < 0 ? std::strerror(errno) : "nothing was written";
@@ -106,14 +96,41 @@ void UploadLog::Entry(std::string_view label, std::string_view payload) {
   }
 }
 
-void UploadLog::Close() {
-  if (fd_ >= 0) {
-    if (_close(fd_) != 0 && writeError_.empty()) writeError_ = std::strerror(errno);
-    fd_ = -1;
+std::string UploadLog::PutInPlace() {
+  std::string why;
+  if (_commit(fd_) != 0) why = std::strerror(errno);
+  if (_close(fd_) != 0 && why.empty()) why = std::strerror(errno);
+  fd_ = -1;
+  const std::wstring from = automation::Widen(temporary_);
+  const std::wstring to = automation::Widen(path_);
+  if (why.empty() &&
+      !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    why = automation::SystemErrorText(GetLastError());
   }
-  if (!writeError_.empty()) {
-    throw errors::UploadLogFailed(
-        path_, "could not be written: " + writeError_ + "; the update itself went on to its end");
+  if (!why.empty()) {
+    Discard();
+    return why;
+  }
+  temporary_.clear();
+  return {};
+}
+
+void UploadLog::Close() {
+  if (fd_ < 0) return;
+  if (!writeError_.empty() || !keep_) {
+    _close(fd_);
+    fd_ = -1;
+    Discard();
+    if (writeError_.empty()) return;
+    throw errors::UploadLogFailed(path_, "could not be written: " + writeError_ +
+                                             "; the update itself went on to its end, and the "
+                                             "log of the update before stays as it was");
+  }
+  const std::string why = PutInPlace();
+  if (!why.empty()) {
+    throw errors::UploadLogFailed(path_, "could not be put in place: " + why +
+                                             "; the update itself went on to its end, and the "
+                                             "log of the update before stays as it was");
   }
 }
 

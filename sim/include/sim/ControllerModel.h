@@ -8,10 +8,12 @@
 #include <string_view>
 
 #include "sim/ControllerState.h"
+#include "sim/LineFault.h"
 #include "sim/SimOptions.h"
 
 namespace brellix::sim {
 
+class FaultLine;
 class ModelCore;
 
 // A simulated force/torque controller: bytes in, bytes out, no I/O and no clock of its own.
@@ -32,6 +34,15 @@ class ControllerModel {
   // When the next output becomes due, if any is coming without further input.
   std::optional<double> NextOutputTime() const;
 
+  // A fault of the line between the host and the controller (sim/LineFault.h), in place of any
+  // set before; the options' fault is set when the model is made.
+  void SetFault(const LineFault& fault);
+  // The line is sound again; a controller that fell silent answers again, one that disappeared
+  // is back.
+  void ClearFault();
+  // The device has disappeared: a transport closes the host's side of the line.
+  bool Gone() const;
+
   const SimOptions& Options() const;
   const ControllerState& State() const;
   // For tests and tools that set a controller up directly (a matrix entry, a frame, a flag).
@@ -46,6 +57,7 @@ class ControllerModel {
 
  private:
   std::unique_ptr<ModelCore> core_;
+  std::unique_ptr<FaultLine> line_;
 };
 
 }  // namespace brellix::sim

@@ -11,6 +11,10 @@ namespace brellix::sim {
 // in-process simulated controller that keeps its time with the port's clock.
 void RegisterSimBackend();
 
+// The next "sim:" port opened serves `model` instead of a new one, whatever options its name
+// holds: the same controller found again, as when a pulled cable is plugged in again.
+void ServeOnNextOpen(std::shared_ptr<ControllerModel> model);
+
 // The model behind the sim port opened last (null before the first), so tests and tools can
 // change the load or look at the controller's state.
 std::shared_ptr<ControllerModel> LastSimModel();

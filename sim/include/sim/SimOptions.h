@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sim/LineFault.h"
 
 namespace brellix::sim {
 
@@ -39,6 +42,7 @@ struct SimOptions {
   std::vector<std::uint64_t> badChecksums;  // 1-based indices of binary records with a bad sum
   std::vector<std::string> badEchoes;       // block codes: one wrong echo in its "FW" line each
   std::vector<std::string> badReadbacks;    // block codes whose "FR" read-back differs
+  std::optional<LineFault> fault;           // a fault of the line, from a phase's byte on
 
   // The firmware version as a number (5.2 for "5.20").
   double FirmwareNumber() const;

@@ -22,6 +22,7 @@ namespace brellix::sim {
 namespace {
 
 constexpr std::size_t kMaxPending = 65536;  // output nobody reads is lost past this
+constexpr double kGoneGrace = 0.2;          // seconds between the fault "gone" and the hang-up
 
 // Set by Ctrl-C, Ctrl-Break, closing the console, or the end of standard input.
 HANDLE stopEvent = nullptr;
@@ -122,6 +123,7 @@ int SimServer::ServeTcp(const std::string& hostAndPort) {
   std::string pending;
   char buffer[4096];
   int code = 0;
+  double goneAt = -1;  // when the fault "gone" struck
   for (;;) {
     std::string out = model_.TakeOutput(Now());
     if (client != INVALID_SOCKET) {
@@ -133,6 +135,20 @@ int SimServer::ServeTcp(const std::string& hostAndPort) {
         pending.erase(0, static_cast<std::size_t>(n));
       }
     }
+    if (model_.Gone() && goneAt < 0) {
+      // The fault "gone": the client is dropped once what the device sent before has had a
+      // moment to arrive, and the next client finds the device back.
+      std::fprintf(stderr, "brellix-sim: the device has gone (fault gone)\n");
+      goneAt = Now();
+    }
+    if (goneAt >= 0 && Now() - goneAt >= kGoneGrace) {
+      if (client != INVALID_SOCKET) closesocket(client);
+      client = INVALID_SOCKET;
+      pending.clear();
+      WSAResetEvent(clientEvent);
+      model_.ClearFault();
+      goneAt = -1;
+    }
 
     // Sleep until input comes or the model has output due; no polling loop.
     DWORD timeout = WSA_INFINITE;
@@ -141,6 +157,7 @@ int SimServer::ServeTcp(const std::string& hostAndPort) {
       timeout = static_cast<DWORD>(std::clamp(ms, 0.0, 60000.0));
     }
     if (!pending.empty() && timeout == WSA_INFINITE) timeout = 50;
+    if (goneAt >= 0) timeout = static_cast<DWORD>(kGoneGrace * 1000);
     WSAEVENT events[3] = {stopEvent, listenEvent, clientEvent};
     const DWORD count = client != INVALID_SOCKET ? 3 : 2;
     const DWORD ready = WSAWaitForMultipleEvents(count, events, FALSE, timeout, FALSE);

@@ -1,0 +1,201 @@
+#include "FaultLine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "ModelCore.h"
+#include "brellix/WireBytes.h"
+
+namespace brellix::sim {
+namespace {
+
+// The longest line the host is compared by; longer ones begin no phase.
+constexpr std::size_t kMaxHostLine = 256;
+// What a flooded line holds for a host that does not read: a driver's buffer, no more.
+constexpr double kFloodBacklog = 4096.0;
+
+constexpr std::array<std::pair<FaultKind, std::string_view>, 6> kNames{{
+    {FaultKind::kSilence, "silence"},
+    {FaultKind::kDropByte, "drop-byte"},
+    {FaultKind::kChangeByte, "change-byte"},
+    {FaultKind::kNakForAck, "nak"},
+    {FaultKind::kMonitorFlood, "flood"},
+    {FaultKind::kGone, "gone"},
+}};
+
+}  // namespace
+
+std::string_view FaultKindName(FaultKind kind) {
+  for (const auto& [k, name] : kNames) {
+    if (k == kind) return name;
+  }
+  return "silence";
+}
+
+std::optional<FaultKind> FaultKindNamed(std::string_view name) {
+  for (const auto& [kind, n] : kNames) {
+    if (n == name) return kind;
+  }
+  return std::nullopt;
+}
+
+void FaultLine::Set(const LineFault& fault) {
+  fault_ = fault;
+  seen_ = 0;
+  hostLine_.clear();
+  phaseBytes_ = 0;
+  stage_ = fault.after.empty() ? Stage::kCounting : Stage::kWaiting;
+}
+
+void FaultLine::Clear() {
+  fault_.reset();
+  stage_ = Stage::kSpent;
+}
+
+bool FaultLine::Cut() const {
+  return stage_ == Stage::kActive &&
+         (fault_->kind == FaultKind::kSilence || fault_->kind == FaultKind::kGone);
+}
+
+bool FaultLine::Gone() const {
+  return stage_ == Stage::kActive && fault_->kind == FaultKind::kGone;
+}
+
+bool FaultLine::BeginsPhase(char c) {
+  const std::string& after = fault_->after;
+  bool complete = false;
+  if (after == "^T" || after == "^W") {
+    complete = c == (after == "^T" ? wire::kCtrlT : wire::kCtrlW);
+  } else if (c == wire::kCr) {
+    complete = hostLine_ == after;
+    hostLine_.clear();
+  } else if (c != wire::kLf) {
+    if (hostLine_.size() < kMaxHostLine) hostLine_.push_back(c);
+  }
+  return complete && ++seen_ == fault_->occurrence;
+}
+
+void FaultLine::Receive(std::string_view bytes, double now) {
+  now_ = std::max(now_, now);
+  while (!bytes.empty()) {
+    if (Cut()) return;  // nothing reaches a controller that is off or gone
+    if (stage_ != Stage::kWaiting) {
+      core_.Receive(bytes, now);
+      return;
+    }
+    std::size_t n = 0;
+    bool begins = false;
+    while (n < bytes.size() && !begins) begins = BeginsPhase(bytes[n++]);
+    core_.Receive(bytes.substr(0, n), now);
+    bytes.remove_prefix(n);
+    if (begins) {
+      // The echo of what began the phase, and anything older, is not the phase's answer.
+      carry_ += core_.TakeOutput(now);
+      stage_ = Stage::kCounting;
+      phaseBytes_ = 0;
+    }
+  }
+}
+
+void FaultLine::Fault(std::string_view fresh, std::string& out) {
+  for (char c : fresh) {
+    if (stage_ != Stage::kCounting) {
+      // Silence and a vanished device take everything; the other faults have struck.
+      if (!Cut()) out.push_back(c);
+      continue;
+    }
+    const std::uint64_t i = phaseBytes_++;
+    switch (fault_->kind) {
+      case FaultKind::kSilence:
+      case FaultKind::kGone:
+        if (i >= fault_->at) {
+          stage_ = Stage::kActive;
+          continue;
+        }
+        break;
+      case FaultKind::kDropByte:
+        if (i == fault_->at) {
+          stage_ = Stage::kSpent;
+          continue;
+        }
+        break;
+      case FaultKind::kChangeByte:
+        if (i == fault_->at) {
+          c = static_cast<char>(c ^ 0x01);
+          stage_ = Stage::kSpent;
+        }
+        break;
+      case FaultKind::kNakForAck:
+        if (i >= fault_->at && c == wire::kAck) {
+          c = wire::kNak;
+          stage_ = Stage::kSpent;
+        }
+        break;
+      case FaultKind::kMonitorFlood:
+        break;  // flooded between outputs, not inside them
+    }
+    out.push_back(c);
+  }
+}
+
+void FaultLine::Flood(std::string_view fresh, const std::vector<std::size_t>& ends,
+                      std::string& out, double now) {
+  std::size_t begin = 0;
+  for (std::size_t end : ends) {
+    const std::string_view output = fresh.substr(begin, end - begin);
+    begin = end;
+    if (stage_ == Stage::kCounting && phaseBytes_ + output.size() > fault_->at) {
+      // The first report comes before the output that holds byte `at`, as if the controller
+      // had reported instead of answering; the rest follow at the line's rate.
+      stage_ = Stage::kActive;
+      report_ = core_.MonitorReport(0, "Monitor condition 0: fz>400");
+      out += report_;
+      floodStart_ = now;
+      floodSent_ = static_cast<double>(report_.size());
+    }
+    phaseBytes_ += output.size();
+    out += output;
+    if (stage_ == Stage::kActive) FloodDue(out, now);
+  }
+  if (stage_ == Stage::kActive) FloodDue(out, now);
+}
+
+void FaultLine::FloodDue(std::string& out, double now) {
+  const double due = (now - floodStart_) * ModelCore::kLineBytesPerSecond;
+  floodSent_ = std::max(floodSent_, due - kFloodBacklog);
+  const auto size = static_cast<double>(report_.size());
+  while (floodSent_ + size <= due) {
+    out += report_;
+    floodSent_ += size;
+  }
+}
+
+std::string FaultLine::TakeOutput(double now) {
+  now_ = std::max(now_, now);
+  std::string out = std::exchange(carry_, {});
+  std::vector<std::size_t> ends;
+  std::string fresh = core_.TakeOutput(now, &ends);
+  if (!fault_ || stage_ == Stage::kWaiting || stage_ == Stage::kSpent) return out + fresh;
+  if (fault_->kind == FaultKind::kMonitorFlood) {
+    Flood(fresh, ends, out, now);
+  } else {
+    Fault(fresh, out);
+  }
+  return out;
+}
+
+std::optional<double> FaultLine::NextOutputTime() const {
+  if (!carry_.empty()) return now_;
+  if (Cut()) return std::nullopt;
+  std::optional<double> next = core_.NextOutputTime();
+  if (stage_ == Stage::kActive && fault_->kind == FaultKind::kMonitorFlood) {
+    const double report = floodStart_ + (floodSent_ + static_cast<double>(report_.size())) /
+                                            ModelCore::kLineBytesPerSecond;
+    next = next ? std::min(*next, report) : report;
+  }
+  return next;
+}
+
+}  // namespace brellix::sim

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/LineFault.h"
+
+namespace brellix::sim {
+
+class ModelCore;
+
+// The line between the host and the controller, where every fault of the line is made: the
+// model itself stays a sound controller. Without a fault every byte passes unchanged, and at
+// once, both ways.
+class FaultLine {
+ public:
+  explicit FaultLine(ModelCore& core) : core_(core) {}
+
+  // Replaces any fault set before; the phase it waits for is counted from here.
+  void Set(const LineFault& fault);
+  // The line is sound again from now on; a silent or vanished controller answers again.
+  void Clear();
+
+  void Receive(std::string_view bytes, double now);
+  std::string TakeOutput(double now);
+  std::optional<double> NextOutputTime() const;
+  // The device has disappeared: nothing passes and the host's side sees the line closed.
+  bool Gone() const;
+
+ private:
+  enum class Stage {
+    kWaiting,   // for the host's bytes that begin the phase
+    kCounting,  // the phase runs; the fault strikes at its byte `at`
+    kActive,    // a lasting fault (silence, flood, gone) has struck
+    kSpent,     // a fault of one byte has struck
+  };
+
+  // True when `c`, just passed to the controller, completes what begins the phase.
+  bool BeginsPhase(char c);
+  // The controller's bytes of the phase, with a fault of the bytes themselves applied.
+  void Fault(std::string_view fresh, std::string& out);
+  // The controller's outputs (they end at `ends`) with monitor reports between them.
+  void Flood(std::string_view fresh, const std::vector<std::size_t>& ends, std::string& out,
+             double now);
+  // The monitor reports due by `now` on a flooded line.
+  void FloodDue(std::string& out, double now);
+  bool Cut() const;
+
+  ModelCore& core_;
+  std::optional<LineFault> fault_;
+  Stage stage_ = Stage::kSpent;
+  int seen_ = 0;          // occurrences of what begins the phase
+  std::string hostLine_;  // the host's line so far, to compare at its carriage return
+  std::uint64_t phaseBytes_ = 0;
+  std::string carry_;  // output from before the phase began, passed as it is
+  double now_ = 0.0;
+  std::string report_;  // the report that floods the line
+  double floodStart_ = 0.0;
+  double floodSent_ = 0.0;  // bytes of reports sent since floodStart_
+};
+
+}  // namespace brellix::sim
