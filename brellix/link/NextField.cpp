@@ -124,10 +124,11 @@ std::int64_t PlainValue(std::uint64_t word, std::size_t length) {
   const std::uint64_t minus = BytesEqual(field, '-');
   // Digits from the first to the end; before them blanks, and the sign right before them. One
   // test of all of it: a branch for each would guess wrong wherever the fields differ.
-  const bool plain = (digits != 0) & (digits == kHighBits << (std::countr_zero(firstDigit) - 7)) &
-                     ((minus == 0) | (minus == firstDigit >> 8)) &
-                     ((digits | minus | BytesEqual(field, ' ')) == kHighBits);
-  if (!plain) return kNotPlain;
+  const unsigned plain = unsigned{digits != 0} &
+                         unsigned{digits == kHighBits << (std::countr_zero(firstDigit) - 7)} &
+                         (unsigned{minus == 0} | unsigned{minus == firstDigit >> 8}) &
+                         unsigned{(digits | minus | BytesEqual(field, ' ')) == kHighBits};
+  if (plain == 0) return kNotPlain;
   // Each digit's value in its byte, the rest 0, then the eight put together as one number.
   const std::uint64_t digitBytes = (digits >> 7) * 0xFF;
   std::uint64_t value = (field & digitBytes) - (kOnes * '0' & digitBytes);
