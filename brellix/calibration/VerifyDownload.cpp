@@ -34,17 +34,6 @@ std::optional<long long> TokenNumber(const std::string& token) {
   return value;
 }
 
-// A value rounded half to even into 32 bits; beyond them is an overflow, as the platform's
-// conversion has it.
-long long RoundToInt32(double value) {
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
-        rounded <= std::numeric_limits<std::int32_t>::max())) {
-    throw automation::RuntimeError(automation::runtime::kOverflow);
-  }
-  return static_cast<long long>(rounded);
-}
-
 // The rated load the dump shows: on controllers with a 16-bit matrix in whole counts per unit.
 double RatedLoad(double rated, double counts, bool sixteenBit) {
   if (!sixteenBit) return rated;
@@ -82,7 +71,7 @@ bool CheckDumpValue(CalTransfer& t, const std::string& dump, const std::string& 
   std::string token;
   while (i < dump.size() && (IsDecimalDigit(dump[i]) || dump[i] == '-')) token += dump[i++];
 
-  const long long rounded = RoundToInt32(expected);
+  const long long rounded = config::RoundToInt32(expected);
   if (token == std::to_string(rounded)) return true;
   if (tolerant) {
     std::optional<long long> number = TokenNumber(token);

@@ -67,10 +67,11 @@ std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
     nvramSeen = true;
   };
   std::size_t version = std::string::npos;
+  std::size_t bannerStart = 0;  // where the answer to the last restart begins in `text`
   for (int restart = 1;; ++restart) {
     port->WriteByte(wire::kCtrlW);
     if (port->InputCount() == 0) clock->Pause(0.2);
-    const std::size_t bannerStart = text.size();
+    bannerStart = text.size();
     while (true) {
       if (text.size() - bannerStart > kMaxStartupOutput) {
         throw errors::Flooded(errors::Silence::kReset, text.size() - bannerStart,
@@ -121,7 +122,9 @@ std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
     calInfoBaseAddress = 56552;  // DCE8
   } else {
     supports16BitFlag = 1;
-    controllerVersionFlag = config::ContainsNoCase(text, "Loaded:") ? 1 : 0;
+    // Judged on the banner that gave the version, not on what a restart before it printed.
+    controllerVersionFlag =
+        config::ContainsNoCase(std::string_view(text).substr(bannerStart), "Loaded:") ? 1 : 0;
   }
   generationKnown = true;
 

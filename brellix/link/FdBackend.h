@@ -33,9 +33,6 @@ class FdBackend : public PortBackend {
   };
   const SystemCalls& Calls() const { return calls_; }
 
-  // False once the line has failed: nothing more can be read or written.
-  bool Connected() const { return !dead_; }
-
  protected:
   explicit FdBackend(int fd) : fd_(fd) {}
   int Fd() const { return fd_; }

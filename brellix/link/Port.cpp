@@ -228,9 +228,7 @@ std::int32_t Port::WaitForInput(std::int32_t count, double seconds, Clock&) {
   if (Buffered() < wanted) {
     // Fill waits in the backend first: input that is already there ends that wait at once, so
     // no read is spent on finding nothing.
-    const double deadline = clock_->Now() + std::max(seconds, 0.0);
-    while (Buffered() < wanted && Fill(deadline)) {
-    }
+    FillTo(wanted, std::max(seconds, 0.0));
   }
   return AsCount(Buffered());
 }
@@ -238,11 +236,7 @@ std::int32_t Port::WaitForInput(std::int32_t count, double seconds, Clock&) {
 std::string Port::Read(std::int32_t count) {
   if (!backend_ || count <= 0) return {};
   auto wanted = static_cast<std::size_t>(count);
-  if (Buffered() < wanted) {
-    double deadline = clock_->Now() + timeoutMs_ / 1000.0;
-    while (Buffered() < wanted && Fill(deadline)) {
-    }
-  }
+  if (Buffered() < wanted) FillTo(wanted, timeoutMs_ / 1000.0);
   return TakeFront(input_, inputHead_, wanted);
 }
 
@@ -250,12 +244,7 @@ std::int32_t Port::ReadByte() {
   // The readers of replies take one character at a time: straight from the buffer, without a
   // string for each.
   if (!backend_) return -1;
-  if (Buffered() == 0) {
-    double deadline = clock_->Now() + timeoutMs_ / 1000.0;
-    while (Buffered() == 0 && Fill(deadline)) {
-    }
-    if (Buffered() == 0) return -1;
-  }
+  if (Buffered() == 0 && !FillTo(1, timeoutMs_ / 1000.0)) return -1;
   const auto byte = static_cast<unsigned char>(input_[inputHead_++]);
   DropRead(input_, inputHead_);
   return byte;
@@ -265,13 +254,8 @@ std::int32_t Port::ReadThrough(std::string& into, std::string_view stops, std::s
   if (!backend_) return -1;
   std::int32_t last = -1;
   while (limit > 0) {
-    if (Buffered() == 0) {
-      // Each character waits the time-out, as a read of one byte would.
-      double deadline = clock_->Now() + timeoutMs_ / 1000.0;
-      while (Buffered() == 0 && Fill(deadline)) {
-      }
-      if (Buffered() == 0) return -1;
-    }
+    // Each character waits the time-out, as a read of one byte would.
+    if (Buffered() == 0 && !FillTo(1, timeoutMs_ / 1000.0)) return -1;
     const std::string_view buffered = std::string_view(input_).substr(inputHead_);
     const std::size_t stop = FirstOf(buffered.substr(0, limit), stops);
     const std::size_t taken =
@@ -301,6 +285,13 @@ std::size_t Port::TakeArrived() {
     inputHead_ = 0;
   }
   return backend_->ReadAvailable(input_);
+}
+
+bool Port::FillTo(std::size_t wanted, double seconds) {
+  const double deadline = clock_->Now() + seconds;
+  while (Buffered() < wanted && Fill(deadline)) {
+  }
+  return Buffered() >= wanted;
 }
 
 // Waits for input until `deadline` on the port's clock and takes what comes. True when it

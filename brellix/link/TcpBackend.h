@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "brellix/PortBackend.h"
@@ -21,6 +22,9 @@ class TcpBackend : public FdBackend {
 
   // TCP cannot take back what was sent: drops only what has arrived.
   void Discard() override;
+  // A peer that has closed still counts nothing waiting: only a read finds the end, so the
+  // port reads instead of asking for the count.
+  std::optional<std::size_t> Waiting() override { return std::nullopt; }
 
  protected:
   long WriteSome(const char* data, std::size_t size) override;

@@ -182,6 +182,36 @@ TEST_F(PortOnTcp, AClosedOrResetConnectionFailsEveryCallAtOnceSayingTheDeviceHas
   }
 }
 
+// A caller that only counts must find out too: a closed connection still counts nothing
+// waiting, so the count may not answer "nothing yet" for ever.
+TEST_F(PortOnTcp, ACallerThatOnlyCountsFindsTheConnectionClosed) {
+  const PortCall calls[] = {
+      {"InputCount", [](Port& p) { p.InputCount(); }},
+  };
+  for (const PortCall& call : calls) {
+    SCOPED_TRACE(call.name);
+    ASSERT_EQ(port.Open(Name(), ""), 1);
+    if (peer >= 0) ::close(peer);
+    peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    ::close(peer);
+    peer = -1;
+    // The close reaches this side a moment later; until then "nothing yet" is the truth.
+    const auto start = Steady::now();
+    std::int32_t number = 0;
+    while (number == 0 && SecondsSince(start) < 2.0) {
+      try {
+        call.call(port);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      } catch (const automation::Error& e) {
+        number = e.Number();
+      }
+    }
+    EXPECT_EQ(number, errc::kDeviceGone);
+    port.Close();
+  }
+}
+
 TEST(TcpPort, UnusableOptionsFailWithoutConnecting) {
   Listener listener;
   ASSERT_TRUE(listener.Ok());

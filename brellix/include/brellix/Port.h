@@ -51,6 +51,8 @@ class BRELLIX_API Port : public SerialPort {
   int TimeoutMilliseconds() const { return timeoutMs_; }
 
  private:
+  // Waits up to `seconds` until `wanted` bytes are buffered; true when they are.
+  bool FillTo(std::size_t wanted, double seconds);
   bool Fill(double deadline);
   // Appends what the backend has, after dropping what was read already; returns the count.
   std::size_t TakeArrived();
