@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "FaultLine.h"
+#include "LineDelivery.h"
 #include "ModelCore.h"
 
 namespace brellix::sim {
@@ -11,6 +12,9 @@ ControllerModel::ControllerModel(SimOptions options)
     : core_(std::make_unique<ModelCore>(std::move(options))),
       line_(std::make_unique<FaultLine>(*core_)) {
   if (core_->options.fault) line_->Set(*core_->options.fault);
+  if (core_->options.line.kind != LineModel::Kind::kWhole) {
+    delivery_ = std::make_unique<LineDelivery>(core_->options.line, core_->LineBytesPerSecond());
+  }
 }
 
 ControllerModel::~ControllerModel() = default;
@@ -20,11 +24,19 @@ void ControllerModel::Receive(std::string_view bytes, double now) {
 }
 
 std::string ControllerModel::TakeOutput(double now) {
-  return line_->TakeOutput(now);
+  if (!delivery_) return line_->TakeOutput(now);
+  std::string out = delivery_->Take(now);
+  // The controller hands the line its next output once the line has carried the last.
+  if (delivery_->Empty()) {
+    delivery_->Put(line_->TakeOutput(now), now);
+    out += delivery_->Take(now);
+  }
+  return out;
 }
 
 std::optional<double> ControllerModel::NextOutputTime() const {
-  return line_->NextOutputTime();
+  if (!delivery_ || delivery_->Empty()) return line_->NextOutputTime();
+  return delivery_->NextArrival();
 }
 
 void ControllerModel::SetFault(const LineFault& fault) {

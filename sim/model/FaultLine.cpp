@@ -163,7 +163,7 @@ void FaultLine::Flood(std::string_view fresh, const std::vector<std::size_t>& en
 }
 
 void FaultLine::FloodDue(std::string& out, double now) {
-  const double due = (now - floodStart_) * ModelCore::kLineBytesPerSecond;
+  const double due = (now - floodStart_) * core_.LineBytesPerSecond();
   floodSent_ = std::max(floodSent_, due - kFloodBacklog);
   const auto size = static_cast<double>(report_.size());
   while (floodSent_ + size <= due) {
@@ -192,7 +192,7 @@ std::optional<double> FaultLine::NextOutputTime() const {
   std::optional<double> next = core_.NextOutputTime();
   if (stage_ == Stage::kActive && fault_->kind == FaultKind::kMonitorFlood) {
     const double report = floodStart_ + (floodSent_ + static_cast<double>(report_.size())) /
-                                            ModelCore::kLineBytesPerSecond;
+                                            core_.LineBytesPerSecond();
     next = next ? std::min(*next, report) : report;
   }
   return next;

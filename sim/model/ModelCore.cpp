@@ -147,7 +147,7 @@ std::size_t ModelCore::RecordLength() const {
 
 double ModelCore::RecordPeriod() const {
   double sampling = 1.0 / std::max(1, state.run.sampleFrequency);
-  double line = static_cast<double>(RecordLength()) / kLineBytesPerSecond;
+  double line = static_cast<double>(RecordLength()) / LineBytesPerSecond();
   return std::max(sampling, line);
 }
 

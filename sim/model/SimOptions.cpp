@@ -120,6 +120,12 @@ const std::vector<SimOptionInfo>& SimOptionTable() {
       {"fault-occurrence", "N", false, "the N-th time the host sends it (default 1)"},
       {"fault-at", "N", false,
        "the fault strikes at byte N (from 0) of the answer after the line's echo (default 0)"},
+      {"line", "MODEL", false,
+       "how the controller's bytes reach the host: whole (each reply at once, the default), "
+       "uart (one byte at a time at the baud rate), usb:MS (in packets behind a latency timer "
+       "of MS milliseconds, e.g. usb:1, usb:16), slow:MS (a pause of MS milliseconds before "
+       "each byte)"},
+      {"baud", "RATE", false, "the line's baud rate, ten bits a byte (default 115200)"},
   };
   return table;
 }
@@ -204,6 +210,14 @@ SimOptions ParseSimOptions(std::string_view text) {
       if (n < 1 || n > 1000000) Bad(name, "expects a whole number from 1");
       fault.occurrence = static_cast<int>(n);
       faultPart = name;
+    } else if (name == "line") {
+      auto line = ParseLineModel(Lower(value));
+      if (!line) Bad(name, "expects whole, uart, usb:MS or slow:MS (MS from above 0 to 10000)");
+      options.line = *line;
+    } else if (name == "baud") {
+      std::uint64_t rate = ToCount(name, value);
+      if (rate < 300 || rate > 1000000) Bad(name, "expects a rate from 300 to 1000000");
+      options.baud = static_cast<int>(rate);
     } else if (name == "fault-at") {
       fault.at = ToCount(name, value);
       faultPart = name;

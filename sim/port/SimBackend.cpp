@@ -1,6 +1,7 @@
 #include "sim/SimBackend.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -64,6 +65,14 @@ class SimConnection : public PortBackend {
   std::shared_ptr<Clock> clock_;
 };
 
+// The options of a port name, after the line model that BRELLIX_SIM_LINE names, so that a test
+// suite runs on a line model without a word of its own; a line the name gives wins.
+std::string WithDefaultLine(std::string_view options) {
+  const char* line = std::getenv("BRELLIX_SIM_LINE");
+  if (line == nullptr || *line == '\0') return std::string(options);
+  return "line=" + std::string(line) + (options.empty() ? "" : ",") + std::string(options);
+}
+
 }  // namespace
 
 void RegisterSimBackend() {
@@ -80,7 +89,7 @@ void RegisterSimBackend() {
         if (text.starts_with("sim:")) text.remove_prefix(4);
         SimOptions options;
         try {
-          options = ParseSimOptions(text);
+          options = ParseSimOptions(WithDefaultLine(text));
         } catch (const std::invalid_argument& e) {
           // An option the simulator does not know: the port does not open, and says which.
           result.reason = std::string("The simulator options are wrong: ") + e.what() + ".";

@@ -8,7 +8,9 @@
 namespace brellix::sim {
 
 // Makes brellix::Port open names of the form "sim:OPTIONS" ("sim:firmware=5.20,loaded") on an
-// in-process simulated controller that keeps its time with the port's clock.
+// in-process simulated controller that keeps its time with the port's clock. The environment's
+// BRELLIX_SIM_LINE, when set, is the line model of every such port whose name names none
+// ("uart", "usb:16": sim/LineModel.h).
 void RegisterSimBackend();
 
 // The next "sim:" port opened serves `model` instead of a new one, whatever options its name

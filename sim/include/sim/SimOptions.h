@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/LineFault.h"
+#include "sim/LineModel.h"
 
 namespace brellix::sim {
 
@@ -43,6 +44,8 @@ struct SimOptions {
   std::vector<std::string> badEchoes;       // block codes: one wrong echo in its "FW" line each
   std::vector<std::string> badReadbacks;    // block codes whose "FR" read-back differs
   std::optional<LineFault> fault;           // a fault of the line, from a phase's byte on
+  LineModel line;                           // how the controller's bytes reach the host
+  int baud = 115200;                        // the line's rate: its UART, a stream's pace
 
   // The firmware version as a number (5.2 for "5.20").
   double FirmwareNumber() const;
