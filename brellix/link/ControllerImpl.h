@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "brellix/FlashResult.h"
 #include "brellix/SerialPort.h"
 #include "brellix/UserInterface.h"
+#include "data/RecordFormat.h"
 
 namespace brellix {
 
@@ -275,11 +277,23 @@ class ControllerImpl final : public ControllerInterface {
   // Refuses a record that does not have the shape of the assumed format; `received` says what
   // came instead.
   [[noreturn]] void RefuseRecord(const std::string& received) const;
-  // The first few characters already waiting after a record, where its end must stand.
-  std::string WaitingAfterRecord();
+  // The ASCII record after Ctrl-T up to its carriage return, then its line feed and prompt as
+  // they come; false when the line end did not come within the port's time-out.
+  bool TakeAsciiRecordLine(std::string& rec);
+  // The format records have now, and whether their length is known: told by a restart, or
+  // learnt from the line for this format (data/ShapeLearning.cpp).
+  data::RecordFormat CurrentRecordFormat() const;
+  bool RecordShapeKnown() const;
+  // Everything that came after a request until the line fell quiet, `length` being what the
+  // format expects; empty when nothing came within the port's time-out.
+  std::string ReadRecordToQuiet(std::size_t length);
+  // The port's time-out as the port waits it, in seconds.
+  double PortTimeOut() const;
 
   // Bytes of the binary stream already taken from the port that belong to the next record.
   std::string streamCarry;
+  // The format whose record length was learnt from the line since the port was opened.
+  std::optional<data::RecordFormat> learntFormat;
 
   // The cached communication settings (config/DataSettings.cpp).
   Known<bool> useAnalog;

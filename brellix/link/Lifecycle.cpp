@@ -69,6 +69,8 @@ void ControllerImpl::OpenPort(const std::string& name, const std::string& option
     case 1: {
       portOpen = true;
       portName = name;
+      // Another line, maybe another controller: a record length learnt before holds no more.
+      learntFormat.reset();
       port->SetBufferSizes(32768, 32768);
       std::int32_t waiting = port->InputCount();
       if (waiting >= 1) port->Read(waiting);
