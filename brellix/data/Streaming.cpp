@@ -66,7 +66,12 @@ void ControllerImpl::StartStreaming() {
   // What waits from before (the rest of a stream the controller kept sending, a report) is not
   // the answer to "QS": a report is raised and the rest dropped, as before a command line. A
   // stream already running is started again as it is.
-  if (!streaming) HandlePendingInput();
+  if (!streaming) {
+    HandlePendingInput();
+    // Binary records have no end of their own: a length not yet known is learnt from a single
+    // record before the stream starts, where the line falls quiet after it.
+    if (dataMode != 0 && !RecordShapeKnown()) ReadBinaryRecord();
+  }
   streaming = true;
   streamCarry.clear();
   port->WriteString(std::string("QS") + wire::kCr);
@@ -217,33 +222,6 @@ std::string ControllerImpl::ReadBinaryStreamRecord() {
 
   ParseBinaryRecord(rec);
   return rec;
-}
-
-void ControllerImpl::StopStreaming() {
-  port->WriteChars(std::string("QR") + wire::kCr, 3);
-  streaming = false;
-  streamCarry.clear();
-  // Everything up to the echo, stream data included, is dropped; only the character before
-  // each one matters for finding it.
-  char previous = 0;
-  for (std::size_t drained = 0;; ++drained) {
-    if (drained >= limits::kStreamDrain) {
-      throw errors::Flooded(errors::Silence::kController, drained, "the echo of \"QR\"");
-    }
-    std::int32_t c = port->ReadByte();
-    if (c < 0) throw errors::NotResponding(errors::Silence::kController);
-    if (previous == 'Q' && c == 'R') break;
-    previous = static_cast<char>(c);
-  }
-  // The rest of the reply, and the record "QR" itself produces, end at the prompt.
-  for (std::size_t n = 0;; ++n) {
-    if (n > limits::kReply) {
-      throw errors::Flooded(errors::Silence::kController, n, "the prompt after \"QR\"");
-    }
-    std::int32_t b = port->ReadByte();
-    if (b < 0) throw errors::NotResponding(errors::Silence::kController);
-    if ((b & 0xFF) == wire::kPrompt) return;
-  }
 }
 
 }  // namespace brellix
