@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "automation/Error.h"
 #include "brellix/CalibrationResult.h"
@@ -218,6 +219,9 @@ class ControllerImpl final : public ControllerInterface {
   void ForgetConfiguration();
   void HandlePendingInput();
   std::string SendCommandOnce(const std::string& command, double timeOut, int resendsLeft);
+  // True while a line whose reply did not come in time may still be answered: a reply is then
+  // taken only after its own echo.
+  bool ExpectsOwnEcho();
   std::int16_t ParseErrorCode(const std::string& text) const;
   // Rethrows `e`, with the hint that another program may hold the device when the controller
   // seemed silent (or sent records of the wrong shape) while one does.
@@ -226,6 +230,17 @@ class ControllerImpl final : public ControllerInterface {
   std::unique_ptr<SerialPort> port;
   std::shared_ptr<Clock> clock;
   std::shared_ptr<UserInterface> ui;
+
+  // Command lines whose replies did not come whole within the time-out, oldest first, and
+  // whether the echo of each has come since.
+  struct LateReply {
+    std::string command;
+    double givenUpAt = 0.0;
+    bool answered = false;
+  };
+  std::vector<LateReply> lateReplies;
+  // The last transaction took the late answer of the same line sent before.
+  bool answeredLateTwin = false;
 
   bool portOpen = false;
   // The name the port was last opened with.
