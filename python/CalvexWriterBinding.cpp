@@ -162,6 +162,10 @@ void BindCalvexWriter(py::module_& m) {
       },
       py::arg("fileName"),
       "Writes the file; a failed Save leaves an earlier file of that name as it was.");
+  cls.def_property_readonly(
+      "MissingValues", [](const CalvexWriter& w) { return Latin1(w.MissingValues()); },
+      "What the last Load did not find of the values a download, a verification or a store of "
+      "calibration information needs; empty when it found them all.");
   cls.def("__repr__", [](const CalvexWriter& w) {
     return py::str("<brellix.CalvexWriter {!r}>").format(Latin1(w.SerialNumber()));
   });

@@ -868,6 +868,11 @@ class CalvexWriter:
         """
     def Save(self, fileName: _StrPath) -> None:
         """Writes the file; a failed Save leaves an earlier file of that name as it was."""
+    @property
+    def MissingValues(self) -> str:
+        """What the last Load did not find of the values a download, a verification or a store of
+        calibration information needs; empty when it found them all.
+        """
 
 
 def list_ports() -> list[_PortInfo]:
