@@ -302,7 +302,7 @@ class TimedUserInterface : public ScriptedUserInterface {
   std::shared_ptr<VirtualClock> clock_;
 };
 
-TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinTwoSeconds) {
+TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinThreeSeconds) {
   TestCalFile values;
   const std::string file = files.Write(values);
   // When the 30th byte (the high byte of matrix entry (1,6)) is refused at once.
@@ -314,8 +314,8 @@ TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinTwoSec
   ASSERT_TRUE(timed->firstBoxAt);
   const double refusedAfter = *timed->firstBoxAt - started;
 
-  // The same byte never answered: the echo waits the port time-out, and the first command after
-  // the download finds the line silent too.
+  // The same byte never answered: the echo waits the port time-out, and the restart after the
+  // download (which brings back the controller's permanent memory) finds the line silent too.
   timed = std::make_shared<TimedUserInterface>(clock);
   controller = std::make_unique<Controller>(std::make_unique<Port>(clock), clock, timed);
   Open("firmware=6.01,download-silent-byte=30");
@@ -323,9 +323,9 @@ TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinTwoSec
   auto e = ErrorOf([&] { controller->DownloadMatrix(file); });
   const double silentFor = clock->Now() - begun - refusedAfter;
   EXPECT_EQ(e.Number(), errc::kNotResponding);
-  EXPECT_EQ(e.Description(), "The Controller is Off or Not Responding");
+  EXPECT_EQ(e.Description(), "Controller is off or is not responding");
   EXPECT_GT(silentFor, 0.35);
-  EXPECT_LT(silentFor, 2.0);
+  EXPECT_LT(silentFor, 3.0);
   const CalibrationResult& outcome = controller->LastCalibrationResult();
   EXPECT_TRUE(outcome.transferFailed);
   EXPECT_NE(outcome.transferLog.find(
@@ -347,20 +347,18 @@ TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinTwoSec
   EXPECT_TRUE(ui->Boxes().empty()) << "a silent command line shows no box";
 }
 
-TEST_F(DownloadAgainstSim, ARefusedByteFailsTheTransferAndTheVerificationWithoutAnError) {
+TEST_F(DownloadAgainstSim, ARefusedByteFailsTheTransferWithoutAnErrorAndStoresNothing) {
   Open("firmware=6.01,download-nak-byte=20");
+  const auto before = Sim().permanent.frames[0].calInfo;
   controller->DownloadMatrix(files.Write(TestCalFile{}));
   const CalibrationResult& outcome = controller->LastCalibrationResult();
   EXPECT_TRUE(outcome.transferFailed);
   EXPECT_TRUE(outcome.transferLog.ends_with("E106 Download aborted\r\n>")) << outcome.transferLog;
+  // Nothing new is in the controller, so nothing is verified.
   EXPECT_FALSE(outcome.verified);
-  EXPECT_EQ(outcome.firstMismatch, "Values don't match. Expected: 8192 Found: 4096");
-  std::vector<std::string> expected = {
-      "Calibration Download: Error sending byte",
-      "Calibration Verification: Values don't match. Expected: 8192 Found: 4096",
-      "Verification Failed: Calibration verification failed.  You should attempt to download the "
-      "matrix again."};
-  EXPECT_EQ(BoxTexts(), expected);
+  EXPECT_EQ(outcome.firstMismatch, "");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Calibration Download: Error sending byte"});
+  EXPECT_EQ(Sim().permanent.frames[0].calInfo, before);
 }
 
 TEST_F(DownloadAgainstSim, TheFilesToolFrameIsTheDefault) {

@@ -183,23 +183,19 @@ const std::vector<Cell>& FaultCells() {
        "tool frame 0 was written; store the information again"},
       {&kStoreMemory, FaultKind::kGone, 40, kDeviceGone},
 
+      // A transfer that failed stores nothing: the restart after it finds the controller as it
+      // was (or finds it silent, or flooded), and nothing new is there to verify.
       {&kDownload, FaultKind::kSilence, 20,
-       "error 2477: The Controller is Off or Not Responding; transfer failed, not verified; boxes "
+       "error 2477: Controller is off or is not responding; transfer failed, not verified; boxes "
        "Calibration Download: Error sending byte"},
       {&kDownload, FaultKind::kDropByte, 20,
-       "transfer failed, not verified: Serial Number not stored correctly.; boxes Calibration "
-       "Download: Error sending byte; Calibration Verification: Serial Number not stored "
-       "correctly.; Verification Failed: Calibration verification failed.  You should attempt to "
-       "download the matrix again."},
+       "transfer failed, not verified; boxes Calibration Download: Error sending byte"},
       {&kDownload, FaultKind::kChangeByte, 20,
-       "transfer failed, not verified: Serial Number not stored correctly.; boxes Calibration "
-       "Download: Error sending byte; Calibration Verification: Serial Number not stored "
-       "correctly.; Verification Failed: Calibration verification failed.  You should attempt to "
-       "download the matrix again."},
+       "transfer failed, not verified; boxes Calibration Download: Error sending byte"},
       {&kDownload, FaultKind::kNakForAck, 0, "as without the fault"},
       {&kDownload, FaultKind::kMonitorFlood, 20,
-       "error 2580: E110 Monitor condition 0: fz>400; transfer failed, not verified; boxes "
-       "Calibration Download: Error sending byte"},
+       "error 9: Subscript out of range; transfer failed, not verified; boxes Calibration "
+       "Download: Error sending byte"},
       {&kDownload, FaultKind::kGone, 20,
        kDeviceGone +
            "; transfer failed, not verified; boxes Calibration Download: Error sending byte"},
