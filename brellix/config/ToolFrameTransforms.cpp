@@ -36,15 +36,27 @@ void ControllerImpl::ToolFrameData(std::span<double> transData) {
   const double scale = TranslationScale(CountsPerForce(), CountsPerTorque());
   if (!toolFrameDataKnown) {
     const std::string reply = SendCommand("TF");
-    const std::size_t comma = reply.find(',');
-    if (comma == std::string::npos) NoTransform();
-    std::string text = reply.substr(comma + 1);
     std::array<std::int16_t, 6> raw{};
     if (dataMode == 0) {
-      // Six fields, each ended by its comma; a missing one would read as a transform of 0.
-      if (std::count(text.begin(), text.end(), ',') < 6) NoTransform();
-      for (std::int16_t& v : raw) v = config::NarrowToInt16(wire::NextField(text, false));
+      // The reply's line, "0) NAME, tx, ty, tz, rx, ry, rz", with or without a comma after the
+      // sixth value and what may follow it: six fields after the name, the last one running to
+      // the end of the line when no comma ends it. A missing one would read as a transform of 0.
+      const std::size_t ack = reply.find(wire::kAck);
+      const std::size_t from = ack == std::string::npos ? 0 : ack + 1;
+      std::string_view line = std::string_view(reply).substr(from);
+      line = line.substr(0, line.find(wire::kCr));
+      const std::size_t comma = line.find(',');
+      if (comma == std::string_view::npos) NoTransform();
+      std::string_view text = line.substr(comma + 1);
+      for (std::int16_t& v : raw) {
+        const std::string_view field = text.substr(0, text.find(','));
+        if (field.find_first_of("0123456789") == std::string_view::npos) NoTransform();
+        v = config::NarrowToInt16(wire::NextField(text, false));
+      }
     } else {
+      const std::size_t comma = reply.find(',');
+      if (comma == std::string::npos) NoTransform();
+      std::string text = reply.substr(comma + 1);
       // Two bytes each, high byte first, and a separator between them.
       if (text.size() < 17) NoTransform();
       for (std::size_t i = 0; i < raw.size(); ++i) {

@@ -339,6 +339,9 @@ class ControllerImpl final : public ControllerInterface {
   std::string ReadDelimitedValue(char start, char end);
   // Storing the record (config/StoreCalInfo.cpp).
   void StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record);
+  // Selects the frame that was active before a store for another one; when that fails, the
+  // caches of the active frame are forgotten, so that none disagrees with the controller.
+  void SelectFrameAgain(std::int16_t frame);
   // Refuses a store before anything is sent while no restart told the generation: the record
   // would be written to the wrong place of an older controller's memory.
   void RequireGenerationToStore() const;
