@@ -388,6 +388,9 @@ Reply ModelCore::ExecuteLine(std::string_view line, bool fromStartUp) {
     return {Ok()};
   }
   std::string upper = Upper(line);
+  for (const std::string& refused : options.refuse) {
+    if (upper.starts_with(Upper(refused))) return Refuse(code::kBadArgument, "Refused");
+  }
   if (upper.size() < 2) return Refuse(code::kUnknownCommand, "Unknown command");
   std::string_view mnemonic = std::string_view(upper).substr(0, 2);
   const auto& table = CommandTable();

@@ -96,6 +96,13 @@ const std::vector<SimOptionInfo>& SimOptionTable() {
       {"unlock", "CODE", false, "unlock code of protected commands (default KVM3158926)"},
       {"silence", "COMMAND", false, "from the first line starting with COMMAND on: silence"},
       {"off", "", false, "the controller is switched off and never answers"},
+      {"refuse", "COMMAND", true,
+       "command lines starting with COMMAND are refused (NAK E102), e.g. DX or DSfc"},
+      {"store-seconds", "SECONDS", false,
+       "how long \"RS\" takes to write the permanent memory before its ACK (default 0.25)"},
+      {"tf-no-comma", "", false,
+       "the \"TF\" value ends with its sixth number, no comma after it; the serial number "
+       "follows on a line of its own"},
       {"no-delays", "", false,
        "answer at once, no line rate: a stream sends records back to back as fast as it is "
        "read (for benchmarks; the default is the controller's own timing)"},
@@ -114,7 +121,8 @@ const std::vector<SimOptionInfo>& SimOptionTable() {
       {"bad-readback", "BLOCK", true, "the \"FR\" read-back of block BLOCK differs by a digit"},
       {"fault", "KIND", false,
        "a fault of the line: silence, drop-byte, change-byte, nak (the next ACK arrives as "
-       "NAK), flood (monitor reports back to back) or gone (the device disappears)"},
+       "NAK), flood (monitor reports back to back), gone (the device disappears) or lose (the "
+       "host's line fault-after never reaches the controller, from its fault-occurrence on)"},
       {"fault-after", "LINE", false,
        "the fault's phase begins with this command line of the host (^T, ^W: that character)"},
       {"fault-occurrence", "N", false, "the N-th time the host sends it (default 1)"},
@@ -181,6 +189,12 @@ SimOptions ParseSimOptions(std::string_view text) {
     } else if (name == "silence") {
       if (value.empty()) Bad(name, "needs a command");
       options.silenceFrom = std::string(value);
+    } else if (name == "refuse") {
+      if (value.empty()) Bad(name, "needs a command");
+      options.refuse.emplace_back(value);
+    } else if (name == "store-seconds") {
+      options.storeSeconds = ToDouble(name, value);
+      if (options.storeSeconds < 0 || options.storeSeconds > 60) Bad(name, "expects 0 to 60");
     } else if (name == "download-wrong-byte") {
       options.downloadWrongByte = ToCount(name, value);
     } else if (name == "download-nak-byte") {
@@ -198,7 +212,7 @@ SimOptions ParseSimOptions(std::string_view text) {
       (name == "bad-echo" ? options.badEchoes : options.badReadbacks).push_back(Upper(value));
     } else if (name == "fault") {
       auto kind = FaultKindNamed(Lower(value));
-      if (!kind) Bad(name, "expects silence, drop-byte, change-byte, nak, flood or gone");
+      if (!kind) Bad(name, "expects silence, drop-byte, change-byte, nak, flood, gone or lose");
       fault.kind = *kind;
       options.fault = fault;
     } else if (name == "fault-after") {
@@ -230,6 +244,7 @@ SimOptions ParseSimOptions(std::string_view text) {
       if (name == "monitoring") options.monitoring = on;
       if (name == "off") options.off = on;
       if (name == "no-delays") options.noDelays = on;
+      if (name == "tf-no-comma") options.frameLineEndsWithValue = on;
     }
   }
   if (options.fault) {

@@ -241,6 +241,8 @@ std::string FaultText(const Cell& cell) {
       return "monitor reports flood from " + byte;
     case FaultKind::kGone:
       return "device gone at " + byte;
+    case FaultKind::kLoseLine:
+      return "its line lost";
   }
   return byte;
 }
