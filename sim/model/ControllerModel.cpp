@@ -1,5 +1,6 @@
 #include "sim/ControllerModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "FaultLine.h"
@@ -26,8 +27,8 @@ void ControllerModel::Receive(std::string_view bytes, double now) {
 std::string ControllerModel::TakeOutput(double now) {
   if (!delivery_) return line_->TakeOutput(now);
   std::string out = delivery_->Take(now);
-  // The controller hands the line its next output once the line has carried the last.
-  if (delivery_->Empty()) {
+  // The controller hands the line its next output once the UART has carried the last.
+  if (delivery_->FreeAt() <= now) {
     delivery_->Put(line_->TakeOutput(now), now);
     out += delivery_->Take(now);
   }
@@ -35,8 +36,15 @@ std::string ControllerModel::TakeOutput(double now) {
 }
 
 std::optional<double> ControllerModel::NextOutputTime() const {
-  if (!delivery_ || delivery_->Empty()) return line_->NextOutputTime();
-  return delivery_->NextArrival();
+  if (!delivery_) return line_->NextOutputTime();
+  std::optional<double> next = delivery_->NextArrival();
+  // Output the controller has made goes on the line once the UART is free; its first byte is
+  // through a byte's time later (and with a USB adapter later still, which the next look tells).
+  if (std::optional<double> made = line_->NextOutputTime()) {
+    const double through = std::max(*made, delivery_->FreeAt()) + delivery_->ByteTime();
+    next = next ? std::min(*next, through) : through;
+  }
+  return next;
 }
 
 void ControllerModel::SetFault(const LineFault& fault) {

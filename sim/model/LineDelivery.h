@@ -12,8 +12,8 @@ namespace brellix::sim {
 
 // The controller's side of the line under a line model (sim/LineModel.h): the bytes the
 // controller has put on the line, each with the time it reaches the host. The controller puts
-// more on the line only once the line has carried what it holds, as a UART's transmitter takes
-// its next byte only when the last has gone.
+// more on the line only once its UART has carried what it holds, as a UART's transmitter takes
+// its next byte only when the last has gone; a USB adapter may still hold them then.
 class LineDelivery {
  public:
   // `bytesPerSecond`: the rate of the UART under the model (the baud rate over ten bits).
@@ -21,6 +21,10 @@ class LineDelivery {
 
   // Nothing is on its way.
   bool Empty() const { return head_ == bytes_.size(); }
+  // When the UART has carried everything it was handed and takes more from the controller.
+  double FreeAt() const { return lastDone_; }
+  // How long the UART takes for one byte (the slow controller's pause before each).
+  double ByteTime() const { return byteTime_; }
   // Bytes the controller hands to the line at `now`, after what it holds already.
   void Put(std::string_view bytes, double now);
   // Every byte that has reached the host by `now`.
