@@ -116,9 +116,20 @@ void CalTransfer::DrainReply() {
 }
 
 void CalTransfer::SendCalCommand(const std::string& text) {
-  // A controller that fell silent has no rest of a reply to drain; a refusal's report goes into
-  // the log.
-  if (SendLine(text) < 0) return;
+  // A controller that fell silent has no rest of a reply to drain.
+  const std::int32_t end = SendLine(text);
+  if (end < 0) return;
+  if (end == wire::kNak && refusalFails) {
+    // The report of a refusal that fails the transfer says why: all of it goes into the log.
+    for (std::size_t n = 0; n < kMaxReplyLength; ++n) {
+      const std::int32_t b = calPort->ReadByte();
+      if (b < 0) return;
+      const char c = static_cast<char>(b & 0xFF);
+      Log(std::string_view(&c, 1));
+      if (c == wire::kPrompt) return;
+    }
+    return;
+  }
   DrainReply();
 }
 

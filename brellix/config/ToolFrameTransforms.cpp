@@ -25,6 +25,19 @@ double TranslationScale(double countsPerForce, double countsPerTorque) {
   return Divided(countsPerForce, countsPerTorque) / 100;
 }
 
+// A field of the reply that is one whole number, blanks around it: "-450" or " 25 ". Anything
+// else (no digits, or words beside them, as "5 SN FT1234") would read as another value.
+bool IsWholeNumberField(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  if (i < field.size() && field[i] == '-') ++i;
+  const std::size_t digits = i;
+  while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i;
+  if (i == digits) return false;
+  while (i < field.size() && field[i] == ' ') ++i;
+  return i == field.size();
+}
+
 [[noreturn]] void NoTransform() {
   throw automation::RuntimeError(automation::runtime::kTypeMismatch)
       .WithDetail("the controller's tool frame reply (TF) holds fewer than six transform values");
@@ -49,8 +62,7 @@ void ControllerImpl::ToolFrameData(std::span<double> transData) {
       if (comma == std::string_view::npos) NoTransform();
       std::string_view text = line.substr(comma + 1);
       for (std::int16_t& v : raw) {
-        const std::string_view field = text.substr(0, text.find(','));
-        if (field.find_first_of("0123456789") == std::string_view::npos) NoTransform();
+        if (!IsWholeNumberField(text.substr(0, text.find(',')))) NoTransform();
         v = config::NarrowToInt16(wire::NextField(text, false));
       }
     } else {
