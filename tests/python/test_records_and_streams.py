@@ -154,3 +154,33 @@ def test_peaks_follow_the_load(open_sim):
     assert (c.MinFx(), c.MinFy(), c.MinFz(), c.MinTx(), c.MinTy(), c.MinTz()) == lows
     assert (c.MaxFx(), c.MaxFy(), c.MaxFz(), c.MaxTx(), c.MaxTy(), c.MaxTz()) == highs
     assert [c.PeakFTData(i) for i in range(1, 13)] == [*lows, *highs]
+
+
+LINES = ["whole", "uart", "usb:1", "usb:16", "slow:0.5"]
+
+
+@pytest.mark.parametrize("line", LINES)
+@pytest.mark.parametrize("mode", [0, 1])
+def test_a_16_bit_controller_without_a_restart_gives_its_values_or_the_format_error(open_sim,
+                                                                                   line, mode):
+    # Without a restart the object assumes narrow fields; a loaded controller sends wide ones.
+    c = open_sim("loaded,line=" + line, reset=False)
+    c.DataMode = mode
+    model = brellix.sim.LastSimModel()
+    for read in ("record", "stream"):
+        try:
+            if read == "record":
+                asked = now(c)
+                c.QuickData()
+            else:
+                c.StartStreaming()
+                asked = now(c)
+                c.ReadStreaming()
+        except brellix.Error as e:
+            assert e.number == 0x80040000 + 2485, (line, mode, read, e)
+            continue
+        finally:
+            if read == "stream":
+                c.StopStreaming()
+        assert fields(c) == expected(asked, AXES), (line, mode, read)
+    assert model is not None
