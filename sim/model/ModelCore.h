@@ -74,8 +74,12 @@ class ModelCore {
  public:
   explicit ModelCore(SimOptions options);
 
-  // How fast the controller's line carries bytes: the baud rate of its options, ten bits a byte.
-  double LineBytesPerSecond() const { return options.baud / 10.0; }
+  // How fast the controller's line carries bytes: the baud rate of its options, ten bits a byte,
+  // or a slow controller's pace, one byte per pause.
+  double LineBytesPerSecond() const {
+    return options.line.kind == LineModel::Kind::kSlow ? 1.0 / options.line.interval
+                                                       : options.baud / 10.0;
+  }
 
   void Receive(std::string_view bytes, double now);
   // Everything due by `now`; `ends`, when given, gets where each of the controller's outputs

@@ -45,6 +45,7 @@ class SimConnection : public PortBackend {
   bool WaitForInput(double seconds) override {
     double now = clock_->Now();
     if (model_->Gone()) return Gone();
+    model_->AdvanceTo(now);
     std::optional<double> next = model_->NextOutputTime();
     if (next && *next <= now) return true;
     double wait = next ? std::min(*next - now, seconds) : seconds;

@@ -33,6 +33,9 @@ class ControllerModel {
   void Receive(std::string_view bytes, double now);
   // Everything due by `now`, in order; later output stays queued.
   std::string TakeOutput(double now);
+  // Time passes to `now` without input: what the controller makes meanwhile is made, and goes on
+  // the line, so that NextOutputTime tells when it reaches the host.
+  void AdvanceTo(double now);
   // When the next output becomes due, if any is coming without further input.
   std::optional<double> NextOutputTime() const;
 
@@ -62,6 +65,9 @@ class ControllerModel {
   std::unique_ptr<FaultLine> line_;
   // The line model; none for the default, where each output reaches the host whole.
   std::unique_ptr<LineDelivery> delivery_;
+
+  // Puts what the controller has made by `now` on the line while its UART is free.
+  void PutOnLine(double now);
 };
 
 }  // namespace brellix::sim
