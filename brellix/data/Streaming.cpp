@@ -2,6 +2,7 @@
 // off the line, "QR" ends it.
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "brellix/WireBytes.h"
 #include "data/RecordShape.h"
@@ -19,19 +20,27 @@ bool GoodChecksum(std::string_view rec) {
   return !rec.empty() && wire::ByteSum(rec.substr(0, rec.size() - 1)) == wire::Byte(rec.back());
 }
 
-// Completes an error report met in the stream: single bytes until it holds the prompt, which
+}  // namespace
+
+// Completes an error report met in the stream: single bytes until it ends with the prompt, which
 // a controller that left streaming to report always sends, from `text` on (what comes before,
-// the code of a binary report, may be any byte, the prompt's among them).
-void ReadReportToPrompt(SerialPort& port, std::string& report, std::size_t text = 0) {
-  for (std::size_t extra = 0; report.find(wire::kPrompt, text) == std::string::npos; ++extra) {
+// the code of a binary report, may be any byte, the prompt's among them). A ">" inside the
+// report's text ("fz>400") does not end it.
+std::size_t ControllerImpl::ReadReportToPrompt(std::string& report, std::size_t text) {
+  std::optional<std::size_t> end = ReportEnd(report, text);
+  for (std::size_t extra = 0; !end; ++extra) {
     if (extra > kShortText) {
       throw errors::Flooded(errors::Silence::kController, extra, "the prompt that ends its report");
     }
-    std::int32_t b = port.ReadByte();
+    std::int32_t b = port->ReadByte();
     if (b < 0) throw errors::NotResponding(errors::Silence::kController);
     report.push_back(static_cast<char>(b & 0xFF));
+    end = ReportEnd(report, text);
   }
+  return *end;
 }
+
+namespace {
 
 // The decimal code of a streamed ASCII error report; anything else is a type mismatch.
 int ReportCode(std::string_view digits) {
@@ -101,10 +110,10 @@ std::string ControllerImpl::ReadAsciiStreamRecord() {
   std::string line = ReadAsciiStreamLine(terminator);
   for (;;) {
     if (line.compare(0, errorMarkerLong.size(), errorMarkerLong) == 0) {
-      ReadReportToPrompt(*port, line);
+      const std::size_t end = ReadReportToPrompt(line, 0);
       // The controller has left streaming to report.
       streaming = false;
-      std::string report = line.substr(0, line.find(wire::kPrompt) + 1);
+      std::string report = line.substr(0, end + 1);
       int code = ReportCode(std::string_view(line).substr(2, 3));
       throw errors::ControllerReport(code, report);
     }
@@ -179,9 +188,9 @@ std::string ControllerImpl::ReadBinaryStreamRecord() {
     if (code >= 100 && code <= 150) {
       // NAK, "E" and the two bytes of the code come before the report's text and its prompt.
       constexpr std::size_t kText = 4;
-      ReadReportToPrompt(*port, report, kText);
+      const std::size_t end = ReadReportToPrompt(report, kText);
       streaming = false;
-      report.erase(report.find(wire::kPrompt, kText) + 1);
+      report.erase(end + 1);
       throw errors::ControllerReport(code, "E" + std::to_string(code) + report.substr(kText));
     }
     // Only a record that happens to begin like a report: what was read beyond it is the

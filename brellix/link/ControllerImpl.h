@@ -222,6 +222,11 @@ class ControllerImpl final : public ControllerInterface {
   // True while a line whose reply did not come in time may still be answered: a reply is then
   // taken only after its own echo.
   bool ExpectsOwnEcho();
+  // Notes a line whose reply may still come (after a time-out, or a report in its place).
+  void MayStillBeAnswered(const std::string& command);
+  // Where the prompt that ends a report read so far stands, from `from` on (not a ">" inside its
+  // text); nothing while it has not come.
+  std::optional<std::size_t> ReportEnd(const std::string& report, std::size_t from);
   std::int16_t ParseErrorCode(const std::string& text) const;
   // Rethrows `e`, with the hint that another program may hold the device when the controller
   // seemed silent (or sent records of the wrong shape) while one does.
@@ -285,6 +290,9 @@ class ControllerImpl final : public ControllerInterface {
   std::string ReadAsciiStreamRecord();
   std::string ReadAsciiStreamLine(char terminator);
   std::string ReadBinaryStreamRecord();
+  // Completes a report met in the stream up to its prompt, from `text` on; returns where that
+  // prompt stands.
+  std::size_t ReadReportToPrompt(std::string& report, std::size_t text);
   std::string TakeStreamBytes(std::size_t count);
   // The data format as this object assumes it, for messages: "ASCII, data type R, axes FX FY
   // FZ TX TY TZ, narrow fields".

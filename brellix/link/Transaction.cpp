@@ -1,6 +1,7 @@
 // The one general command transaction with the controller, and the check for reports the
 // controller sent on its own.
 #include <charconv>
+#include <optional>
 
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
@@ -25,6 +26,9 @@ constexpr std::size_t kLateRepliesKept = 4;
 // How long after a line went out its late reply is looked for before the next line's echo: by
 // then it has arrived, and the look at what waits before each transaction drops it.
 constexpr double kLateReplyWindow = 5.0;
+// How long a report's ">" without a line end before it waits to be seen to be its last
+// character: a USB adapter's next packet, with room to spare.
+constexpr double kReportEndWait = 0.05;
 
 bool EndsWith(const std::string& text, char c) {
   return !text.empty() && text.back() == c;
@@ -121,24 +125,41 @@ class TimeOutScope {
 }  // namespace
 
 std::string ControllerImpl::SendCommand(const std::string& command, double timeOut) {
-  // A line whose reply did not come whole in time may still be answered: until that answer is
-  // past, only a reply after its own echo is taken.
-  auto mayStillBeAnswered = [&] {
-    if (lateReplies.size() >= kLateRepliesKept) lateReplies.erase(lateReplies.begin());
-    lateReplies.push_back({command, clock->Now()});
-  };
   answeredLateTwin = false;
   try {
     std::string reply = SendCommandOnce(command, timeOut, kMaxResends);
     // The controller answers in order: with this reply come, no earlier one is still due, unless
     // it was the late answer of the same line.
     lateReplies.clear();
-    if (answeredLateTwin) mayStillBeAnswered();
+    if (answeredLateTwin) MayStillBeAnswered(command);
     return reply;
   } catch (const automation::Error& e) {
-    if (e.Number() == errc::kNotResponding && portOpen) mayStillBeAnswered();
+    if (e.Number() == errc::kNotResponding && portOpen) MayStillBeAnswered(command);
     ThrowExplained(e);
   }
+}
+
+void ControllerImpl::MayStillBeAnswered(const std::string& command) {
+  // Until that answer is past, only a reply after its own echo is taken.
+  if (lateReplies.size() >= kLateRepliesKept) lateReplies.erase(lateReplies.begin());
+  lateReplies.push_back({command, clock->Now()});
+}
+
+std::optional<std::size_t> ControllerImpl::ReportEnd(const std::string& report, std::size_t from) {
+  // The prompt that ends a report stands after its line end, or ends its line itself; a ">"
+  // inside its text ("fz>400") is followed by more of the line. Whether a ">" that ends what has
+  // come so far is followed by more is seen from what comes at once.
+  for (std::size_t at = report.find(kPrompt, from); at != std::string::npos;
+       at = report.find(kPrompt, at + 1)) {
+    const char before = at > 0 ? report[at - 1] : '\0';
+    if (before == kCr || before == kLf) return at;
+    if (at + 1 < report.size()) {
+      if (report[at + 1] == kCr || report[at + 1] == kLf) return at;
+      continue;
+    }
+    if (port->WaitForInput(1, kReportEndWait, *clock) <= 0) return at;
+  }
+  return std::nullopt;
 }
 
 bool ControllerImpl::ExpectsOwnEcho() {
@@ -237,7 +258,8 @@ std::string ControllerImpl::SendCommandOnce(const std::string& command, double t
     std::int32_t start = port->ReadByte();
     if (start < 0) throw errors::NotResponding(errors::Silence::kAcknowledgement);
     std::string report(1, static_cast<char>(start));
-    while (report.back() != kPrompt) {
+    std::optional<std::size_t> end;
+    while (!(end = ReportEnd(report, 0))) {
       if (report.size() > limits::kShortText) {
         throw errors::Flooded(errors::Silence::kAcknowledgement, report.size(),
                               "the prompt that ends a refusal's report");
@@ -246,6 +268,10 @@ std::string ControllerImpl::SendCommandOnce(const std::string& command, double t
       if (c < 0) throw errors::NotResponding(errors::Silence::kAcknowledgement);
       report.push_back(static_cast<char>(c));
     }
+    report.resize(*end + 1);  // a line end after its prompt is no part of it
+    // A report that came where the line's answer belongs may be one the controller sent on its
+    // own (a monitor condition): the line's own reply may still follow.
+    MayStillBeAnswered(command);
     std::int32_t binaryCode = wire::BytesToLong(report.substr(1, 2), 2);
     int code;
     if (binaryCode >= 100 && binaryCode <= 150) {
@@ -351,7 +377,7 @@ void ControllerImpl::HandlePendingInput() {
 
   // The report ends at its prompt; what keeps coming without one is no report of the
   // controller's.
-  for (std::size_t added = 0; !EndsWith(pending, kPrompt); ++added) {
+  for (std::size_t added = 0; !ReportEnd(pending, p); ++added) {
     if (added > limits::kShortText) {
       throw errors::Flooded(errors::Silence::kController, added, "the prompt that ends its report");
     }
