@@ -104,12 +104,20 @@ def chain(*commands):
     return args
 
 
+# The line model every simulator of a run uses unless a test names its own (BRELLIX_SIM_LINE:
+# "uart", "usb:16", ...): the suite runs on a pseudo-terminal's whole replies and on the lines
+# users have. The command's own sim: ports take it from the environment too.
+LINE = os.environ.get("BRELLIX_SIM_LINE", "")
+
+
 class Simulator:
     """brellix-sim serving on a new pseudo-terminal (or on TCP), stopped with the test;
     `program` names another brellix-sim than the build's (an installed one)."""
 
     def __init__(self, *options, tcp=False, program=None):
         transport = ["--tcp", "127.0.0.1:0"] if tcp else ["--pty"]
+        if LINE and "--line" not in options and program is None:
+            options = ("--line", LINE, *options)
         self.process = subprocess.Popen(
             [program or BRELLIX_SIM, *transport, *options],
             stdin=subprocess.PIPE,

@@ -204,7 +204,7 @@ def test_a_fast_stream_over_tcp_stops_with_its_records_buffered(simulator, tmp_p
     # Without delays the controller streams as fast as the connection takes its records, so tens
     # of thousands of them wait in the system's buffers when the stop goes out: the stop reads
     # through them to the echo instead of giving up after a fixed amount.
-    sim = simulator("--no-delays", tcp=True)
+    sim = simulator("--no-delays", "--line", "whole", tcp=True)
     out = tmp_path / "records.txt"
     with open(out, "wb") as f:
         r = run("--port", sim.port, "stream", "--count", "50000", "+", "send", "SF", stdout=f,

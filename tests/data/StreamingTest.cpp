@@ -463,9 +463,13 @@ TEST_F(Streaming, ABinaryStopTakesWholeRecordsUntilTheEcho) {
     ASSERT_EQ(c.record.size(), 13u);
     Start({1, 0}, true, c.record);
     controller->ReadStreaming();
-    // The records on their way when "QR" arrives, its echo, and the record it produces.
-    port->On("QR\r", c.record + c.record + "QR\r" + ACK + c.record + " \r\n" + ACK + "\r\n>");
-    port->On("SF\r", "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>");
+    // The records on their way when "QR" arrives, its echo, and the record it produces, the end
+    // of its reply a little later, as on a line that carries the reply a byte at a time; the
+    // reply to the next command after that.
+    const std::size_t qr = port->Writes().size() + 1;
+    port->AfterWrite(qr, c.record + c.record + "QR\r" + ACK + c.record);
+    port->AfterWrite(qr, " \r\n" + ACK + "\r\n>", 0.005);
+    port->On("SF\r", "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>", 0.01);
     EXPECT_EQ(controller->SendCommand("SF"), "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>");
     EXPECT_EQ(port->Unread(), "");
     EXPECT_FALSE(ControllerInternals::Streaming(*controller));
@@ -478,9 +482,13 @@ TEST_F(Streaming, ABinaryStopFindsTheReplysEndWhenTheRecordsLostTheirStep) {
   const std::string r(13, '\x01');
   Start({1, 0}, true, r);
   controller->ReadStreaming();
-  port->On("QR\r", r.substr(1) + r + "QR\r" + ACK + r + " \r\n" + ACK + "\r\n>");
+  const std::size_t qr = port->Writes().size() + 1;
+  port->AfterWrite(qr, r.substr(1) + r + "QR\r" + ACK + r + " \r\n" + ACK + "\r\n>");
   controller->StopStreaming();
   EXPECT_EQ(port->Unread(), "");
+  // What the controller sends next is the answer to the next command.
+  port->On("SF\r", "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>");
+  EXPECT_EQ(controller->SendCommand("SF"), "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>");
 }
 
 // "QR" lost on the line: the controller keeps streaming and never echoes it.

@@ -3,7 +3,7 @@
 import pytest
 
 import brellix
-from sim_values import AXES, expected, fields, now
+from sim_values import AXES, LINE, expected, fields, now, received
 
 
 def set_format(c, mode, type_, checksum, axes):
@@ -88,7 +88,8 @@ def test_a_binary_stream_with_checksums_carries_the_simulators_values(open_sim, 
     for i in range(300):
         raw = c.ReadStreaming()
         t = now(c)
-        assert t > last, i
+        # Each record comes at its own time; behind a USB adapter several come in one packet.
+        assert t > last or (LINE.startswith("usb") and t == last), i
         last = t
         assert isinstance(raw, bytes)
         # Status byte, six big-endian two's-complement values, checksum of all before it.
@@ -96,7 +97,8 @@ def test_a_binary_stream_with_checksums_carries_the_simulators_values(open_sim, 
         assert raw[-1] == sum(raw[:-1]) & 0xFF, i
         decoded = tuple(int.from_bytes(raw[1 + a * width:1 + (a + 1) * width], "big", signed=True)
                         for a in range(6))
-        assert decoded == fields(c) == expected(t), i
+        assert decoded == fields(c), i
+        assert received(fields(c), t), (i, fields(c), expected(t))
         assert raw[0] == c.QueryErrorCode() == 0
         seen.add(decoded)
         high_bytes.update(b for b in raw if b >= 0x80)
@@ -122,7 +124,7 @@ def test_an_ascii_stream_gives_each_line_as_received(open_sim, options, ending):
         values = [int(v) for v in line.decode("ascii").replace(",", " ").split()]
         assert values[0] == c.QueryErrorCode() == 0
         assert tuple(values[1:]) == (c.Fx(), c.Fz(), c.Ty()), i
-        assert fields(c) == expected(now(c), ("FX", "FZ", "TY"), all_axes=False), i
+        assert received(fields(c), now(c), ("FX", "FZ", "TY"), all_axes=False), i
     c.StopStreaming()
 
 
@@ -133,7 +135,7 @@ def test_a_damaged_record_is_skipped(open_sim):
     for i in range(60):
         raw = c.ReadStreaming()
         assert raw[-1] == sum(raw[:-1]) & 0xFF, i
-        assert fields(c) == expected(now(c)), i
+        assert received(fields(c), now(c)), i
     c.StopStreaming()
 
 
