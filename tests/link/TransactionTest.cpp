@@ -209,6 +209,29 @@ TEST_F(Transaction, ALateReplyWithoutTheNextLinesEchoIsAClearError) {
   EXPECT_EQ(controller->SendCommand("X"), ACK + CR + ">");
 }
 
+// A monitor report whose text holds ">" came in place of a reply, the rest of its line and the
+// reply after it still on their way: the report is read to its prompt, and the next command
+// reads its own reply, not "400" and the reply of the line before.
+TEST_F(Transaction, AReportEndsAtItsPromptNotAtAPromptInItsText) {
+  const std::string report = "E110 Monitor condition 0: fz>400" + CR + LF + ">";
+  const std::size_t sent = port->Writes().size();
+  port->AfterWrite(sent + 1, "SF" + CR + LF + NAK + "E110 Monitor condition 0: fz>");
+  port->AfterWrite(sent + 1, "400" + CR + LF + ">", 0.001);
+  port->AfterWrite(sent + 1, ACK + "100" + CR + LF + ACK + CR + LF + ">", 0.002);
+  auto e = ErrorOf([&] { controller->SendCommand("SF"); });
+  EXPECT_EQ(e.Number(), errc::FromController(110));
+  EXPECT_EQ(e.Description(), "Error Message From Controller: " + report);
+  const std::string sa = "SA" + CR + LF + ACK + "SA 8" + CR + LF + ACK + CR + LF + ">";
+  port->AfterWrite(sent + 2, sa, 0.01);
+  EXPECT_EQ(controller->SendCommand("SA"), sa);
+  EXPECT_EQ(port->Unread(), "");
+  // A pending report's text may hold ">" too: it is the controller's to tell, whole.
+  port->Reply(NAK + "E111 Monitor condition 1: tz>20" + CR + LF + ">");
+  auto pending = ErrorOf([&] { controller->SendCommand("SB"); });
+  EXPECT_EQ(pending.Number(), errc::FromController(111));
+  EXPECT_EQ(pending.Description(), "E111 Monitor condition 1: tz>20");
+}
+
 TEST_F(Transaction, ControllerThatNeverFinishesItsReplyIsCutOff) {
   // "QS " passes the check and a controller that ignores the space starts streaming.
   std::string records;
