@@ -300,6 +300,9 @@ class ControllerImpl final : public ControllerInterface {
   // Reset (config/Reset.cpp).
   std::string ResetController(bool afterMicrocodeUpdate);
   std::string RepairMicrocode(bool afterMicrocodeUpdate);
+  // After the reset character came back: true when it was a matrix download's echo, which the
+  // probe has ended (the controller runs its microcode), false for a boot loader.
+  bool LeftDownloadMode();
   std::uint32_t ScanStartupError(const std::string& line);
   void AcknowledgeNvramCorrupted();
 

@@ -107,8 +107,9 @@ TEST_F(FlashSim, ACorruptControllerIsUpdatedThroughTheRepairOfReset) {
   EXPECT_EQ(BoxTitles(), (std::vector<std::string>{"Microcode Corrupt!", "Microcode Update"}));
   ExpectFlashHoldsTheFile();
   EXPECT_TRUE(c.LastFlashResult().Succeeded());
-  // The boot loader was woken with a carriage return; no code went before "FU".
-  EXPECT_EQ(sink->sent.substr(0, 4), "\x17\rFU");
+  // Two carriage returns told the boot loader from a download left halfway, one more woke it;
+  // no code went before "FU".
+  EXPECT_EQ(sink->sent.substr(0, 6), "\x17\r\r\rFU");
   EXPECT_FALSE(model->State().bootLoader);
 }
 
@@ -118,7 +119,9 @@ TEST_F(FlashSim, ACorruptControllerStaysCorruptWhenTheUpdateIsDeclined) {
   ui->AnswerNext(MessageAnswer::No);
   auto e = ErrorOf([&] { c.Reset(); });
   EXPECT_EQ(e.Number(), errc::kMicrocodeCorrupt);
-  EXPECT_EQ(sink->sent, "\x17\x17") << "the warning declined: nothing but the two restarts";
+  EXPECT_EQ(sink->sent, "\x17\r\r\x17")
+      << "the warning declined: nothing but the two restarts and the two carriage returns that "
+         "told the boot loader from a download";
   EXPECT_FALSE(c.LastFlashResult().confirmed);
 }
 
