@@ -185,10 +185,11 @@ TEST_F(StoreCalInfo, AStoreTheHostStopsLeavesTheEditorAfterTheLastWholeByte) {
   ui->AtYield("Storing Counts Per Force", 3, [&] { controller->Interrupt(); });
   auto e = ErrorOf([&] { ConfigInternals::StoreCalInfoRecord(*controller, 2, Record()); });
   EXPECT_EQ(e.Number(), errc::kInterrupted);
-  EXPECT_EQ(e.Detail(), "the store of the calibration information of tool frame 2 stopped "
-                        "after byte 3 of its 37 and left the memory editor: the information is "
-                        "incomplete, and every restart reports it missing until it is stored "
-                        "again");
+  EXPECT_EQ(e.Detail(),
+            "the store of the calibration information of tool frame 2 stopped "
+            "after byte 3 of its 37 and left the memory editor: the information is "
+            "incomplete, and every restart reports it missing until it is stored "
+            "again");
   // Three bytes, each confirmed at the next address, then "Q" at once, then the settings back.
   const std::string written = port->Written();
   EXPECT_NE(written.find(expected + "CDA" + CR + "SM0" + CR), std::string::npos) << written;
@@ -323,6 +324,39 @@ TEST_F(StoreCalInfo, WithoutARestartNothingIsStored) {
     auto e = ErrorOf(c.store);
     EXPECT_EQ(e.Number(), errc::kCalInfoNotStored) << c.name;
     EXPECT_NE(e.Description().find("without a restart"), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(port->Written(), "");
+}
+
+TEST_F(StoreCalInfo, AFilesUnitsTheRecordCannotTakeAreNamedBeforeAnythingIsSent) {
+  const struct {
+    std::string force, torque, distance;
+    std::uint32_t number;
+    std::string detail;
+  } cases[] = {
+      {"", "", "", automation::runtime::kInvalidArgument,
+       "the calibration file names no torque unit (a force unit and a distance unit joined by "
+       "\"-\", as N-m)"},
+      {"N", "Nm", "m", automation::runtime::kInvalidArgument,
+       "the calibration file's torque unit \"Nm\" is no force unit and distance unit joined by "
+       "\"-\" (as N-m)"},
+      {"kgfx", "kgfx-m", "m", automation::runtime::kSubscriptOutOfRange,
+       "the calibration file's force unit \"kgfx\" is longer than the 3 characters the "
+       "controller keeps"},
+      {"N", "kilonewton-m", "m", automation::runtime::kSubscriptOutOfRange,
+       "the force part of the calibration file's torque unit \"kilonewton\" is longer than the 7 "
+       "characters the controller keeps"},
+  };
+  CalFiles files;
+  Generation(0);
+  for (const auto& c : cases) {
+    TestCalFile values;
+    values.forceUnits = c.force;
+    values.torqueUnits = c.torque;
+    values.distanceUnits = c.distance;
+    auto e = ErrorOf([&] { controller->SetCalvex(files.Write(values)); });
+    EXPECT_EQ(e.Number(), c.number) << c.torque;
+    EXPECT_EQ(e.Detail(), c.detail);
   }
   EXPECT_EQ(port->Written(), "");
 }
