@@ -8,6 +8,8 @@
 #include "ControlNames.h"
 #include "NumberChecks.h"
 #include "Output.h"
+#include "Recovery.h"
+#include "brellix/UploadLogFolder.h"
 
 namespace brellix::cli {
 namespace {
@@ -139,10 +141,25 @@ std::string BannerText(const std::string& raw) {
   return out;
 }
 
-int RunReset(Session& session) {
+int RunReset(Session& session, const std::string& logDir) {
+  if (!logDir.empty()) SetUploadLogFolder(logDir);
   // Opened without the restart on opening: this command is the restart, and runs it once.
   Controller& c = session.Open(false);
-  std::string banner = session.Reset();
+  // Its repair of corrupt microcode is a microcode update, which an interrupt stops after a
+  // block; the same command then goes on with it.
+  const GlobalOptions& options = session.Options();
+  LongWrite write;
+  write.leftAtOnce = "the restart, or the repair it ran, was left halfway";
+  if (!options.repairFile.empty()) write.recovery = {"--repair-file", options.repairFile};
+  if (options.yes) write.recovery.push_back("--yes");
+  write.recovery.push_back("reset");
+  if (!logDir.empty()) write.recovery.insert(write.recovery.end(), {"--log-dir", logDir});
+  std::string banner;
+  const int stopped = RunLongWrite(session, c, write, [&] {
+    banner = session.Reset();
+    return 0;
+  });
+  if (stopped != 0) return stopped;
   if (session.Json()) {
     Json out = Json::MakeObject();
     out.Set("banner", banner);
@@ -233,7 +250,15 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
       "reset",
       "Restart the controller (Ctrl-W) and print its banner and start-up output; "
       "corrupted memory or microcode is repaired on the way (see --repair-file)");
-  reset->callback([&cli] { cli.action = RunReset; });
+  auto logDir = std::make_shared<std::string>();
+  reset
+      ->add_option("--log-dir", *logDir,
+                   "The folder of the upload log uploadLog.txt of a microcode repair (default: "
+                   "beside libbrellix)")
+      ->check(CLI::ExistingDirectory);
+  reset->callback([&cli, logDir] {
+    cli.action = [logDir](Session& session) { return RunReset(session, *logDir); };
+  });
 
   AddControllerAction(
       app, cli, "erase-monitors", "Erase every monitor condition of the controller (MD*)",

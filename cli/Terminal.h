@@ -6,6 +6,7 @@ namespace brellix::cli {
 
 bool StandardInputIsTerminal();
 bool StandardOutputIsTerminal();
+bool StandardErrorIsTerminal();
 // The columns of the terminal on standard output; 0 when it does not say.
 int StandardOutputColumns();
 
