@@ -33,6 +33,7 @@ class HostSignal {
         after_(options.signalAfter),
         occurrence_(options.signalOccurrence),
         at_(options.signalAt),
+        count_(options.signalCount),
         counting_(options.signalAfter.empty()) {}
 
   // How many of `bytes` go to the controller before the signal comes; all of them when it does
@@ -40,9 +41,9 @@ class HostSignal {
   std::size_t Before(std::string_view bytes) {
     if (signal_ == 0) return bytes.size();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (counting_ && count_ == at_) return i;
+      if (counting_ && counted_ == at_) return i;
       if (counting_) {
-        ++count_;
+        ++counted_;
         continue;
       }
       if (bytes[i] != '\r') {
@@ -52,13 +53,13 @@ class HostSignal {
         line_.clear();
       }
     }
-    return counting_ && count_ == at_ ? bytes.size() : bytes.size() + 1;
+    return counting_ && counted_ == at_ ? bytes.size() : bytes.size() + 1;
   }
 
-  // Sends the signal, once.
+  // Sends the signal, as many times as asked, once.
   void Send() {
     const int signal = std::exchange(signal_, 0);
-    if (signal != 0) std::raise(signal);
+    for (std::uint64_t i = 0; signal != 0 && i < count_; ++i) std::raise(signal);
   }
 
  private:
@@ -66,8 +67,9 @@ class HostSignal {
   std::string after_;
   std::uint64_t occurrence_;
   std::uint64_t at_;
+  std::uint64_t count_;
   bool counting_;
-  std::uint64_t count_ = 0;
+  std::uint64_t counted_ = 0;
   std::string line_;
 };
 

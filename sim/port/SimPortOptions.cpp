@@ -56,6 +56,7 @@ const std::vector<SimOptionInfo>& SimPortOptionTable() {
        "the signal's count begins after the host's first line that starts with LINE"},
       {"signal-occurrence", "K", false, "... after the K-th such line (default 1)"},
       {"signal-at", "N", false, "the signal comes after the N-th host byte of that count"},
+      {"signal-count", "C", false, "... and comes C times, one right after the other"},
   };
   return table;
 }
@@ -85,18 +86,19 @@ SplitSimName SplitSimPortOptions(std::string_view text) {
     } else if (name == "signal-after") {
       split.port.signalAfter = std::string(value);
     } else {
-      std::uint64_t& number =
-          name == "signal-at" ? split.port.signalAt : split.port.signalOccurrence;
+      std::uint64_t& number = name == "signal-at"           ? split.port.signalAt
+                              : name == "signal-occurrence" ? split.port.signalOccurrence
+                                                            : split.port.signalCount;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
       if (ec != std::errc() || end != value.data() + value.size()) {
         Bad(name, "'" + std::string(value) + "' is not a whole number");
       }
-      if (name == "signal-occurrence" && number == 0) Bad(name, "counts from 1");
+      if (name != "signal-at" && number == 0) Bad(name, "counts from 1");
     }
   }
   if (split.port.signal == 0 && (!split.port.signalAfter.empty() || split.port.signalAt != 0 ||
-                                 split.port.signalOccurrence != 1)) {
-    Bad("signal", "is needed with signal-after, signal-occurrence and signal-at");
+                                 split.port.signalOccurrence != 1 || split.port.signalCount != 1)) {
+    Bad("signal", "is needed with signal-after, signal-occurrence, signal-at and signal-count");
   }
   return split;
 }

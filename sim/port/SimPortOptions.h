@@ -16,6 +16,7 @@ struct SimPortOptions {
   std::string signalAfter;  // signal-after=LINE: the count begins after a host line so begun
   std::uint64_t signalOccurrence = 1;  // signal-occurrence=K: the K-th such line
   std::uint64_t signalAt = 0;          // signal-at=N: the N-th host byte of the count
+  std::uint64_t signalCount = 1;       // signal-count=C: sent that many times, one after another
 };
 
 // The port's options taken out of the text of a "sim:" name, and the simulated controller's

@@ -208,3 +208,33 @@ def test_after_a_kill_the_documented_command_brings_the_controller_back(
     expect_sound(bench, words)
     if kind(words) == "flash":
         assert sorted(os.listdir(bench.logs)) == ["uploadLog.txt"]
+
+
+@pytest.mark.parametrize("signal", ["TERM", "HUP"])
+def test_sigterm_and_sighup_stop_as_ctrl_c_does(tmp_path, signal):
+    bench = Bench(tmp_path, "6.01")
+    given = bench.port(f"signal={signal}", "signal-after=DT", "signal-at=101")
+    r = bench.run(*bench.words(DOWNLOAD), port=given)
+    assert r.returncode == 130, r
+    assert r.stderr.splitlines()[-1].startswith(
+        "brellix: interrupted: the calibration download stopped at its step "
+        "\"Downloading Matrix(3,0)\" and left the controller's download mode"), r
+    assert bench.at_command_lines()
+
+
+def test_a_second_interrupt_ends_at_once_saying_what_it_left(tmp_path):
+    bench = Bench(tmp_path, "5.20")
+    given = bench.port("signal=INT", "signal-count=2", "signal-after=EDDCE8",
+                       "signal-occurrence=2", "signal-at=40")
+    r = bench.run(*bench.words(STORE), port=given)
+    assert r.returncode == 130, r
+    last = r.stderr.splitlines()[-1]
+    assert last.startswith(
+        "brellix: stopped at once: the calibration information of the active tool frame may be "
+        "incomplete, and an older controller may be left in its memory editor, which the next "
+        "restart leaves: run `brellix --port "), r
+    # Ended where it was: still in the memory editor, which the named command's restart leaves.
+    assert not bench.at_command_lines()
+    back = run(*named_command(last, given, bench.port()))
+    assert back.returncode == 0, back
+    expect_sound(bench, STORE)

@@ -116,6 +116,11 @@ TEST_F(SimPortOptions, TheSignalComesAtTheChosenByteAfterTheChosenLine) {
   EXPECT_EQ(LastSimModel()->State().run.sampleFrequency, 6);
   line.WriteString("SF7\rSF8\rABCD");
   EXPECT_EQ(signals, 1) << "once";
+  // Twice at once, as a person pressing Ctrl-C twice.
+  auto twice = Program("sim:signal=TERM,signal-count=2", false);
+  signals = 0;
+  twice->Port().WriteString("Q");
+  EXPECT_EQ(signals, 2);
   std::signal(SIGTERM, before);
 
   auto wrong = [&](const std::string& options) {
