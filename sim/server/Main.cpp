@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "A simulated force/torque controller that speaks the controller's serial protocol.\n"
       "Prints the device path (or HOST:PORT) on its first line, then serves until interrupted\n"
-      "or until its standard input closes.",
+      "or, when its standard input is a pipe, until that closes. A terminal or /dev/null as\n"
+      "standard input is not read: brellix-sim --pty & serves in the background.",
       "brellix-sim"};
   bool pty = false;
   std::string link;
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
       ->option_text("HOST:PORT");
   app.add_option("--options", optionText, "options in the text form of a sim: port name")
       ->option_text("TEXT");
-  app.add_flag("--ignore-stdin", ignoreStdin, "keep serving when standard input closes");
+  app.add_flag("--ignore-stdin", ignoreStdin,
+               "keep serving when standard input closes, also when it is a pipe");
 
   // Every simulator option, as a flag of the same name.
   std::map<std::string, std::vector<std::string>> values;
