@@ -9,6 +9,7 @@
 #include "NumberChecks.h"
 #include "Output.h"
 #include "Recovery.h"
+#include "Settings.h"
 #include "brellix/UploadLogFolder.h"
 
 namespace brellix::cli {
@@ -219,20 +220,28 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
       Controller& c = session.Open();
       RequireGeneration(c);
       c.ActiveFrame(static_cast<std::int16_t>(*selectIndex));
-      Note("tool frame " + std::to_string(*selectIndex) + " selected");
+      Note("tool frame " + std::to_string(*selectIndex) + " selected; " +
+           LastingText(Lasting::UntilRestartUnlessStored));
       return 0;
     };
   });
 
   auto deleteIndex = std::make_shared<int>(0);
-  CLI::App* remove = frame->add_subcommand("delete", "Delete tool frame N (TD)");
+  CLI::App* remove = frame->add_subcommand(
+      "delete",
+      "Delete tool frame N (TD) and store the run-time memory (RS), as frame create stores its "
+      "frame, so that the frame stays deleted after a restart");
   remove->add_option("N", *deleteIndex, "Frame number")
       ->required()
       ->check(WholeNumber(-32768, 32767));
   remove->callback([&cli, deleteIndex] {
     cli.action = [deleteIndex](Session& session) {
-      session.Open().DeleteToolFrame(static_cast<std::int16_t>(*deleteIndex));
-      Note("tool frame " + std::to_string(*deleteIndex) + " deleted");
+      Controller& c = session.Open();
+      c.DeleteToolFrame(static_cast<std::int16_t>(*deleteIndex));
+      // A deletion in the run-time memory alone is undone by the next restart.
+      c.StoreRunMemory();
+      Note("tool frame " + std::to_string(*deleteIndex) +
+           " deleted and the run-time memory stored: it stays deleted after a restart");
       return 0;
     };
   });
@@ -241,7 +250,8 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
   memory->require_subcommand(1);
   AddControllerAction(
       *memory, cli, "store", "Save the run-time memory in the permanent memory (RS)",
-      [](Controller& c) { c.StoreRunMemory(); }, "run-time memory stored");
+      [](Controller& c) { c.StoreRunMemory(); },
+      "run-time memory stored: what it holds lasts over restarts");
   AddControllerAction(
       *memory, cli, "load", "Load the permanent memory into the run-time memory (RL)",
       [](Controller& c) { c.LoadPermanentMemory(); }, "permanent memory loaded");
@@ -262,7 +272,8 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
 
   AddControllerAction(
       app, cli, "erase-monitors", "Erase every monitor condition of the controller (MD*)",
-      [](Controller& c) { c.EraseAllMonitorConditions(); }, "monitor conditions erased");
+      [](Controller& c) { c.EraseAllMonitorConditions(); },
+      "monitor conditions erased; " + LastingText(Lasting::UntilRestartUnlessStored));
 }
 
 }  // namespace brellix::cli

@@ -21,6 +21,13 @@ struct SettingValue {
 // so a wrong one is a usage error that sends nothing.
 using SettingAction = std::function<void(Controller&)>;
 
+// How long a setting that set sends lasts: the run-time memory, which a restart replaces with
+// the permanent one unless memory store saved it there; the data format, which every restart
+// puts back as the start-up buffer sets it.
+enum class Lasting { UntilRestartUnlessStored, UntilRestart };
+// "it lasts until the controller restarts, unless memory store keeps it", ...
+std::string LastingText(Lasting lasting);
+
 // One controller setting by its readable name, with the Controller member behind it.
 struct Setting {
   std::string name;    // "sample-frequency": what get and set take, the JSON key of get
@@ -29,6 +36,7 @@ struct Setting {
   std::function<SettingValue(Controller&)> get;
   // Parses the text (a UsageError when it cannot be) into the write of the setting.
   std::function<SettingAction(const std::string&)> prepare;
+  Lasting lasts = Lasting::UntilRestartUnlessStored;
 };
 
 const std::vector<Setting>& Settings();
