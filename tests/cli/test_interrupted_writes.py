@@ -198,6 +198,15 @@ def test_after_a_kill_the_documented_command_brings_the_controller_back(
         os.utime(stray, (time.time() - 3600, time.time() - 3600))
     # Given a microcode file and a Yes, a restart that took a download left halfway for corrupt
     # microcode would repair it; only the flash's own way back repairs.
+    if firmware == "5.20" and kind(words) in ("store", "set-info") and point[2] > 5:
+        # The record is incomplete: a command that restarts fails, and names the way back.
+        r = bench.run("info")
+        assert r.returncode == 1, r
+        assert r.stderr.startswith("brellix: error 0x800409B1: The calibration information for "
+                                   "the transducer at tool frame 0 (BASE) could not be found."), r
+        assert r.stderr.endswith(
+            " To store it again, run `brellix --port %s --virtual-clock calibration store FILE` "
+            "with the transducer's calibration file as FILE.\n" % bench.port()), r
     back_words = AFTER_KILL[kind(words)]
     repair = [] if kind(words) == "flash" else ["--yes", "--repair-file", bench.mot]
     back = bench.run(*repair, *bench.words(back_words))
