@@ -16,7 +16,15 @@ TEST(JobQueueTest, JobsRunInOrderAndAnswerTheirCallers) {
   JobQueue queue;
   std::string ran;
   std::thread caller([&] {
-    EXPECT_EQ(queue.Post([&] { ran += "a"; return std::string("one"); }, 10).message, "one");
+    EXPECT_EQ(queue
+                  .Post(
+                      [&] {
+                        ran += "a";
+                        return std::string("one");
+                      },
+                      10)
+                  .message,
+              "one");
   });
   while (!queue.Pending()) std::this_thread::yield();
   queue.RunAll();
@@ -31,7 +39,10 @@ TEST(JobQueueTest, FailuresBecomeOneLineMessages) {
     JobQueue::Body body;
     const char* message;
   } cases[] = {
-      {[]() -> std::string { throw automation::Error(0x800409C7, "Error Message From Controller: E104 Tool frame not defined\r\n>"); },
+      {[]() -> std::string {
+         throw automation::Error(0x800409C7,
+                                 "Error Message From Controller: E104 Tool frame not defined\r\n>");
+       },
        "Error Message From Controller: E104 Tool frame not defined"},
       {[]() -> std::string { throw std::invalid_argument("no such frame"); }, "no such frame"},
   };
@@ -49,7 +60,12 @@ TEST(JobQueueTest, FailuresBecomeOneLineMessages) {
 TEST(JobQueueTest, AJobItsCallerGaveUpOnNeverRuns) {
   JobQueue queue;
   std::atomic<bool> ran{false};
-  const JobOutcome outcome = queue.Post([&] { ran = true; return std::string(); }, 0.05);
+  const JobOutcome outcome = queue.Post(
+      [&] {
+        ran = true;
+        return std::string();
+      },
+      0.05);
   EXPECT_FALSE(outcome.success);
   EXPECT_NE(outcome.message.find("will not be sent"), std::string::npos);
   queue.RunAll();

@@ -2,7 +2,9 @@
 // real clock): what it delivers, what the commands between records do, how it reports a line
 // that loses bytes and a controller that goes away, and that the stream ends with "QR".
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -10,8 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <algorithm>
-#include <unistd.h>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -213,12 +213,11 @@ TEST(StreamWorkerTest, CommandsBetweenRecords) {
 TEST(StreamWorkerTest, LineFaultsAreCountedAndSurvived) {
   {
     CollectingSink sink;
-    StreamWorker worker(SimSettings(std::string(kLoad) + ",fault=drop-byte,fault-after=QS,fault-at=700"),
-                        sink);
+    StreamWorker worker(
+        SimSettings(std::string(kLoad) + ",fault=drop-byte,fault-after=QS,fault-at=700"), sink);
     worker.Start();
-    ASSERT_TRUE(Eventually(worker, [](const StreamCounts& c) {
-      return c.droppedRecords > 0 && c.records > 100;
-    }));
+    ASSERT_TRUE(Eventually(
+        worker, [](const StreamCounts& c) { return c.droppedRecords > 0 && c.records > 100; }));
     const StreamCounts counts = worker.Counts();
     EXPECT_GE(counts.resyncs, 1u);
     EXPECT_EQ(counts.linkErrors, 0u);
@@ -226,11 +225,12 @@ TEST(StreamWorkerTest, LineFaultsAreCountedAndSurvived) {
   }
   {
     CollectingSink sink;
-    StreamWorker worker(SimSettings(std::string(kLoad) + ",fault=gone,fault-after=QS,fault-at=1400"),
-                        sink);
+    StreamWorker worker(
+        SimSettings(std::string(kLoad) + ",fault=gone,fault-after=QS,fault-at=1400"), sink);
     worker.Start();
     ASSERT_TRUE(Eventually(worker, [](const StreamCounts& c) { return c.linkErrors > 0; }));
-    EXPECT_NE(worker.Counts().lastError.find("gone"), std::string::npos) << worker.Counts().lastError;
+    EXPECT_NE(worker.Counts().lastError.find("gone"), std::string::npos)
+        << worker.Counts().lastError;
     // Each new open of the port finds a controller again (one that goes away again later).
     ASSERT_TRUE(Eventually(worker, [](const StreamCounts& c) {
       return c.reconnects > 0 && c.state == LinkState::kStreaming;
@@ -242,9 +242,8 @@ TEST(StreamWorkerTest, LineFaultsAreCountedAndSurvived) {
 
 // The command log shows what went to the controller: the stream started and, at the end, "QR".
 TEST(StreamWorkerTest, StopEndsTheStreamWithQR) {
-  const std::filesystem::path log =
-      std::filesystem::temp_directory_path() /
-      ("brellix-node-log-" + std::to_string(::getpid()) + ".txt");
+  const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                    ("brellix-node-log-" + std::to_string(::getpid()) + ".txt");
   std::filesystem::remove(log);
   {
     NodeSettings settings = SimSettings(kLoad);
@@ -282,7 +281,8 @@ TEST(StreamWorkerTest, ACommandWithoutAControllerFailsAtOnce) {
   const JobOutcome outcome = worker.Bias();
   EXPECT_FALSE(outcome.success);
   EXPECT_NE(outcome.message.find("not connected"), std::string::npos) << outcome.message;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::duration<double>(StreamWorker::kJobWait));
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::duration<double>(StreamWorker::kJobWait));
   EXPECT_EQ(worker.Counts().state, LinkState::kConnecting);
   EXPECT_FALSE(worker.Counts().lastError.empty());
 }

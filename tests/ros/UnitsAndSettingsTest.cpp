@@ -17,8 +17,8 @@ TEST(SiUnitsTest, ForceUnitsInNewtons) {
   const struct {
     const char* unit;
     double newtons;
-  } cases[] = {{"N", 1.0},    {"kN", 1000.0},       {"mN", 1e-3},      {"lbf", kLbf},
-               {"LBF", kLbf}, {"lb", kLbf},         {"klbf", 1000 * kLbf}, {"kgf", 9.80665},
+  } cases[] = {{"N", 1.0},         {"kN", 1000.0},    {"mN", 1e-3},          {"lbf", kLbf},
+               {"LBF", kLbf},      {"lb", kLbf},      {"klbf", 1000 * kLbf}, {"kgf", 9.80665},
                {"gf", 9.80665e-3}, {"ozf", kLbf / 16}};
   for (const auto& c : cases) {
     ASSERT_TRUE(NewtonsPer(c.unit).has_value()) << c.unit;
@@ -30,10 +30,18 @@ TEST(SiUnitsTest, TorqueUnitsInNewtonMetres) {
   const struct {
     const char* unit;
     double newtonMetres;
-  } cases[] = {{"N-m", 1.0},          {"Nm", 1.0},           {"N.m", 1.0},
-               {"N\xC2\xB7m", 1.0},   {"N*m", 1.0},          {"N-mm", 1e-3},
-               {"Nmm", 1e-3},         {"kN-m", 1000.0},      {"lbf-in", kLbf * 0.0254},
-               {"in-lb", kLbf * 0.0254}, {"lbf-ft", kLbf * 0.3048}, {"kgf-cm", 9.80665e-2},
+  } cases[] = {{"N-m", 1.0},
+               {"Nm", 1.0},
+               {"N.m", 1.0},
+               {"N\xC2\xB7m", 1.0},
+               {"N*m", 1.0},
+               {"N-mm", 1e-3},
+               {"Nmm", 1e-3},
+               {"kN-m", 1000.0},
+               {"lbf-in", kLbf * 0.0254},
+               {"in-lb", kLbf * 0.0254},
+               {"lbf-ft", kLbf * 0.3048},
+               {"kgf-cm", 9.80665e-2},
                {"ozf-in", kLbf / 16 * 0.0254}};
   for (const auto& c : cases) {
     ASSERT_TRUE(NewtonMetresPer(c.unit).has_value()) << c.unit;
@@ -57,7 +65,8 @@ TEST(SiUnitsTest, ScaleToNewtonsFromACalibration) {
   const CountScale si = CountScale::ToNewtons(40, 1000, "N", "N-m");
   EXPECT_DOUBLE_EQ(si.force * 400, 10.0);
   EXPECT_DOUBLE_EQ(si.torque * 125, 0.125);
-  const CountScale imperial = CountScale::ToNewtons(40 * kLbf, 1000 * kLbf * 0.0254, "lbf", "lbf-in");
+  const CountScale imperial =
+      CountScale::ToNewtons(40 * kLbf, 1000 * kLbf * 0.0254, "lbf", "lbf-in");
   EXPECT_NEAR(imperial.force * 400, 10.0, 1e-12);
   EXPECT_NEAR(imperial.torque * 125, 0.125, 1e-12);
   EXPECT_EQ(CountScale::Counts().force, 1.0);
@@ -131,10 +140,12 @@ TEST(RecordStatusTest, EveryBitIsSaid) {
   EXPECT_EQ(StatusMessage(1),
             "status 1: a reading is beyond what its record field holds, so it is clipped");
   EXPECT_EQ(StatusMessage(2), "status 2: a monitor condition of the controller is met");
-  EXPECT_EQ(StatusMessage(3), "status 3: a reading is beyond what its record field holds, so it "
-                              "is clipped; a monitor condition of the controller is met");
-  EXPECT_EQ(StatusMessage(0x41), "status 65: a reading is beyond what its record field holds, "
-                                 "so it is clipped; status bits 0x40 are set");
+  EXPECT_EQ(StatusMessage(3),
+            "status 3: a reading is beyond what its record field holds, so it "
+            "is clipped; a monitor condition of the controller is met");
+  EXPECT_EQ(StatusMessage(0x41),
+            "status 65: a reading is beyond what its record field holds, "
+            "so it is clipped; status bits 0x40 are set");
 }
 
 }  // namespace
