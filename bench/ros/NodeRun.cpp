@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <geometry_msgs/WrenchStamped.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <ros/ros.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -43,6 +42,9 @@ struct Child {
       dup2(outPipe[1], STDOUT_FILENO);
       int devNull = open("/dev/null", O_WRONLY);
       dup2(devNull, STDERR_FILENO);
+      // Nothing else of the benchmark's: a simulator's standard input held open here would
+      // keep it from ever ending.
+      close_range(3, ~0U, 0);
       std::vector<std::string> copy = args;
       std::vector<char*> argv;
       for (std::string& a : copy) argv.push_back(a.data());
@@ -55,21 +57,6 @@ struct Child {
     child.out = outPipe[0];
     child.in = inPipe[1];
     return child;
-  }
-
-  // The first line of its output, or "" after `seconds`.
-  std::string FirstLine(double seconds) const {
-    std::string line;
-    const auto deadline = Steady::now() + std::chrono::duration<double>(seconds);
-    while (Steady::now() < deadline) {
-      pollfd p{out, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      char c;
-      if (read(out, &c, 1) != 1) break;
-      if (c == '\n') return line;
-      line.push_back(c);
-    }
-    return "";
   }
 
   double CpuSeconds() const {
@@ -166,7 +153,7 @@ double Percentile(std::vector<double>& values, double p) {
 
 }  // namespace
 
-NodeFigures RunNode(const std::string& nodePath, const std::string& simPath, int rate,
+NodeFigures RunNode(const std::string& nodePath, const std::string& device, int rate,
                     double seconds) {
   NodeFigures figures;
   Master& master = TheMaster();
@@ -177,13 +164,6 @@ NodeFigures RunNode(const std::string& nodePath, const std::string& simPath, int
   static int runs = 0;
   const std::string name = "bench" + std::to_string(++runs);
 
-  Child sim = Child::Start({simPath, "--pty"});
-  const std::string device = sim.FirstLine(10);
-  if (device.empty()) {
-    sim.Stop();
-    figures.error = "brellix-sim did not start";
-    return figures;
-  }
   Child node = Child::Start(
       {nodePath, "__name:=" + name, "_port:=" + device, "_rate:=" + std::to_string(rate)});
 
@@ -237,7 +217,6 @@ NodeFigures RunNode(const std::string& nodePath, const std::string& simPath, int
   spinner.stop();
   subscriber.shutdown();
   node.Stop();
-  sim.Stop();
   return figures;
 }
 

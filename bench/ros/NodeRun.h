@@ -16,9 +16,9 @@ struct NodeFigures {
 };
 
 // Starts (once per process) a roscore on a free loopback port and a subscriber in this process,
-// then brellix-sim on a pseudo-terminal and the node on it at `rate` samples a second, and
-// measures `seconds` of the stream. Everything it started is stopped again, by process id.
-NodeFigures RunNode(const std::string& nodePath, const std::string& simPath, int rate,
+// then the node on the controller at `device` at `rate` samples a second, and measures
+// `seconds` of the stream. The node is stopped again by its process id.
+NodeFigures RunNode(const std::string& nodePath, const std::string& device, int rate,
                     double seconds);
 
 }  // namespace brellix::bench

@@ -29,8 +29,13 @@ double ThreadCpuSeconds() {
 void NodeAtLineRate(benchmark::State& state) {
   const double seconds = brellix::bench::Smoke() ? 2.0 : 10.0;
   for (auto _ : state) {
+    brellix::bench::SimOnPty sim("");
+    if (sim.Device().empty()) {
+      state.SkipWithError("brellix-sim did not start");
+      return;
+    }
     const brellix::bench::NodeFigures f =
-        brellix::bench::RunNode(BRELLIX_ROS_NODE_PATH, BRELLIX_SIM_PATH, 10000, seconds);
+        brellix::bench::RunNode(BRELLIX_ROS_NODE_PATH, sim.Device(), 10000, seconds);
     if (!f.error.empty()) {
       state.SkipWithError(f.error.c_str());
       return;

@@ -42,6 +42,18 @@ def free_port():
         return s.getsockname()[1]
 
 
+def end(process, seconds=15):
+    """Ctrl-C to a program's process group, and SIGKILL when it has not ended in time."""
+    if process.poll() is None:
+        os.killpg(process.pid, signal.SIGINT)
+    try:
+        process.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+    return process.returncode
+
+
 def wait_for(condition, seconds, what):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -86,12 +98,7 @@ def ros_env():
     finally:
         import rospy
         rospy.signal_shutdown("tests done")
-        os.killpg(core.pid, signal.SIGINT)
-        try:
-            core.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            os.killpg(core.pid, signal.SIGKILL)
-            core.wait()
+        end(core)
         log.close()
 
 
@@ -149,19 +156,8 @@ def nodes(ros_env):
         node.stop()
 
 
-@pytest.fixture
-def simulator():
-    """A factory of brellix-sim processes with options, each stopped with the test."""
-    started = []
-
-    def start(*options, tcp=False):
-        sim = Simulator(*options, tcp=tcp)
-        started.append(sim)
-        return sim
-
-    yield start
-    for sim in started:
-        sim.stop()
+# A factory of brellix-sim processes with options, each stopped with the test.
+simulator = _cli.simulator
 
 
 class Messages:

@@ -2,9 +2,7 @@
 service, the rate and that nothing is lost, a rosbag of the stream, the diagnostics when the
 controller goes away and comes back, the end of the stream, and several controllers at once."""
 
-import math
 import os
-import signal
 import subprocess
 import time
 
@@ -14,8 +12,8 @@ from diagnostic_msgs.msg import DiagnosticArray
 from geometry_msgs.msg import WrenchStamped
 from std_srvs.srv import Trigger
 
-from conftest import (BRELLIX, LINE_BYTES_PER_SECOND, PREFIX, Messages, command_log_sent,
-                      diagnostics_of, values, wait_for)
+from conftest import (BRELLIX, LINE_BYTES_PER_SECOND, command_log_sent, diagnostics_of, end,
+                      values, wait_for)
 
 LOAD = (3.0, -4.5, 25.0, 0.5, -0.25, 0.125)  # N and N-m
 LBF = 4.4482216152605
@@ -28,10 +26,6 @@ def load_option(load):
 def wrench_values(message):
     w = message.wrench
     return (w.force.x, w.force.y, w.force.z, w.torque.x, w.torque.y, w.torque.z)
-
-
-def diagnostics(node, subscribe):
-    return subscribe("/diagnostics", DiagnosticArray), node
 
 
 def wait_for_status(messages, node, level, seconds=20):
@@ -162,11 +156,12 @@ def test_diagnostics_error_while_the_controller_is_gone(simulator, nodes, subscr
     link = str(tmp_path / "controller")
     if tcp:
         sim = simulator(tcp=True)
-        where = ["--tcp", sim.port[len("tcp://"):]]
         port = sim.port
+        again = ["--tcp", port[len("tcp://"):]]
     else:
         sim = simulator("--link", link)
         port = link
+        again = ["--pty", "--link", link]
     node = nodes("gone", port, rate=100, reconnect_interval=0.5)
     diag = subscribe("/diagnostics", DiagnosticArray)
     wait_for_status(diag, node, 0)
@@ -174,27 +169,16 @@ def test_diagnostics_error_while_the_controller_is_gone(simulator, nodes, subscr
     sim.process.wait()
     error = wait_for_status(diag, node, 2)
     assert "lost" in error.message or "cannot reach" in error.message, error.message
-    # The same controller comes back, where it was.
-    back = simulator(*(["--link", link] if not tcp else []), tcp=False) if not tcp else None
-    if tcp:
-        back = _cli_sim_on(where)
+    # The same controller comes back where it was: the same device name, the same TCP port.
+    back = subprocess.Popen([os.environ.get("BRELLIX_SIM", "brellix-sim"), *again],
+                            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
     try:
         ok = wait_for_status(diag, node, 0, seconds=30)
         assert int(values(ok)["Reconnections"]) >= 1
     finally:
-        if tcp:
-            back.stop()
-
-
-def _cli_sim_on(where):
-    """brellix-sim on a given TCP address (the one the first simulator had)."""
-    from conftest import Simulator
-    sim = Simulator.__new__(Simulator)
-    sim.process = subprocess.Popen([os.environ.get("BRELLIX_SIM", "brellix-sim"), *where],
-                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, start_new_session=True)
-    assert sim._first_line(10.0), "brellix-sim did not serve on " + " ".join(where)
-    return sim
+        back.stdin.close()  # how brellix-sim is told to end
+        end(back)
 
 
 @pytest.mark.parametrize("how", ["ctrl-c", "rosnode kill"])
@@ -233,10 +217,5 @@ def test_several_controllers_in_their_namespaces(simulator, ros_env, subscribe):
             assert got[-1].header.frame_id == frame
             assert wrench_values(got[-1]) == pytest.approx(load, abs=1e-9)
     finally:
-        os.killpg(launch.pid, signal.SIGINT)
-        try:
-            launch.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            os.killpg(launch.pid, signal.SIGKILL)
-            launch.wait()
-    assert launch.returncode == 0
+        ended = end(launch, 30)
+    assert ended == 0
