@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "CountingPort.h"
 #include "Output.h"
 #include "TraceFile.h"
+#include "brellix/CountingPort.h"
 #include "brellix/ErrorNumbers.h"
 #include "brellix/Port.h"
 #include "brellix/TerminalUserInterface.h"
