@@ -46,8 +46,9 @@ automation::Error ControllerImpl::StoppedTransfer(const automation::Error& inter
                                " and left the controller's download mode: its calibration is "
                                "incomplete until a download runs to its end");
   }
-  return errors::Interrupted(state + ": the controller holds part of the new calibration, which "
-                                     "is incomplete until a download runs to its end");
+  return errors::Interrupted(state +
+                             ": the controller holds part of the new calibration, which "
+                             "is incomplete until a download runs to its end");
 }
 
 void ControllerImpl::DownloadMatrix(const std::string& fileName, std::int16_t toolFrame) {
@@ -123,8 +124,8 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
   activeFrame.Forget();
 
   const CalibrationResult download = calibrationResult;
-  const std::string sent = download.transferFailed ? "what it could of the matrix"
-                                                   : "the matrix and its settings";
+  const std::string sent =
+      download.transferFailed ? "what it could of the matrix" : "the matrix and its settings";
   bool verified = false;
   std::string step = "reading the active tool frame (TF)";
   try {
@@ -154,8 +155,8 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
       throw errors::Interrupted("the calibration download had sent " + sent + ", then " +
                                 e.Detail());
     }
-    const std::string context = "the calibration download had sent " + sent + "; " + step +
-                                " then failed";
+    const std::string context =
+        "the calibration download had sent " + sent + "; " + step + " then failed";
     throw e.WithDetail(e.Detail().empty() ? context : context + ": " + e.Detail(), true);
   }
   calibrationResult.transferFailed = download.transferFailed;

@@ -22,8 +22,9 @@ void ControllerImpl::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord&
   const std::string what =
       "the store of the calibration information of tool frame " + config::Decimal(frame);
   if (interruption.Take()) {
-    throw errors::Interrupted(what + " stopped before it sent anything: the controller holds "
-                                     "the information it held");
+    throw errors::Interrupted(what +
+                              " stopped before it sent anything: the controller holds "
+                              "the information it held");
   }
   // The cached information of the active frame is what was there before: the next question
   // reads what the controller holds now, also after a store that failed halfway.

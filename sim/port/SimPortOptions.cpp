@@ -36,13 +36,6 @@ int SignalNamed(std::string_view name) {
   return 0;
 }
 
-std::string_view Unquote(std::string_view value) {
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-    return value.substr(1, value.size() - 2);
-  }
-  return value;
-}
-
 }  // namespace
 
 const std::vector<SimOptionInfo>& SimPortOptionTable() {
@@ -75,7 +68,7 @@ SplitSimName SplitSimPortOptions(std::string_view text) {
       continue;
     }
     if (eq == std::string_view::npos) Bad(name, "needs a value");
-    const std::string_view value = Unquote(item.substr(eq + 1));
+    const std::string_view value = UnquotedSimValue(item.substr(eq + 1));
     if (value.empty()) Bad(name, "needs a value");
     if (name == "state") {
       split.port.stateFile = std::string(value);

@@ -109,11 +109,13 @@ TEST_F(InterruptedWrites, AStoreOnAnOlderControllerStopsBetweenBytesAndLeavesThe
     auto e = ErrorOf([&] { first.SetCalvex(file); });
     EXPECT_EQ(e.Number(), errc::kInterrupted);
     EXPECT_EQ(e.Description(), "The operation was interrupted");
-    EXPECT_EQ(e.Detail(), "the store of the calibration information of tool frame 0 stopped "
-                          "after byte " + std::to_string(c.bytes) +
-                              " of its 37 and left the memory editor: the information is "
-                              "incomplete, and every restart reports it missing until it is "
-                              "stored again");
+    EXPECT_EQ(e.Detail(),
+              "the store of the calibration information of tool frame 0 stopped "
+              "after byte " +
+                  std::to_string(c.bytes) +
+                  " of its 37 and left the memory editor: the information is "
+                  "incomplete, and every restart reports it missing until it is "
+                  "stored again");
     ExpectCommandLines("after the store stopped");
     EXPECT_TRUE(model->State().run.monitoring) << "monitoring is back as it was";
 
@@ -136,8 +138,9 @@ TEST_F(InterruptedWrites, ARequestAfterTheLastByteStopsTheNextWriteBeforeItSends
   const std::uint8_t checksum = model->State().permanent.frames[0].calInfo[36];
   auto e = ErrorOf([&] { c.SetCalibrationInfo("N", "m", 10, 20, "FT9999"); });
   EXPECT_EQ(e.Number(), errc::kInterrupted);
-  EXPECT_EQ(e.Detail(), "the store of the calibration information of tool frame 0 stopped "
-                        "before it sent anything: the controller holds the information it held");
+  EXPECT_EQ(e.Detail(),
+            "the store of the calibration information of tool frame 0 stopped "
+            "before it sent anything: the controller holds the information it held");
   EXPECT_EQ(model->State().permanent.frames[0].calInfo[36], checksum);
   c.SetCalibrationInfo("N", "m", 10, 20, "FT9999");  // the request was taken once
   EXPECT_EQ(c.SerialNumber(), "FT9999");
@@ -208,8 +211,7 @@ TEST_F(InterruptedWrites, ADownloadStopsAtAStepAndNeverInDownloadMode) {
     auto e = ErrorOf([&] { first.DownloadMatrix(file); });
     EXPECT_EQ(e.Number(), errc::kInterrupted);
     EXPECT_EQ(e.Detail(), "the calibration download " + c.state);
-    EXPECT_TRUE(first.LastCalibrationResult().transferFailed ||
-                c.state.starts_with("had sent"));
+    EXPECT_TRUE(first.LastCalibrationResult().transferFailed || c.state.starts_with("had sent"));
     ExpectCommandLines("after the download stopped");
     EXPECT_TRUE(BoxTitles().empty()) << BoxTitles()[0];
 
@@ -274,8 +276,9 @@ TEST_F(InterruptedWrites, AVerificationStopsAfterADumpAndPutsTheSettingsBack) {
   InterruptAt("", 2);
   auto e = ErrorOf([&] { c.VerifyCalibration(file); });
   EXPECT_EQ(e.Number(), errc::kInterrupted);
-  EXPECT_EQ(e.Detail(), "the verification stopped after its dump \"dg\"; it only reads, so the "
-                        "controller holds what it held");
+  EXPECT_EQ(e.Detail(),
+            "the verification stopped after its dump \"dg\"; it only reads, so the "
+            "controller holds what it held");
   EXPECT_FALSE(model->State().run.lineFeeds);
   EXPECT_TRUE(model->State().binary);
   EXPECT_EQ(c.DataMode(), 1);
