@@ -98,7 +98,9 @@ TEST_F(SimPortOptions, AKeptControllerTakesOneProgramAtATimeAndItsOwnOptions) {
 
 // Counts the signals the test program gets instead of ending it.
 volatile std::sig_atomic_t signals = 0;
-extern "C" void CountSignal(int) {
+extern "C" void CountSignal(int signal) {
+  // Windows puts the default back before it calls the handler.
+  std::signal(signal, CountSignal);
   signals = signals + 1;
 }
 
