@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "Files.h"
 #include "Output.h"
 
 namespace brellix::cli {
@@ -79,6 +80,22 @@ CLI::Validator FiniteNumber(const std::string& what) {
 CLI::Validator NotEmpty(const std::string& what) {
   return CLI::Validator(
       [what](std::string& text) { return text.empty() ? "needs " + what : std::string(); }, "");
+}
+
+CLI::Validator ExistingFile() {
+  return CLI::Validator(
+      [](std::string& path) {
+        switch (KindOfPath(path)) {
+          case PathKind::kMissing:
+            return "File does not exist: " + path;
+          case PathKind::kFolder:
+            return "File is actually a directory: " + path;
+          case PathKind::kFile:
+            break;
+        }
+        return std::string();
+      },
+      "FILE");
 }
 
 std::string AsTyped(const std::string& message, const CLI::App& app,

@@ -1,6 +1,13 @@
 #include "Terminal.h"
 
+#include <io.h>
 #include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "automation/WindowsText.h"
 
 namespace brellix::cli {
 namespace {
@@ -11,6 +18,37 @@ bool IsConsole(DWORD which) {
 }
 
 }  // namespace
+
+bool WriteStandard(std::FILE* stream, std::string_view text) {
+  const intptr_t os = _get_osfhandle(_fileno(stream));
+  HANDLE handle = os == -1 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(os);
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+    if (std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+        std::fflush(stream) == 0) {
+      return true;
+    }
+    // The run-time calls a pipe whose reader has gone EINVAL; it is the EPIPE of Linux, a
+    // reader that wanted no more (brellix ... | more, quit early).
+    const DWORD why = GetLastError();
+    if (why == ERROR_NO_DATA || why == ERROR_BROKEN_PIPE) errno = EPIPE;
+    return false;
+  }
+  // What the run-time still holds goes first, in the order it was written.
+  std::fflush(stream);
+  const std::wstring wide = automation::Widen(text);
+  std::size_t done = 0;
+  while (done < wide.size()) {
+    DWORD written = 0;
+    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
+    if (!WriteConsoleW(handle, wide.data() + done, asked, &written, nullptr) || written == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
 
 bool StandardInputIsTerminal() {
   return IsConsole(STD_INPUT_HANDLE);
