@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "NumberChecks.h"
 #include "Output.h"
+#include "PlatformHelp.h"
 #include "TransferOutcome.h"
 #include "brellix/MicrocodeCheck.h"
 #include "brellix/UploadLogFolder.h"
@@ -97,8 +98,9 @@ void AddFlashCommand(CLI::App& app, Cli& cli) {
                   "address, bytes from the file, checksum of its FW line); no port is opened");
   flash
       ->add_option("--log-dir", options->logDir,
-                   "The folder of the upload log uploadLog.txt (default: beside libbrellix)")
-      ->check(CLI::ExistingDirectory);
+                   "The folder of the upload log uploadLog.txt (default: " +
+                       DefaultLogFolderHelp() + ", made when missing)")
+      ->check(ExistingFolder());
   flash->callback([&cli, options] {
     cli.action = [options](Session& session) {
       return options->check ? RunCheck(session, *options) : RunFlash(session, *options);

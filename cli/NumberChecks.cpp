@@ -98,6 +98,22 @@ CLI::Validator ExistingFile() {
       "FILE");
 }
 
+CLI::Validator ExistingFolder() {
+  return CLI::Validator(
+      [](std::string& path) {
+        switch (KindOfPath(path)) {
+          case PathKind::kMissing:
+            return "Directory does not exist: " + path;
+          case PathKind::kFile:
+            return "Directory is actually a file: " + path;
+          case PathKind::kFolder:
+            break;
+        }
+        return std::string();
+      },
+      "DIR");
+}
+
 std::string AsTyped(const std::string& message, const CLI::App& app,
                     const std::vector<std::string>& args) {
   std::size_t colon = message.find(": ");

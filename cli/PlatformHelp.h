@@ -12,6 +12,8 @@ std::string SerialPortHelp();
 std::string ExamplePort();
 // The help of --port.
 std::string PortOptionHelp();
+// Where the upload log goes when no folder is named, for the help of --log-dir.
+std::string DefaultLogFolderHelp();
 // Examples that only this system has, each "  brellix ...\n"; `port` is ExamplePort().
 std::string SystemExamples(const std::string& port);
 

@@ -32,7 +32,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_SYSTEM_NAME windows-x86_64)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
 set(CPACK_GENERATOR ZIP)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# The ZIP unpacks into one folder of its name; the installer puts the tree into the folder the
+# user chooses (cmake/windows/CPackOptions.cmake, read by cpack for each generator).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/windows/CPackOptions.cmake)
 
 # Stripping, and the debugging information kept apart.
 set(CPACK_BRELLIX_STRIP ${CMAKE_STRIP})

@@ -15,6 +15,10 @@ std::string PortOptionHelp() {
          "not given. stream and dashboard take it once for each controller";
 }
 
+std::string DefaultLogFolderHelp() {
+  return "$XDG_STATE_HOME/brellix, or ~/.local/state/brellix";
+}
+
 std::string SystemExamples(const std::string& port) {
   return "  brellix --port " + port + " --json stream --count 100 | jq .fz\n";
 }

@@ -17,6 +17,10 @@ std::string PortOptionHelp() {
          "BRELLIX_PORT when not given. stream takes it once for each controller";
 }
 
+std::string DefaultLogFolderHelp() {
+  return "%LOCALAPPDATA%\\Brellix\\logs";
+}
+
 std::string SystemExamples(const std::string& port) {
   return "  brellix --port " + port + " --json stream --count 100 > run.json\n";
 }
