@@ -82,36 +82,29 @@ CLI::Validator NotEmpty(const std::string& what) {
       [what](std::string& text) { return text.empty() ? "needs " + what : std::string(); }, "");
 }
 
-CLI::Validator ExistingFile() {
+namespace {
+
+// A path that exists and is of the kind `wanted`; `noun` names that kind in CLI11's words.
+CLI::Validator ExistingPath(PathKind wanted, const std::string& noun, const std::string& other,
+                            const std::string& valueName) {
   return CLI::Validator(
-      [](std::string& path) {
-        switch (KindOfPath(path)) {
-          case PathKind::kMissing:
-            return "File does not exist: " + path;
-          case PathKind::kFolder:
-            return "File is actually a directory: " + path;
-          case PathKind::kFile:
-            break;
-        }
+      [=](std::string& path) {
+        const PathKind kind = KindOfPath(path);
+        if (kind == PathKind::kMissing) return noun + " does not exist: " + path;
+        if (kind != wanted) return noun + " is actually a " + other + ": " + path;
         return std::string();
       },
-      "FILE");
+      valueName);
+}
+
+}  // namespace
+
+CLI::Validator ExistingFile() {
+  return ExistingPath(PathKind::kFile, "File", "directory", "FILE");
 }
 
 CLI::Validator ExistingFolder() {
-  return CLI::Validator(
-      [](std::string& path) {
-        switch (KindOfPath(path)) {
-          case PathKind::kMissing:
-            return "Directory does not exist: " + path;
-          case PathKind::kFile:
-            return "Directory is actually a file: " + path;
-          case PathKind::kFolder:
-            break;
-        }
-        return std::string();
-      },
-      "DIR");
+  return ExistingPath(PathKind::kFolder, "Directory", "file", "DIR");
 }
 
 std::string AsTyped(const std::string& message, const CLI::App& app,

@@ -36,18 +36,9 @@ bool WriteStandard(std::FILE* stream, std::string_view text) {
   }
   // What the run-time still holds goes first, in the order it was written.
   std::fflush(stream);
-  const std::wstring wide = automation::Widen(text);
-  std::size_t done = 0;
-  while (done < wide.size()) {
-    DWORD written = 0;
-    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
-    if (!WriteConsoleW(handle, wide.data() + done, asked, &written, nullptr) || written == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += written;
-  }
-  return true;
+  if (automation::WriteConsoleText(handle, text)) return true;
+  errno = EIO;
+  return false;
 }
 
 bool StandardInputIsTerminal() {
