@@ -46,9 +46,17 @@ if(BRELLIX_BUILD_TESTS)
 endif()
 
 # Every binary we ship carries a version resource made from the project's version, and every
-# program the manifest that gives it UTF-8 as its code page and paths past MAX_PATH
-# (cmake/windows/). `description` is what Explorer shows as the file's description.
+# program the manifest that gives it UTF-8 as its code page and paths past MAX_PATH, and the
+# icon (cmake/windows/). `description` is what Explorer shows as the file's description.
 enable_language(RC)
+# The programs' icon, drawn by cmake/windows/MakeIcon.py.
+find_program(BRELLIX_ICON_PYTHON NAMES python3 REQUIRED)
+set(BRELLIX_ICON ${CMAKE_BINARY_DIR}/resources/brellix.ico)
+execute_process(COMMAND ${BRELLIX_ICON_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/windows/MakeIcon.py
+    ${BRELLIX_ICON} RESULT_VARIABLE icon_result)
+if(NOT icon_result EQUAL 0)
+  message(FATAL_ERROR "cmake/windows/MakeIcon.py could not write ${BRELLIX_ICON}")
+endif()
 function(brellix_windows_resources target description)
   get_target_property(type ${target} TYPE)
   get_target_property(name ${target} OUTPUT_NAME)
@@ -63,12 +71,13 @@ function(brellix_windows_resources target description)
     set(BRELLIX_RESOURCE_TYPE VFT_APP)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/Program.manifest.in
       ${folder}/${target}.manifest @ONLY)
-    # 1 is the manifest the loader reads when it starts the program, 24 its resource type.
-    set(BRELLIX_RESOURCE_MANIFEST "1 24 \"${folder}/${target}.manifest\"")
+    # 1 is the manifest the loader reads when it starts the program, 24 its resource type; the
+    # first icon is the one Explorer shows.
+    set(BRELLIX_RESOURCE_PROGRAM "1 24 \"${folder}/${target}.manifest\"\n1 ICON \"${BRELLIX_ICON}\"")
   else()
     set(BRELLIX_RESOURCE_FILE ${name}.dll)
     set(BRELLIX_RESOURCE_TYPE VFT_DLL)
-    set(BRELLIX_RESOURCE_MANIFEST "")
+    set(BRELLIX_RESOURCE_PROGRAM "")
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/Resources.rc.in ${folder}/${target}.rc @ONLY)
   target_sources(${target} PRIVATE ${folder}/${target}.rc)

@@ -57,6 +57,7 @@ if(BRELLIX_LICENSE_FILE)
 else()
   set(CPACK_BRELLIX_LICENSE_PAGE "")
 endif()
+file(TO_NATIVE_PATH ${BRELLIX_ICON} CPACK_BRELLIX_ICON)
 # cpack looks for NSIS.template.in here first.
 list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/windows)
 

@@ -1,5 +1,5 @@
-// Each binary shows its version in its resources, and each program carries the manifest that
-// makes UTF-8 its code page and lets it use long paths.
+// Each binary shows its version in its resources, and each program carries its icon and the
+// manifest that makes UTF-8 its code page and lets it use long paths.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,7 +70,7 @@ TEST(VersionResources, EveryBinaryCarriesTheProjectsVersion) {
   }
 }
 
-TEST(VersionResources, EveryProgramHasTheUtf8AndLongPathManifest) {
+TEST(VersionResources, EveryProgramHasItsIconAndTheUtf8AndLongPathManifest) {
   for (const Binary& binary : kShipped) {
     if (!binary.program) continue;
     const fs::path file = BinaryFolder() / binary.file;
@@ -78,6 +78,8 @@ TEST(VersionResources, EveryProgramHasTheUtf8AndLongPathManifest) {
     HMODULE module = LoadLibraryExW(file.c_str(), nullptr,
                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module, nullptr) << automation::SystemErrorText(GetLastError());
+    EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr)
+        << "no icon";
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     ASSERT_NE(found, nullptr) << "no manifest";
     HGLOBAL loaded = LoadResource(module, found);
