@@ -3,9 +3,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <string>
 
 #include "automation/WindowsText.h"
 
@@ -28,10 +26,12 @@ bool WriteStandard(std::FILE* stream, std::string_view text) {
         std::fflush(stream) == 0) {
       return true;
     }
-    // The run-time calls a pipe whose reader has gone EINVAL; it is the EPIPE of Linux, a
-    // reader that wanted no more (brellix ... | more, quit early).
+    // The run-time calls a pipe whose reader has gone EINVAL (Windows says ERROR_NO_DATA, wine
+    // ERROR_PIPE_NOT_CONNECTED); it is the EPIPE of Linux, a reader that wanted no more.
     const DWORD why = GetLastError();
-    if (why == ERROR_NO_DATA || why == ERROR_BROKEN_PIPE) errno = EPIPE;
+    if (why == ERROR_NO_DATA || why == ERROR_BROKEN_PIPE || why == ERROR_PIPE_NOT_CONNECTED) {
+      errno = EPIPE;
+    }
     return false;
   }
   // What the run-time still holds goes first, in the order it was written.
