@@ -163,7 +163,8 @@ BRELLIX_C_API brellix_status brellix_controller_create(uint32_t flags,
 /* Closes the port and frees the object; NULL does nothing. */
 BRELLIX_C_API void brellix_controller_destroy(brellix_controller* controller);
 
-/* The last failure on this controller: its number (0 when none yet) and one of its texts. */
+/* The last failure on this controller: its number (0 when none yet; BRELLIX_E_INVALID_ARGUMENT
+   for a NULL controller) and one of its texts. */
 BRELLIX_C_API uint32_t brellix_last_error(const brellix_controller* controller);
 BRELLIX_C_API brellix_status brellix_last_error_text(const brellix_controller* controller,
                                                      int which, char* buffer, size_t size,
@@ -334,7 +335,8 @@ BRELLIX_C_API brellix_status brellix_is_axis_enabled(const brellix_controller* c
 /* The firmware version the last restart's banner gave (0 before one). */
 BRELLIX_C_API brellix_status brellix_firmware_version(const brellix_controller* controller,
                                                       double* version);
-/* 0 for the older controllers (5.x), 1 for the newer ones (6.x). */
+/* What the restart's banner told of the record fields and matrices: 1 for a controller loaded
+   with a 16-bit matrix (its banner says "Loaded:"; wide record fields), else 0. */
 BRELLIX_C_API brellix_status brellix_controller_generation(const brellix_controller* controller,
                                                            int16_t* generation);
 BRELLIX_C_API brellix_status brellix_supports_16bit_matrix(const brellix_controller* controller,
