@@ -3,7 +3,7 @@
 #include "brellix/ErrorNumbers.h"
 
 #include "automation/Error.h"
-#include "brellix.h"
+#include "brellix/brellix.h"
 
 namespace {
 

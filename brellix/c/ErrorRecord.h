@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "brellix.h"
+#include "brellix/brellix.h"
 
 namespace brellix::c {
 

@@ -14,8 +14,8 @@
 #include "ErrorRecord.h"
 #include "HostUserInterface.h"
 #include "automation/Error.h"
-#include "brellix.h"
 #include "brellix/Controller.h"
+#include "brellix/brellix.h"
 #include "calvex/CalvexWriter.h"
 
 struct brellix_controller {

@@ -8,14 +8,15 @@
 namespace brellix::c {
 namespace {
 
-// A transfer's progress bar as the host's callback sees it: the step's label and the share of
-// the bar that is done. The bar's value is kept, since transfers read it back.
+// A transfer's progress bar as the host's callback sees it: the step's label (or the transfer's
+// name) and the share of the bar that is done. The bar's value is kept, since transfers read it
+// back.
 class CallbackProgressView : public ProgressView {
  public:
   CallbackProgressView(brellix_progress_fn callback, void* user)
       : callback_(callback), user_(user) {}
 
-  void SetCaption(const std::string&) override {}
+  void SetCaption(const std::string& caption) override { caption_ = caption; }
   void SetLabel(const std::string& text) override {
     label_ = text;
     Tell();
@@ -37,11 +38,13 @@ class CallbackProgressView : public ProgressView {
       fraction =
           std::clamp((static_cast<double>(value_) - minimum_) / (maximum_ - minimum_), 0.0, 1.0);
     }
-    callback_(user_, label_.c_str(), fraction);
+    // A step without a label of its own is told by the transfer's name.
+    callback_(user_, label_.empty() ? caption_.c_str() : label_.c_str(), fraction);
   }
 
   brellix_progress_fn callback_;
   void* user_;
+  std::string caption_;
   std::string label_;
   float minimum_ = 0, maximum_ = 100, value_ = 0;
 };

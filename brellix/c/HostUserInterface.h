@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "brellix.h"
 #include "brellix/UserInterface.h"
+#include "brellix/brellix.h"
 
 namespace brellix::c {
 

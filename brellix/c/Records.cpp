@@ -91,36 +91,41 @@ brellix_status brellix_stream_start(brellix_controller* controller) {
 
 brellix_status brellix_stream_read(brellix_controller* controller, int32_t* records, size_t count,
                                    size_t* read) {
-  if (read != nullptr) *read = 0;
-  return OnController(controller, "brellix_stream_read", [&](brellix_controller& h) {
-    if (count > 0) Required(records, "brellix_stream_read", "records");
-    Controller& c = *h.controller;
-    for (size_t n = 0; n < count; ++n) {
-      c.ReadStreaming();
-      LastRecord(c, records + 7 * n);
-      if (read != nullptr) *read = n + 1;
-    }
-  });
+  // Counted here and told once: the records stored before a failure are the caller's.
+  size_t stored = 0;
+  const brellix_status status =
+      OnController(controller, "brellix_stream_read", [&](brellix_controller& h) {
+        if (count > 0) Required(records, "brellix_stream_read", "records");
+        Controller& c = *h.controller;
+        for (; stored < count; ++stored) {
+          c.ReadStreaming();
+          LastRecord(c, records + 7 * stored);
+        }
+      });
+  if (read != nullptr) *read = stored;
+  return status;
 }
 
 brellix_status brellix_stream_read_calibrated(brellix_controller* controller, double* values,
                                               int32_t* status_codes, size_t count, size_t* read) {
-  if (read != nullptr) *read = 0;
-  return OnController(controller, "brellix_stream_read_calibrated", [&](brellix_controller& h) {
-    if (count > 0) Required(values, "brellix_stream_read_calibrated", "values");
-    // The units of the stream's start: the controller cannot be asked while it streams.
-    if (!h.streamUnits) {
-      if (h.streamUnitsError) throw *h.streamUnitsError;
-      throw automation::Error(brellix::errc::kStreamingNotStarted, "Streaming not started yet");
-    }
-    Controller& c = *h.controller;
-    for (size_t n = 0; n < count; ++n) {
-      c.ReadStreaming();
-      h.streamUnits->Values(c, values + 6 * n,
-                            status_codes != nullptr ? status_codes + n : nullptr);
-      if (read != nullptr) *read = n + 1;
-    }
-  });
+  size_t stored = 0;
+  const brellix_status status =
+      OnController(controller, "brellix_stream_read_calibrated", [&](brellix_controller& h) {
+        if (count > 0) Required(values, "brellix_stream_read_calibrated", "values");
+        // The units of the stream's start: the controller cannot be asked while it streams.
+        if (!h.streamUnits) {
+          if (h.streamUnitsError) throw *h.streamUnitsError;
+          throw automation::Error(brellix::errc::kStreamingNotStarted, "Streaming not started yet");
+        }
+        Controller& c = *h.controller;
+        for (; stored < count; ++stored) {
+          c.ReadStreaming();
+          h.streamUnits->Values(c, values + 6 * stored,
+                                status_codes != nullptr ? status_codes + stored : nullptr);
+        }
+      });
+  if (read != nullptr) *read = stored;
+  return status;
 }
 
 brellix_status brellix_stream_stop(brellix_controller* controller) {

@@ -399,8 +399,9 @@ BRELLIX_C_API brellix_status brellix_store_calibration_info(
 
 /* ---- Calibration download and verification, microcode update ---- */
 
-/* Progress of a long transfer: the step it is at (valid during the call only) and how much of
-   the whole is done, 0 to 1. Runs on the calling thread, inside the transfer. */
+/* Progress of a long transfer: the step it is at ("Downloading Matrix"; the transfer's name,
+   "Verification Progress", where a step has none), valid during the call only, and how much of
+   the step's bar is done, 0 to 1. Runs on the calling thread, inside the transfer. */
 typedef void (*brellix_progress_fn)(void* user, const char* label, double fraction);
 
 /* What a download or a verification came to. The function's status only tells whether it could
