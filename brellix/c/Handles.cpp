@@ -20,6 +20,25 @@ brellix_status Fail(ErrorRecord* handle, std::uint32_t number, const std::string
   return number;
 }
 
+brellix_status FailWithCurrentException(ErrorRecord* handle) noexcept {
+  try {
+    throw;
+  } catch (const automation::Error& e) {
+    try {
+      return Fail(handle, e.Number(), e.Description(), e.Detail(), e.Message());
+    } catch (...) {
+      return Fail(handle, e.Number(), {}, {}, {});
+    }
+  } catch (const std::bad_alloc&) {
+    return Fail(handle, BRELLIX_E_OUT_OF_MEMORY, "Out of memory", {}, "Out of memory");
+  } catch (const std::exception& e) {
+    return Fail(handle, BRELLIX_E_INTERNAL, "Internal error", e.what(), e.what());
+  } catch (...) {
+    return Fail(handle, BRELLIX_E_INTERNAL, "Internal error", "an exception of unknown type",
+                "Internal error: an exception of unknown type");
+  }
+}
+
 std::string RequiredText(const char* text, const char* function, const char* name) {
   return std::string(Required(text, function, name));
 }

@@ -48,38 +48,34 @@ automation::Error BufferTooSmall(std::size_t needed, std::size_t size);
 brellix_status Fail(ErrorRecord* handle, std::uint32_t number, const std::string& description,
                     const std::string& detail, const std::string& message) noexcept;
 
-// Runs body() and turns whatever it throws into a status kept on `handle`.
+// The status of the exception being handled, kept on `handle` (when there is one) and on the
+// thread. Called from a catch block only; out of line, so that every function's own code stays
+// small.
+brellix_status FailWithCurrentException(ErrorRecord* handle) noexcept;
+
+// Runs body() and turns whatever it throws into a status kept on `handle`. Inlined into each
+// function: a call of the interface costs what its body does and nothing more.
 template <class Body>
-brellix_status Guarded(ErrorRecord* handle, Body&& body) noexcept {
+[[gnu::always_inline]] inline brellix_status Guarded(ErrorRecord* handle, Body&& body) noexcept {
   try {
     body();
     return BRELLIX_OK;
-  } catch (const automation::Error& e) {
-    try {
-      return Fail(handle, e.Number(), e.Description(), e.Detail(), e.Message());
-    } catch (...) {
-      return Fail(handle, e.Number(), {}, {}, {});
-    }
-  } catch (const std::bad_alloc&) {
-    return Fail(handle, BRELLIX_E_OUT_OF_MEMORY, "Out of memory", {}, "Out of memory");
-  } catch (const std::exception& e) {
-    return Fail(handle, BRELLIX_E_INTERNAL, "Internal error", e.what(), e.what());
   } catch (...) {
-    return Fail(handle, BRELLIX_E_INTERNAL, "Internal error", "an exception of unknown type",
-                "Internal error: an exception of unknown type");
+    return FailWithCurrentException(handle);
   }
 }
 
 // A function without a handle.
 template <class Body>
-brellix_status OnThread(Body&& body) noexcept {
+[[gnu::always_inline]] inline brellix_status OnThread(Body&& body) noexcept {
   return Guarded(nullptr, std::forward<Body>(body));
 }
 
 // A function of a controller, which body takes as its handle: a null handle fails on the
 // thread alone.
 template <class Handle, class Body>
-brellix_status OnController(Handle* handle, const char* function, Body&& body) noexcept {
+[[gnu::always_inline]] inline brellix_status OnController(Handle* handle, const char* function,
+                                                          Body&& body) noexcept {
   if (handle == nullptr) {
     return OnThread([&] { throw InvalidArgument(function, "the controller is NULL"); });
   }
@@ -87,7 +83,8 @@ brellix_status OnController(Handle* handle, const char* function, Body&& body) n
 }
 
 template <class Handle, class Body>
-brellix_status OnCalFile(Handle* handle, const char* function, Body&& body) noexcept {
+[[gnu::always_inline]] inline brellix_status OnCalFile(Handle* handle, const char* function,
+                                                       Body&& body) noexcept {
   if (handle == nullptr) {
     return OnThread([&] { throw InvalidArgument(function, "the calibration file is NULL"); });
   }
