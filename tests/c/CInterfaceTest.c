@@ -10,6 +10,7 @@
  * runs and the program ends with status 77, which the test runner shows as skipped. */
 #include <brellix/brellix.h>
 #include <math.h>
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -659,6 +660,56 @@ static void test_calibration_files(void) {
   brellix_calfile_destroy(NULL);
 }
 
+/* Two controllers on two threads at once, each with failures of its own: each thread and each
+ * handle keeps its own last error. A worker notes what it found; the main thread checks it. */
+struct worker {
+  const char* command;     /* refused, each worker's in its own way */
+  brellix_status expected; /* with this status */
+  int records_right;       /* how many of its streamed records were the power-on record */
+  brellix_status refused, handle_error, thread_error;
+};
+
+static void* work(void* argument) {
+  struct worker* w = (struct worker*)argument;
+  brellix_controller* c = NULL;
+  int32_t records[7 * 50];
+  char reply[64];
+  size_t read = 0;
+  int round, i;
+  if (brellix_controller_create(BRELLIX_VIRTUAL_CLOCK, &c) != BRELLIX_OK) return NULL;
+  if (brellix_open(c, "sim:", NULL) == BRELLIX_OK) {
+    for (round = 0; round < 4; ++round) {
+      w->refused = brellix_send_command(c, w->command, 0.0, reply, sizeof reply, NULL);
+      if (brellix_stream_start(c) != BRELLIX_OK) break;
+      if (brellix_stream_read(c, records, 50, &read) != BRELLIX_OK) break;
+      if (brellix_stream_stop(c) != BRELLIX_OK) break;
+      for (i = 0; i < 50; ++i) w->records_right += records[7 * i + 3] == kPowerOnRecord[3];
+    }
+    w->handle_error = brellix_last_error(c);
+    w->thread_error = brellix_thread_last_error();
+  }
+  brellix_controller_destroy(c);
+  return NULL;
+}
+
+static void test_two_threads(void) {
+  struct worker workers[2] = {{"QS", BRELLIX_E_COMMAND_NOT_ALLOWED, 0, 0, 0, 0},
+                              {"", BRELLIX_E_EMPTY_COMMAND, 0, 0, 0, 0}};
+  pthread_t threads[2];
+  int i, started[2];
+  for (i = 0; i < 2; ++i) started[i] = pthread_create(&threads[i], NULL, work, &workers[i]) == 0;
+  for (i = 0; i < 2; ++i) {
+    CHECK(started[i]);
+    if (started[i]) pthread_join(threads[i], NULL);
+  }
+  for (i = 0; i < 2; ++i) {
+    CHECK(workers[i].records_right == 4 * 50);
+    CHECK(workers[i].refused == workers[i].expected);
+    CHECK(workers[i].handle_error == workers[i].expected);
+    CHECK(workers[i].thread_error == workers[i].expected);
+  }
+}
+
 /* A session on a real line, with the real clock. */
 static void test_brellix_sim(const char* device) {
   brellix_controller* c = NULL;
@@ -709,6 +760,7 @@ int main(int argc, char** argv) {
   test_download_and_verify();
   test_flash();
   test_calibration_files();
+  test_two_threads();
   if (device != NULL && device[0] != '\0') test_brellix_sim(device);
 
   if (failures != 0) {
