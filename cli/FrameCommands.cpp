@@ -221,7 +221,7 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
       RequireGeneration(c);
       c.ActiveFrame(static_cast<std::int16_t>(*selectIndex));
       Note("tool frame " + std::to_string(*selectIndex) + " selected; " +
-           LastingText(Lasting::UntilRestartUnlessStored));
+           LastingText(Lasting::kUntilRestartUnlessStored));
       return 0;
     };
   });
@@ -273,7 +273,7 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
   AddControllerAction(
       app, cli, "erase-monitors", "Erase every monitor condition of the controller (MD*)",
       [](Controller& c) { c.EraseAllMonitorConditions(); },
-      "monitor conditions erased; " + LastingText(Lasting::UntilRestartUnlessStored));
+      "monitor conditions erased; " + LastingText(Lasting::kUntilRestartUnlessStored));
 }
 
 }  // namespace brellix::cli

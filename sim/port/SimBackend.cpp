@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -13,6 +14,13 @@
 namespace brellix::sim {
 
 namespace {
+
+// The two models below are shared by every thread of the process: controllers on different
+// threads open their sim ports in parallel.
+std::mutex& ModelsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
 std::shared_ptr<ControllerModel>& LastModel() {
   static std::shared_ptr<ControllerModel> model;
@@ -154,6 +162,7 @@ void RegisterSimBackend() {
   Port::RegisterBackend(
       "sim", [](const std::string& name, const std::string&, const std::shared_ptr<Clock>& clock) {
         BackendOpenResult result;
+        std::unique_lock lock(ModelsMutex());
         if (auto again = std::exchange(NextModel(), nullptr)) {
           LastModel() = again;
           result.backend = std::make_unique<SimConnection>(again, clock);
@@ -162,6 +171,8 @@ void RegisterSimBackend() {
         }
         std::string_view text = name;
         if (text.starts_with("sim:")) text.remove_prefix(4);
+        // The model is made, and a kept one replayed, without the lock.
+        lock.unlock();
         try {
           SplitSimName split = SplitSimPortOptions(text);
           std::unique_ptr<SimJournal> journal;
@@ -171,6 +182,7 @@ void RegisterSimBackend() {
           }
           auto model = std::make_shared<ControllerModel>(ParseSimOptions(split.model));
           const double since = journal ? journal->Replay(*model) : 0.0;
+          lock.lock();
           LastModel() = model;
           result.backend =
               std::make_unique<SimConnection>(model, clock, std::move(journal), since, split.port);
@@ -184,10 +196,12 @@ void RegisterSimBackend() {
 }
 
 void ServeOnNextOpen(std::shared_ptr<ControllerModel> model) {
+  std::lock_guard lock(ModelsMutex());
   NextModel() = std::move(model);
 }
 
 std::shared_ptr<ControllerModel> LastSimModel() {
+  std::lock_guard lock(ModelsMutex());
   return LastModel();
 }
 
