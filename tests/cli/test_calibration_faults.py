@@ -31,8 +31,13 @@ def test_a_controller_that_falls_silent_ends_the_download(simulator):
     assert time.monotonic() - started < 10, r
     assert r.returncode == 1, r
     assert "Calibration Download: Error sending byte\n" in r.stderr
-    # The restart after the failed transfer finds the controller silent.
-    assert r.stderr.endswith("brellix: error 0x800409AD: Controller is off or is not responding\n")
+    # What the transfer came to, then the restart after it that the silence failed.
+    assert ("brellix: the transfer of %s failed: the controller fell silent: no echo of byte "
+            % (DATA / "FT12345.dat")) in r.stderr, r
+    assert r.stderr.endswith(
+        "brellix: error 0x800409AD: Controller is off or is not responding: the calibration "
+        "download had sent what it could of the matrix and stored nothing; restarting the "
+        "controller then failed\n"), r
 
 
 def cut_after_matrix_row_2(tmp_path):
@@ -77,4 +82,5 @@ def test_a_slow_store_is_no_failed_transfer():
     cal = str(DATA / "FT12345.dat")
     r = run("--port", "sim:store-seconds=0.5", "--virtual-clock", "calibration", "download", cal)
     assert r.returncode == 0, r
-    assert r.stderr.endswith(f"brellix: {cal} downloaded and verified\n"), r
+    assert r.stderr.endswith(f"brellix: {cal} downloaded and verified; the controller keeps the "
+                             "serial number FT12345 as 12345\n"), r
