@@ -38,7 +38,8 @@ std::string MissingValues(const CalvexWriterInterface& file, const LoadFindings&
   }
   if (!Positive(file.CountsPerForce())) missing.push_back("the counts per force unit");
   if (!Positive(file.CountsPerTorque())) missing.push_back("the counts per torque unit");
-  // The units stand in the header too; every transfer checks them itself and names the unit.
+  if (file.ForceUnits().empty()) missing.push_back("the force unit");
+  if (file.TorqueUnits().empty()) missing.push_back("the torque unit");
   // The rated loads and axis ranges stand in the header, which a file cut short does not read
   // without: a range is missing only where the end of the file cut its section.
   if (!findings.cutSection.empty()) {

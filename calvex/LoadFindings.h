@@ -21,8 +21,7 @@ struct LoadFindings {
 
 // What `file`, read with `findings`, lacks of the values a download, a verification or a store
 // of calibration information needs: the matrix (absent, or cut short), counts per unit above 0,
-// and the last value of a section that the end of the file cut. (The units stand in the header
-// beside the counts; every transfer checks them and names the one it cannot take.)
+// the force and torque units, and the last value of a section that the end of the file cut.
 // Empty when it lacks nothing, else a list such as "the calibration matrix from row FZ on, the
 // counts per torque unit".
 std::string MissingValues(const CalvexWriterInterface& file, const LoadFindings& findings);

@@ -386,8 +386,8 @@ TEST_F(CalFileLoad, AFileCutShortSaysWhatItLacks) {
       {"the last line without its line end", whole.substr(0, whole.size() - 2), ""},
       {"a word among the matrix values", CrLfLines(wordInMatrix),
        "the calibration matrix from row FX, gauge 2 on"},
-      // The units are the transfer's to judge: it names the unit it cannot take.
-      {"no counts and no force unit", CrLfLines(emptyUnits), "the counts per force unit"},
+      {"no counts and no force unit", CrLfLines(emptyUnits),
+       "the counts per force unit, the force unit"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
