@@ -64,6 +64,9 @@ int RunCheck(Session& session, const FlashOptions& options) {
 
 int RunFlash(Session& session, const FlashOptions& options) {
   if (!options.logDir.empty()) SetUploadLogFolder(options.logDir);
+  // The file is read and checked before the port opens: a file the update would refuse is
+  // refused before the warning is asked, and before the restart of opening drops the bias.
+  CheckMicrocode(options.file);
   Controller& c = session.Open();
   c.FlashMicrocode(options.file);
   const FlashResult& result = c.LastFlashResult();
