@@ -13,6 +13,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -118,7 +119,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void ReadHeader() {
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(server_.limits.headerBytes));
-    parser_->body_limit(boost::none);  // the handler's limit, counted as the body is read
+    // The handler's limit, counted as the body is read. (Not boost::none: Boost 1.74 compares a
+    // length with the empty limit and finds it exceeded.)
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     stream_.expires_after(proven_ ? server_.limits.pageIdleTime : server_.limits.headerTime);
     http::async_read_header(
         stream_, buffer_, *parser_,

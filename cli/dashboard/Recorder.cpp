@@ -44,12 +44,13 @@ const char* RecordFormatName(RecordFormat format) {
 }
 
 Recorder::Recorder(std::string folder, std::string stem, RecordFormat format, double origin,
-                   RecordingPart part, Reader reader)
+                   RecordingPart part, Reader reader, std::function<void()> changed)
     : folder_(std::move(folder)),
       stem_(std::move(stem)),
       format_(format),
       origin_(origin),
       reader_(std::move(reader)),
+      changed_(std::move(changed)),
       part_(std::move(part)) {
   auto [file, path] = CreateFile(partNumber_);  // throws: no thread runs then
   {
@@ -215,9 +216,13 @@ void Recorder::PublishLocked() {
   out.Set("records", static_cast<long long>(records_));
   out.Set("lost", static_cast<long long>(lost_));
   out.Set("message", failure_);
-  std::lock_guard lock(shownMutex_);
-  shown_ = std::move(out);
-  recording_ = !ended_;
+  {
+    std::lock_guard lock(shownMutex_);
+    if (shown_.Dump() == out.Dump()) return;
+    shown_ = std::move(out);
+    recording_ = !ended_;
+  }
+  if (changed_) changed_();
 }
 
 void Recorder::Loop() {

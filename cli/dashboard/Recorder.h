@@ -49,9 +49,10 @@ class Recorder {
   using Reader = std::function<RecordBatch(std::uint64_t from, std::size_t limit)>;
 
   // Creates `folder/stem.csv` (or `.jsonl`; `stem-2`... when the name is taken) and writes its
-  // header. Throws automation::Error when the file cannot be made.
+  // header. Throws automation::Error when the file cannot be made. `changed` is called whenever
+  // what Describe shows has changed.
   Recorder(std::string folder, std::string stem, RecordFormat format, double origin,
-           RecordingPart part, Reader reader);
+           RecordingPart part, Reader reader, std::function<void()> changed);
   ~Recorder();
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -96,6 +97,7 @@ class Recorder {
   const RecordFormat format_;
   const double origin_;
   const Reader reader_;
+  const std::function<void()> changed_;
 
   std::mutex mutex_;  // the file and everything below; held while the history is read
   std::condition_variable wake_;

@@ -387,6 +387,7 @@ Json Station::Describe() const {
   out.Set("operation", op);
   out.Set("recording", recorder_ ? recorder_->Describe() : Json());
   out.Set("capacity", static_cast<long long>(records_.Capacity()));
+  out.Set("records_read", static_cast<long long>(total_));
   return out;
 }
 

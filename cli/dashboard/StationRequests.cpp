@@ -185,7 +185,8 @@ void Station::PerformRecording(const RecordingStart& start) {
       "brellix-" + std::to_string(index_) + "-" + UtcText(clock_.WallTime(start.origin), true);
   auto recorder = std::make_shared<Recorder>(
       recordFolder_, stem, start.format, start.origin, std::move(part),
-      [this](std::uint64_t from, std::size_t limit) { return RecordsFrom(from, limit); });
+      [this](std::uint64_t from, std::size_t limit) { return RecordsFrom(from, limit); },
+      [this] { changes_.Note(); });
   {
     std::lock_guard lock(mutex_);
     recorder_ = recorder;

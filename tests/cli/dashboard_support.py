@@ -5,6 +5,7 @@ chromium and chromium-driver, with python3-selenium), both found on PATH."""
 import contextlib
 import json
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -83,26 +84,67 @@ def wait_for(condition, what, seconds=15.0, step=0.05):
 
 class Dashboard:
     """`brellix dashboard` on a free port of the loopback address, stopped by stop() as Ctrl-C
-    would. `url` is the printed URL with its token."""
+    would. `url` is the printed URL with its link, which opens the page once (a browser's);
+    requests of the test go with a session of their own, traded for another link (Enter at the
+    dashboard's standard input prints one)."""
 
     def __init__(self, brellix, *args, env=None):
         self.process = subprocess.Popen(
             [brellix, "dashboard", "--listen", "127.0.0.1:0", *args],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             start_new_session=True, env=env)
-        self.url = self._first_line(15.0)
+        self._pending = b""
+        self.stderr = ""
+        self.url = self.next_line(15.0)
         if not self.url.startswith("http://"):
             self.stop()
             raise RuntimeError("brellix dashboard printed no URL: " + self.url + self.stderr)
         self.base, self.token = self.url.split("/?token=")
-        self.stderr = ""
+        self._session = None
 
-    # The same bounded read of the first line of output as for the simulator.
-    _first_line = Simulator._first_line
+    def next_line(self, seconds=15.0):
+        """The next line of the dashboard's standard output, waiting at most `seconds`."""
+        deadline = time.monotonic() + seconds
+        fd = self.process.stdout.fileno()
+        while b"\n" not in self._pending and time.monotonic() < deadline:
+            ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
+                break
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                break
+            self._pending += chunk
+        line, _, self._pending = self._pending.partition(b"\n")
+        return line.decode().strip()
 
-    def request(self, path, method="GET", headers=None, token=True, data=None):
-        """(status, headers, body) of one request; the token goes in its header unless told not."""
-        all_headers = {"X-Brellix-Token": self.token} if token else {}
+    def new_link(self):
+        """Another URL with a fresh link, as Enter at the terminal gives one."""
+        self.process.stdin.write(b"\n")
+        self.process.stdin.flush()
+        url = self.next_line(15.0)
+        assert url.startswith(self.base + "/?token="), url
+        return url
+
+    def trade(self, url):
+        """The session a program gets for the link of `url`: (status, body)."""
+        token = url.split("/?token=")[1]
+        status, _, body = self.request("/api/session", method="POST", session=False,
+                                       headers={"X-Brellix-Token": token})
+        return status, json.loads(body)
+
+    @property
+    def session(self):
+        """The test's own session, traded for a link of its own on first use."""
+        if self._session is None:
+            status, body = self.trade(self.new_link())
+            assert status == 200, body
+            self._session = body["session"]
+        return self._session
+
+    def request(self, path, method="GET", headers=None, session=True, data=None, timeout=10):
+        """(status, headers, body) of one request; the test's session goes in its header
+        unless told not."""
+        all_headers = {"X-Brellix-Session": self.session} if session else {}
         all_headers.update(headers or {})
         if method == "POST" and data is None:
             data = b""
@@ -111,7 +153,7 @@ class Dashboard:
             all_headers["Content-Type"] = "application/octet-stream"
         req = urllib.request.Request(self.base + path, method=method, headers=all_headers, data=data)
         try:
-            with urllib.request.urlopen(req, timeout=10) as response:
+            with urllib.request.urlopen(req, timeout=timeout) as response:
                 return response.status, response.headers, response.read()
         except urllib.error.HTTPError as error:
             return error.code, error.headers, error.read()
@@ -120,6 +162,14 @@ class Dashboard:
         status, _, body = self.request("/api/state")
         assert status == 200, body
         return json.loads(body)
+
+    def writer(self):
+        """The headers of a request of the writing tab: a claim of the test's own."""
+        status, _, body = self.request("/api/claim", method="POST")
+        assert status == 200, body
+        answer = json.loads(body)
+        assert answer["role"] == "writer", answer
+        return {"X-Brellix-Writer": answer["writer"]}
 
     def stop(self, seconds=20.0):
         """Ends the dashboard with SIGINT; its exit status. Its standard error is kept. Once
@@ -134,8 +184,11 @@ class Dashboard:
                 self.process.kill()
                 self.process.wait()
         self.stderr = self.process.stderr.read().decode("latin-1")
-        self.process.stdout.close()
-        self.process.stderr.close()
+        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            try:
+                stream.close()
+            except BrokenPipeError:
+                pass
         return self.process.returncode
 
 

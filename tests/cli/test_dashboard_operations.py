@@ -204,8 +204,7 @@ def waiting_update(simulator, tmp_path):
     try:
         wait_for(lambda: all(s["state"] == "streaming" for s in dashboard.state()["stations"]),
                  "both streaming")
-        _, _, body = dashboard.request("/api/claim", method="POST")
-        writer = {"X-Brellix-Writer": json.loads(body)["writer"]}
+        writer = dashboard.writer()
         mot = pathlib.Path(one_block(tmp_path / "one.mot")).read_bytes()
         status, _, body = dashboard.request("/api/stations/1/flash", method="POST", data=mot,
                                             headers={**writer, "X-File-Name": "one.mot"})
