@@ -57,6 +57,13 @@ class Browser:
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 
+    def viewport(self, width, height, mobile=False):
+        """Lays the page out `width` by `height` CSS pixels, as a window (or with `mobile`, a
+        phone's screen) of that size would: headless Chromium keeps its windows at least 500
+        pixels wide."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+
     def quit(self):
         try:
             self.driver.quit()

@@ -818,14 +818,15 @@
       if (!station.dirty || !station.plot) continue;
       station.dirty = false;
       const series = station.series;
-      if (!station.frozen) {
-        const data = series.window(station.span, Math.max(200, station.plot.width));
-        if (data) station.plot.setData(data);
-      }
       if (series.count === 0) continue;
       const n = series.countWithin(station.span);
       const last = series.newestValues();
-      station.plotted = { time: series.t[series.newest()], values: last, points: n };
+      // A frozen plot keeps what it shows; the values beside it go on.
+      if (!station.frozen) {
+        const data = series.window(station.span, Math.max(200, station.plot.width));
+        if (data) station.plot.setData(data);
+        station.plotted = { time: series.t[series.newest()], values: last, points: n };
+      }
       const el = station.el;
       el('.rate').textContent = station.rate === null || station.rate === undefined ? '-' : number(station.rate, 1) + ' records/s';
       el('.status').textContent = station.series.lastStatus === null ? '-' : String(station.series.lastStatus);
@@ -859,6 +860,8 @@
     total: (index) => (stations[index] ? stations[index].total : 0),
     frames: () => frames,
     plotWidth: (index) => (stations[index] && stations[index].plot ? stations[index].plot.width : 0),
+    shown: (index) => stations[index].plot.series.slice(1).map((s) => s.show),
+    scale: (index, key) => [stations[index].plot.scales[key].min, stations[index].plot.scales[key].max],
     sessionMissing: () => sessionMissing,
   };
 
