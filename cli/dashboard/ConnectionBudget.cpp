@@ -15,10 +15,10 @@ std::optional<std::uint64_t> ConnectionBudget::OldestEvictable(const std::string
 
 ConnectionBudget::Admission ConnectionBudget::Admit(const std::string& peer, double now) {
   Admission admission;
-  const std::size_t ofPeer = perPeer_.count(peer) ? perPeer_[peer] : 0;
+  const auto found = perPeer_.find(peer);
+  const std::size_t ofPeer = found == perPeer_.end() ? 0 : found->second;
   if (ofPeer >= limits_.unprovenPerPeer) {
     admission.evict = OldestEvictable(&peer, now);
-    if (!admission.evict) return admission;
   } else if (unproven_.size() >= limits_.unproven) {
     // Room is made at the cost of the client that holds the most.
     std::string greediest;
@@ -31,9 +31,12 @@ ConnectionBudget::Admission ConnectionBudget::Admit(const std::string& peer, dou
     }
     admission.evict = OldestEvictable(&greediest, now);
     if (!admission.evict) admission.evict = OldestEvictable(nullptr, now);
-    if (!admission.evict) return admission;
   }
-  if (admission.evict) Remove(*admission.evict);
+  if (admission.evict) {
+    Remove(*admission.evict);
+  } else if (unproven_.size() >= limits_.burst) {
+    return admission;
+  }
   admission.id = next_++;
   unproven_[admission.id] = Entry{peer, now};
   ++perPeer_[peer];

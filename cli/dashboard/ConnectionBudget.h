@@ -13,17 +13,20 @@ namespace brellix::cli::dashboard {
 // Which connections the dashboard keeps when more come than it serves. A connection is
 // unproven until one of its requests carries a session of the page: anyone who can reach the
 // port can open such connections, and they are capped, per client address and in all, by
-// closing the oldest ones (a connection younger than the grace period is spared, so that one
-// that was just accepted gets the moment its header needs). A connection of the page is never
-// closed to make room: whatever else connects, the page keeps the connections it has.
+// closing the oldest ones. A connection younger than the grace period is spared, so that one
+// that was just accepted gets the moment its header needs: in a burst of new connections the
+// cap is exceeded for that moment, up to the burst limit, past which new ones are refused. A
+// connection of the page is never closed to make room: whatever else connects, the page keeps
+// the connections it has.
 //
 // The ages are the numbers the connections were admitted with, in order; `now` is seconds on
 // any steady clock. Not locked: the server's one thread owns it.
 class ConnectionBudget {
  public:
   struct Limits {
-    std::size_t unprovenPerPeer = 32;
+    std::size_t unprovenPerPeer = 64;
     std::size_t unproven = 128;
+    std::size_t burst = 512;
     std::size_t proven = 64;
     double graceSeconds = 0.5;
   };
@@ -31,7 +34,7 @@ class ConnectionBudget {
   explicit ConnectionBudget(Limits limits);
 
   struct Admission {
-    std::uint64_t id = 0;  // 0: refused (every other one is younger than the grace period)
+    std::uint64_t id = 0;  // 0: refused (past the burst limit, every other one is young)
     std::optional<std::uint64_t> evict;  // an older unproven connection to close for it
   };
   // A new connection from `peer`.

@@ -175,6 +175,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         keepAlive_ = false;
       }
     }
+    // Only the page's connections stay open between requests: a stranger's ends with its
+    // answer, so that a crowd of them costs no more than their requests.
+    if (!proven_) keepAlive_ = false;
     const bool bodyWaits = !parser_->is_done();
     switch (answer.kind) {
       case HttpAnswer::Kind::kRespond:
@@ -352,7 +355,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void DrainSome() {
-    if (drained_ >= server_.limits.drainBytes || std::chrono::steady_clock::now() >= drainUntil_) {
+    const std::uint64_t most =
+        proven_ ? server_.limits.drainBytes : server_.limits.strangerDrainBytes;
+    if (drained_ >= most || std::chrono::steady_clock::now() >= drainUntil_) {
       Close();
       return;
     }

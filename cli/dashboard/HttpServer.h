@@ -32,8 +32,11 @@ class HttpServer {
     std::chrono::seconds bodyIdleTime{15};
     // A client that takes nothing of a response for this long is given up.
     std::chrono::seconds writeTime{15};
-    // What is read and thrown away of a refused request's body before the connection closes.
+    // What is read and thrown away of a refused request's body before the connection closes:
+    // on a connection of the page, enough for it to hear why its file was refused; on any
+    // other, a little, so that a stranger's flood costs no more than its header.
     std::uint64_t drainBytes = 32 * 1024 * 1024;
+    std::uint64_t strangerDrainBytes = 256 * 1024;
     std::chrono::seconds drainTime{3};
     ConnectionBudget::Limits connections;
   };
