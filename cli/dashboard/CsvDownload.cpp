@@ -6,7 +6,10 @@
 namespace brellix::cli::dashboard {
 
 CsvDownload::CsvDownload(const Station& station, const HostClock& clock, double seconds)
-    : station_(station), clock_(clock), seconds_(seconds), window_(station.Window(seconds)) {
+    : station_(station),
+      clock_(clock),
+      seconds_(seconds),
+      window_(station.Window(seconds, kRowsPerPart)) {
   cursor_ = window_.from;
 }
 
@@ -37,7 +40,16 @@ HttpBodySource::Part CsvDownload::Next() {
   }
   const std::size_t wanted =
       static_cast<std::size_t>(std::min<std::uint64_t>(kRowsPerPart, window_.to - cursor_));
-  Station::Batch batch = station_.RecordsFrom(cursor_, wanted);
+  Station::Batch batch;
+  if (!window_.head.empty()) {
+    // The first part as the window found it, whatever the history has overwritten since.
+    batch.epoch = window_.epoch;
+    batch.first = cursor_;
+    batch.records = std::move(window_.head);
+    window_.head.clear();
+  } else {
+    batch = station_.RecordsFrom(cursor_, wanted);
+  }
   if (batch.epoch != window_.epoch) {
     out =
         "# cut short: the units changed while the file was made; the records after this "

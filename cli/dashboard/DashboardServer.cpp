@@ -2,94 +2,19 @@
 
 #include <atomic>
 #include <charconv>
-#include <functional>
 
 #include "Output.h"
 #include "dashboard/Assets.h"
 #include "dashboard/CsvDownload.h"
+#include "dashboard/DashboardRoutes.h"
 #include "dashboard/EventStream.h"
 #include "dashboard/HttpServer.h"
 #include "dashboard/PageState.h"
 #include "dashboard/Transfer.h"
 
 namespace brellix::cli::dashboard {
+
 namespace {
-
-constexpr const char* kLinkHeader = "X-Brellix-Token";
-constexpr const char* kSessionHeader = "X-Brellix-Session";
-constexpr const char* kWriterHeader = "X-Brellix-Writer";
-constexpr const char* kFileNameHeader = "X-File-Name";
-// Each open tab holds one event stream.
-constexpr int kMaxStreams = 8;
-// A calibration file is a few kilobytes of text; an S-record file of the whole flash under 1 MiB.
-constexpr std::uint64_t kMaxCalibrationFile = 1024 * 1024;
-constexpr std::uint64_t kMaxMicrocodeFile = 16 * 1024 * 1024;
-constexpr double kMaxCsvSeconds = 24 * 3600.0;
-
-// What the page may run and fetch: its own files and this server, nothing from elsewhere.
-constexpr const char* kPagePolicy =
-    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
-    "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-
-constexpr const char* kNoSession =
-    "no session: open the URL that brellix dashboard printed (each one opens the page once; "
-    "Enter at the dashboard's terminal prints another)";
-
-HttpAnswer Refuse(int status, const std::string& why, bool credentialed = false) {
-  return HttpAnswer::Respond(HttpResponse::Refusal(status, why), credentialed);
-}
-
-HttpAnswer Reply(const Json& body) {
-  return HttpAnswer::Respond(HttpResponse::Of(200, body), true);
-}
-
-// A request the controller took (202 with its operation number), or refused (409).
-HttpAnswer Accepted(const Submitted& submitted) {
-  if (submitted.id == 0) return Refuse(409, submitted.refusal, true);
-  Json body = Json::MakeObject();
-  body.Set("operation", static_cast<long long>(submitted.id));
-  return HttpAnswer::Respond(HttpResponse::Of(202, body), true);
-}
-
-std::optional<std::uint64_t> Number(std::string_view text) {
-  std::uint64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// "/api/stations/0/csv" as {"api", "stations", "0", "csv"}.
-std::vector<std::string> Segments(const std::string& path) {
-  std::vector<std::string> parts;
-  std::size_t at = 1;
-  while (at <= path.size()) {
-    std::size_t slash = path.find('/', at);
-    if (slash == std::string::npos) slash = path.size();
-    parts.push_back(path.substr(at, slash - at));
-    at = slash + 1;
-  }
-  return parts;
-}
-
-// The body of an upload, into its file as it comes; `done` answers once it is whole.
-class UploadSink : public HttpBodySink {
- public:
-  using Done = std::function<HttpResponse(std::shared_ptr<const UploadedFile>)>;
-  UploadSink(std::unique_ptr<UploadWriter> writer, Done done)
-      : writer_(std::move(writer)), done_(std::move(done)) {}
-
-  void Write(const char* data, std::size_t size) override { writer_->Write(data, size); }
-  HttpResponse Finish() override {
-    if (writer_->Size() == 0) {
-      return HttpResponse::Refusal(400, "no file was sent: the request's body is the file");
-    }
-    return done_(writer_->Finish());
-  }
-
- private:
-  std::unique_ptr<UploadWriter> writer_;
-  Done done_;
-};
 
 // A tab's event stream, counted while it lives.
 class CountedEventStream : public EventStream {
@@ -103,49 +28,6 @@ class CountedEventStream : public EventStream {
 };
 
 }  // namespace
-
-struct DashboardServer::Impl : HttpHandler {
-  explicit Impl(ServerParts p) : parts(std::move(p)), http(*this) {}
-
-  HttpAnswer Begin(const HttpRequest& req) override;
-
-  bool HasSession(const HttpRequest& req) const {
-    std::string presented = CookieValue(req.Header("Cookie"), cookieName);
-    if (presented.empty()) presented = req.Header(kSessionHeader);
-    return parts.access->IsSession(presented);
-  }
-  bool IsWriter(const HttpRequest& req) const {
-    return parts.claim->IsWriter(req.Header(kWriterHeader), parts.clock->Now());
-  }
-  Station* StationAt(const std::string& text) const {
-    std::optional<std::uint64_t> index = Number(text);
-    if (!index || *index >= parts.stations.size()) return nullptr;
-    return parts.stations[static_cast<std::size_t>(*index)];
-  }
-  std::string SessionCookie(const std::string& session) const {
-    return cookieName + "=" + session + "; Path=/; HttpOnly; SameSite=Strict";
-  }
-
-  HttpAnswer Page(const HttpRequest& req, bool session);
-  HttpAnswer TradeLink(const HttpRequest& req, bool session);
-  HttpAnswer TradeForScript(const HttpRequest& req);
-  HttpAnswer Read(const HttpRequest& req, const std::vector<std::string>& path);
-  HttpAnswer Change(const HttpRequest& req, const std::vector<std::string>& path);
-  HttpAnswer Upload(const HttpRequest& req, const std::vector<std::string>& path);
-  HttpAnswer StartTransfer(const HttpRequest& req, Station& station, TransferKind kind);
-  HttpAnswer ReceiveFile(const HttpRequest& req, std::uint64_t id);
-  HttpAnswer Events(const HttpRequest& req);
-  HttpAnswer Csv(const HttpRequest& req, Station& station);
-  HttpAnswer AnswerQuestion(std::uint64_t id, const std::string& given);
-  HttpAnswer Record(const HttpRequest& req, Station* only);
-  HttpAnswer StopRecording(Station* only);
-
-  ServerParts parts;
-  HttpServer http;
-  std::unique_ptr<HostRule> hosts;
-  std::string cookieName = "brellix_session";
-  std::atomic<int> streams{0};
-};
 
 HttpAnswer DashboardServer::Impl::Begin(const HttpRequest& req) {
   const std::string host = req.Header("Host");
@@ -286,103 +168,6 @@ HttpAnswer DashboardServer::Impl::Change(const HttpRequest& req,
   std::optional<StationAction> action = ParseAction(what);
   if (!action) return Refuse(404, "no such controller or request", true);
   return Accepted(station->Submit(*action));
-}
-
-HttpAnswer DashboardServer::Impl::Upload(const HttpRequest& req,
-                                         const std::vector<std::string>& path) {
-  if (!IsWriter(req))
-    return Refuse(403, "this tab only views: another tab controls the dashboard", true);
-  if (path[1] == "questions") {
-    std::optional<std::uint64_t> id = Number(path[2]);
-    if (!id) return Refuse(409, "no file is asked for by that question", true);
-    return ReceiveFile(req, *id);
-  }
-  Station* station = StationAt(path[2]);
-  if (!station) return Refuse(404, "no such controller or operation", true);
-  return StartTransfer(req, *station, *ParseTransfer(path[3]));
-}
-
-HttpAnswer DashboardServer::Impl::StartTransfer(const HttpRequest& req, Station& station,
-                                                TransferKind kind) {
-  // Everything that would refuse the operation is checked before the file is read.
-  TransferRequest transfer;
-  transfer.kind = kind;
-  if (kind == TransferKind::kDownload) {
-    transfer.encoding = req.Param("encoding").value_or("auto");
-    if (transfer.encoding != "auto" && transfer.encoding != "12" && transfer.encoding != "16") {
-      return Refuse(400, "encoding takes auto, 12 or 16", true);
-    }
-    if (std::optional<std::string> text = req.Param("frame")) {
-      auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), transfer.frame);
-      if (ec != std::errc() || end != text->data() + text->size() || transfer.frame < -1 ||
-          transfer.frame > 255) {
-        return Refuse(400, "frame takes a tool frame from 0 to 255, or -1 for the file's own",
-                      true);
-      }
-    }
-  }
-  const bool microcode = kind == TransferKind::kFlash;
-  auto anotherUpdate = [this]() -> std::string {
-    for (const Station* other : parts.stations) {
-      if (other->Transfer() == TransferKind::kFlash) {
-        return std::string(TransferWords(TransferKind::kFlash)) + " runs on " + other->Port() +
-               ": one at a time, since every update writes the one upload log";
-      }
-    }
-    return "";
-  };
-  if (microcode) {
-    if (std::string busy = anotherUpdate(); !busy.empty()) return Refuse(409, busy, true);
-  }
-  if (std::string refusal = station.TransferRefusal(); !refusal.empty()) {
-    return Refuse(409, refusal, true);
-  }
-  if (!req.HasBody()) return Refuse(400, "no file was sent: the request's body is the file", true);
-  HttpAnswer answer;
-  answer.kind = HttpAnswer::Kind::kReceive;
-  answer.credentialed = true;
-  answer.limit = microcode ? kMaxMicrocodeFile : kMaxCalibrationFile;
-  answer.tooLarge = std::string(microcode ? "a microcode" : "a calibration") + " file is at most " +
-                    std::to_string(answer.limit / 1024) + " KiB";
-  answer.sink = std::make_unique<UploadSink>(
-      parts.uploads->Create(microcode ? "microcode" : "calibration", microcode ? ".mot" : ".dat",
-                            req.Header(kFileNameHeader)),
-      [this, &station, transfer, microcode,
-       anotherUpdate](std::shared_ptr<const UploadedFile> file) mutable {
-        // Another update may have started while this file came.
-        if (microcode) {
-          if (std::string busy = anotherUpdate(); !busy.empty()) {
-            return HttpResponse::Refusal(409, busy);
-          }
-        }
-        transfer.file = std::move(file);
-        return Accepted(station.Submit(std::move(transfer))).response;
-      });
-  return answer;
-}
-
-HttpAnswer DashboardServer::Impl::ReceiveFile(const HttpRequest& req, std::uint64_t id) {
-  std::optional<PageQuestion> question = parts.board->Find(id);
-  if (!question || !question->file)
-    return Refuse(409, "no file is asked for by that question", true);
-  const std::string extension = FilterExtension(question->filter);
-  HttpAnswer answer;
-  answer.kind = HttpAnswer::Kind::kReceive;
-  answer.credentialed = true;
-  answer.limit = extension == ".mot" ? kMaxMicrocodeFile : kMaxCalibrationFile;
-  answer.tooLarge = "the file is at most " + std::to_string(answer.limit / 1024) + " KiB";
-  answer.sink = std::make_unique<UploadSink>(
-      parts.uploads->Create("dialog", extension, req.Header(kFileNameHeader)),
-      [this, id](std::shared_ptr<const UploadedFile> file) {
-        PageAnswer given;
-        given.upload = std::move(file);
-        given.file = given.upload->Path();
-        if (!parts.board->Answer(id, given)) {
-          return HttpResponse::Refusal(409, "that question is no longer asked");
-        }
-        return HttpResponse::Of(200, Json::MakeObject());
-      });
-  return answer;
 }
 
 HttpAnswer DashboardServer::Impl::Events(const HttpRequest& req) {

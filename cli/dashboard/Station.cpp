@@ -413,7 +413,7 @@ std::uint64_t Station::FirstSince(double time) const {
   return dashboard::FirstSince(records_, time);
 }
 
-CsvWindow Station::Window(double seconds) const {
+CsvWindow Station::Window(double seconds, std::size_t headRecords) const {
   std::lock_guard lock(mutex_);
   CsvWindow window;
   window.description = description_;
@@ -429,6 +429,7 @@ CsvWindow Station::Window(double seconds) const {
     // The oldest record held came after the start of the span asked for.
     window.cutShort =
         window.from == records_.First() && records_.At(window.from).time > newest - seconds;
+    window.head = records_.From(window.from, headRecords);
   }
   return window;
 }

@@ -94,6 +94,8 @@ struct CsvWindow {
   double heldSeconds = 0.0;  // the span of the records in the window
   // The history reaches back less far than was asked: the window is all it holds.
   bool cutShort = false;
+  // Its first records, taken with the window: the oldest are the first to be overwritten.
+  std::vector<StampedSample> head;
 };
 
 // One controller of the dashboard: opened and restarted through a Session as every command
@@ -149,8 +151,9 @@ class Station {
   Batch RecordsFrom(std::uint64_t from, std::size_t limit) const;
   // The number of the first record held that arrived at `time` or later.
   std::uint64_t FirstSince(double time) const;
-  // The records of the last `seconds` before the newest one, for a CSV download.
-  CsvWindow Window(double seconds) const;
+  // The records of the last `seconds` before the newest one, for a CSV download, with the
+  // first `headRecords` of them.
+  CsvWindow Window(double seconds, std::size_t headRecords) const;
 
  private:
   struct Request {

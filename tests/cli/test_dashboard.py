@@ -182,6 +182,9 @@ def test_the_bias_button_zeroes_one_controller(bench):
     wait_for(lambda: plots_show(browser, 1, (0,) * 6), "controller 1 biased to zero")
     op = wait_for(lambda: dashboard.state()["stations"][1]["operation"], "the bias noted")
     assert op["action"] == "bias" and op["state"] == "done"
+    # The line under the buttons says when, so that an old one is not taken for news.
+    line = node.find_element("css selector", ".operation").text
+    assert re.fullmatch(r"\d\d:\d\d:\d\d bias: done", line), line
     # The other controller was left alone.
     after = plotted(browser, 0)["time"]
     wait_for(lambda: plots_show(browser, 0, LOADS[0], after), "controller 0 at its load")
@@ -262,6 +265,19 @@ def test_a_controller_that_fails_to_open_is_shown_beside_the_others(sim):
     finally:
         assert dashboard.stop() == 0
     assert "dashboard: stopping" in dashboard.stderr
+
+
+def test_the_firmware_shows_as_the_banner_wrote_it(simulator):
+    # The library keeps the version as a number, 5.2; the banner, and info, say 5.20.
+    sim = simulator("--firmware", "5.20")
+    dashboard = Dashboard(BRELLIX, "--port", sim.port, env=_environment())
+    try:
+        info = wait_for(lambda: dashboard.state()["stations"][0]["info"], "the banner read")
+        assert (info["firmware"], info["firmware_version"]) == ("5.20", 5.2)
+    finally:
+        dashboard.stop()
+    info = run("--port", sim.port, "info")
+    assert "5.20" in info.stdout, info
 
 
 def test_the_records_kept_stay_within_the_history(simulator):
