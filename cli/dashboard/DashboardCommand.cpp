@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -45,12 +46,19 @@ void PrintLinks(const std::vector<std::string>& hosts, int port, const std::stri
 }
 
 // Each line that comes on standard input asks for another link; false once the input has
-// ended (a closed or empty one: nothing more is read then). Waits at most `milliseconds`.
+// ended (a closed or empty one: nothing more is read then). Waits at most `milliseconds`. A
+// dashboard run in the background of its terminal leaves the terminal's input to the
+// foreground: reading it would stop the process.
 bool ReadLinkRequests(int milliseconds, int& requests) {
+  if (::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return true;
+  }
   pollfd input{STDIN_FILENO, POLLIN, 0};
   if (::poll(&input, 1, milliseconds) <= 0) return true;
   char buffer[256];
   const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
   for (ssize_t i = 0; i < n; ++i) requests += buffer[i] == '\n' ? 1 : 0;
   return true;

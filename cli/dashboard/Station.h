@@ -195,7 +195,7 @@ class Station {
   // An event of the run, for the recording.
   void NoteEvent(const std::string& text);
   // Recomputes what describes the records (the # lines of a recording).
-  void Describe(Controller& c);
+  void ReadDescription(Controller& c);
   std::shared_ptr<Recorder> CurrentRecorder() const;
   std::string RequestName(const Request& request) const;
 

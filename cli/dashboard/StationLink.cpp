@@ -172,7 +172,7 @@ void Station::ReadCalibration(Controller& c) {
     }
   }
   changes_.Note();
-  Describe(c);
+  ReadDescription(c);
   if (changed && recording) {
     RecordingPart part;
     {
@@ -188,7 +188,7 @@ void Station::ReadCalibration(Controller& c) {
   }
 }
 
-void Station::Describe(Controller& c) {
+void Station::ReadDescription(Controller& c) {
   std::vector<std::string> lines;
   Units units = Units::Counts();
   {

@@ -85,7 +85,7 @@ void Station::PerformAction(StationAction action) {
         c.UnBias();
       }
       session_->NoteBias(bias ? "bias" : "unbias");
-      Describe(c);  // a recording started later says whether a bias holds
+      ReadDescription(c);  // a recording started later says whether a bias holds
       return;
     }
     case StationAction::kRestart:
@@ -163,14 +163,14 @@ void Station::PerformSetting(const SettingChange& change) {
     if (change.name == "active-frame") {
       ReadCalibration(c);
     } else {
-      Describe(c);
+      ReadDescription(c);
     }
   }
   ReadSettings(c);
 }
 
 void Station::PerformRecording(const RecordingStart& start) {
-  if (controller_) Describe(*controller_);  // the description as things stand now
+  if (controller_) ReadDescription(*controller_);  // the description as things stand now
   RecordingPart part;
   {
     std::lock_guard lock(mutex_);
