@@ -221,6 +221,16 @@ def dashboard_on(simulators, *args, env=None, **browser_options):
             sim.stop()
 
 
+def all_streaming(dashboard):
+    """True once every controller of the dashboard streams; else fails naming each one's state
+    and message, which a wait that gives up then shows."""
+    states = [s["state"] + (": " + s["message"] if s["message"] else "")
+              for s in dashboard.state()["stations"]]
+    if all(state == "streaming" for state in states):
+        return True
+    raise AssertionError(states)
+
+
 # What the page shows, as its tests read it.
 
 def load_option(load):

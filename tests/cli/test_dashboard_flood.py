@@ -5,11 +5,14 @@ and the server's memory stays small during the flood and after it.
 
 The limits are the ones a bench dashboard must keep, set far above what it does so that a busy
 machine cannot fail the test: /api/state answers in about a millisecond here and the server
-holds about 25 MB, against the 1 s and 100 MB allowed."""
+holds about 20 MB, against the 1 s and 100 MB allowed. A build with AddressSanitizer holds
+some 150 MB before anything happens and keeps what is freed in its quarantine: there the memory
+says nothing of the dashboard's, and only the answers are held to their limit."""
 
 import http.client
 import pathlib
 import socket
+import subprocess
 import threading
 import time
 
@@ -27,6 +30,11 @@ ROUNDS = 3
 PARALLEL_BODIES = 24
 SLOW_CLIENTS = 60
 EVENT_STREAMS = 1000
+
+
+def sanitized(program):
+    """Whether the program was built with AddressSanitizer (it loads the sanitizer's library)."""
+    return "libasan" in subprocess.run(["ldd", program], capture_output=True, text=True).stdout
 
 
 def memory(pid, field="VmRSS"):
@@ -206,6 +214,7 @@ def test_strangers_cannot_lock_out_the_page_nor_fill_the_memory():
     assert flood.counts["slow lines"] >= SLOW_CLIENTS * 3, report
     assert flood.counts["event streams"] >= EVENT_STREAMS, report
     assert max(slowest.values()) <= ANSWER_WITHIN, report
-    assert peak < MEMORY_LIMIT and after < MEMORY_LIMIT, report
+    if not sanitized(BRELLIX):
+        assert peak < MEMORY_LIMIT and after < MEMORY_LIMIT, report
     assert server_read > 0 and page_got >= 0.9 * server_read, report
     assert "stopping" in dashboard.stderr
