@@ -10,8 +10,8 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 from conftest import BRELLIX, _environment, run, Simulator
-from dashboard_support import (Browser, Dashboard, load_option, plots_show, plotted,
-                               station_node, wait_for)
+from dashboard_support import (Browser, Dashboard, all_streaming, load_option, plots_show,
+                               plotted, station_node, wait_for)
 
 LOAD = (1.5, -2.25, 10.0, 0.125, -0.05, 0.02)
 # Near the rated 580 N and 20 N-m of the simulated transducer: FX at 86%, FY past it, TZ at 95%.
@@ -35,6 +35,7 @@ def bench():
         assert made.returncode == 0, made
         dashboard = Dashboard(BRELLIX, *[a for sim in sims for a in ("--port", sim.port)],
                               env=_environment())
+        wait_for(lambda: all_streaming(dashboard), "both streaming")
         browser = Browser(height=1600)
         browser.driver.get(dashboard.url)
         wait_for(lambda: plots_show(browser, 0, LOAD), "controller 0 plotted")
