@@ -9,8 +9,8 @@ import pytest
 from selenium.webdriver.common.keys import Keys
 
 from conftest import BRELLIX, _environment, recording
-from dashboard_support import (Dashboard, dashboard_on, load_option, plots_show, plotted,
-                               station_node, wait_for)
+from dashboard_support import (Dashboard, all_streaming, dashboard_on, load_option, plots_show,
+                               plotted, station_node, wait_for)
 
 LOAD = (1.5, -2.25, 10.0, 0.125, -0.05, 0.02)
 
@@ -164,8 +164,7 @@ def test_recording_every_controller_ends_cleanly_when_the_dashboard_stops(simula
     dashboard = Dashboard(BRELLIX, "--record-dir", str(tmp_path),
                           *[a for sim in sims for a in ("--port", sim.port)], env=_environment())
     try:
-        wait_for(lambda: all(s["state"] == "streaming" for s in dashboard.state()["stations"]),
-                 "both streaming")
+        wait_for(lambda: all_streaming(dashboard), "both streaming")
         writer = dashboard.writer()
         status, _, body = dashboard.request("/api/record?format=jsonl", method="POST",
                                             headers=writer)
