@@ -200,15 +200,19 @@ class Dashboard:
 
 
 @contextlib.contextmanager
-def dashboard_on(simulators, *args, env=None, **browser_options):
+def dashboard_on(simulators, *args, env=None, prepare=None, **browser_options):
     """brellix dashboard ARGS over one brellix-sim controller for each tuple of options in
     `simulators`, and headless Chromium showing its page: yields (sims, dashboard, browser) and
-    stops all of them afterwards."""
+    stops all of them afterwards. `prepare(sims)` runs before the dashboard starts, and the
+    browser opens once every controller streams."""
     sims = [Simulator(*options) for options in simulators]
     dashboard = browser = None
     try:
+        if prepare:
+            prepare(sims)
         dashboard = Dashboard(BRELLIX, *[a for sim in sims for a in ("--port", sim.port)], *args,
                               env=env or _environment())
+        wait_for(lambda: all_streaming(dashboard), "every controller streaming", seconds=30)
         browser = Browser(**browser_options)
         browser.driver.get(dashboard.url)
         yield sims, dashboard, browser

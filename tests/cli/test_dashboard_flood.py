@@ -16,8 +16,8 @@ import subprocess
 import threading
 import time
 
-from conftest import BRELLIX, Simulator, _environment
-from dashboard_support import Browser, Dashboard, load_option, plots_show, wait_for
+from conftest import BRELLIX
+from dashboard_support import dashboard_on, load_option, plots_show, wait_for
 
 LOADS = [
     (1.5, -2.25, 10.0, 0.125, -0.05, 0.02),
@@ -144,15 +144,10 @@ class Flood:
 
 
 def test_strangers_cannot_lock_out_the_page_nor_fill_the_memory():
-    sims = [Simulator("--load", load_option(load)) for load in LOADS]
-    dashboard = browser = flood = None
-    try:
-        dashboard = Dashboard(BRELLIX, *[a for sim in sims for a in ("--port", sim.port)],
-                              env=_environment())
+    with dashboard_on([("--load", load_option(load)) for load in LOADS]) as (_, dashboard,
+                                                                             browser):
         pid = dashboard.process.pid
         port = int(dashboard.base.rsplit(":", 1)[1])
-        browser = Browser()
-        browser.driver.get(dashboard.url)
         for index, load in enumerate(LOADS):
             wait_for(lambda: plots_show(browser, index, load), f"controller {index} plotted")
         # The page's way: one connection kept open, its session in each request.
@@ -174,18 +169,20 @@ def test_strangers_cannot_lock_out_the_page_nor_fill_the_memory():
 
         flood = Flood(port)
         flood.start()
-        slowest = {"kept": 0.0, "new": 0.0}
-        highest = before
-        flood_start = time.monotonic()
-        while any(t.is_alive() for t in flood.threads[:1]) or time.monotonic() < flood_start + 12:
-            slowest["kept"] = max(slowest["kept"], ask_state(page))
-            # A new connection too, as a newly opened tab makes.
-            fresh = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-            slowest["new"] = max(slowest["new"], ask_state(fresh))
-            fresh.close()
-            highest = max(highest, memory(pid))
-            time.sleep(0.1)
-        flood.stop()
+        try:
+            slowest = {"kept": 0.0, "new": 0.0}
+            highest = before
+            flood_start = time.monotonic()
+            while flood.threads[0].is_alive() or time.monotonic() < flood_start + 12:
+                slowest["kept"] = max(slowest["kept"], ask_state(page))
+                # A new connection too, as a newly opened tab makes.
+                fresh = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+                slowest["new"] = max(slowest["new"], ask_state(fresh))
+                fresh.close()
+                highest = max(highest, memory(pid))
+                time.sleep(0.1)
+        finally:
+            flood.stop()
         during = time.monotonic() - flood_start
         peak = memory(pid, "VmHWM")
 
@@ -196,15 +193,6 @@ def test_strangers_cannot_lock_out_the_page_nor_fill_the_memory():
         after = memory(pid)
         assert ask_state(page) <= ANSWER_WITHIN
         page.close()
-    finally:
-        if flood:
-            flood.stop()
-        if browser:
-            browser.quit()
-        if dashboard:
-            dashboard.stop()
-        for sim in sims:
-            sim.stop()
     report = (f"flood of {during:.0f} s: {flood.counts}; slowest answers {slowest}; memory "
               f"before {before / 1e6:.0f} MB, highest seen {highest / 1e6:.0f} MB, peak "
               f"{peak / 1e6:.0f} MB, after {after / 1e6:.0f} MB; the page took {page_got} of "

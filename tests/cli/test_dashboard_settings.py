@@ -9,9 +9,9 @@ import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-from conftest import BRELLIX, _environment, run, Simulator
-from dashboard_support import (Browser, Dashboard, all_streaming, load_option, plots_show,
-                               plotted, station_node, wait_for)
+from conftest import BRELLIX, _environment, run
+from dashboard_support import (Dashboard, dashboard_on, load_option, plots_show, plotted,
+                               station_node, wait_for)
 
 LOAD = (1.5, -2.25, 10.0, 0.125, -0.05, 0.02)
 # Near the rated 580 N and 20 N-m of the simulated transducer: FX at 86%, FY past it, TZ at 95%.
@@ -23,32 +23,23 @@ def near(values, load):
     return all(abs(v - want) <= 0.01 * max(1.0, abs(want)) for v, want in zip(values, load))
 
 
+def frame_one(sims):
+    """A second tool frame in the first controller, made before the dashboard opens it."""
+    made = run("--port", sims[0].port, "frame", "create", "1", "TOOL", "0", "0", "0.05", "0",
+               "0", "90")
+    assert made.returncode == 0, made
+
+
 @pytest.fixture(scope="module")
 def bench():
     """A controller with a second tool frame made beforehand, and one under a heavy load; the
     dashboard over both and a browser showing it."""
-    sims = [Simulator("--load", load_option(LOAD)), Simulator("--load", load_option(HEAVY))]
-    dashboard = browser = None
-    try:
-        made = run("--port", sims[0].port, "frame", "create", "1", "TOOL", "0", "0", "0.05", "0",
-                   "0", "90")
-        assert made.returncode == 0, made
-        dashboard = Dashboard(BRELLIX, *[a for sim in sims for a in ("--port", sim.port)],
-                              env=_environment())
-        wait_for(lambda: all_streaming(dashboard), "both streaming")
-        browser = Browser(height=1600)
-        browser.driver.get(dashboard.url)
+    with dashboard_on([("--load", load_option(LOAD)), ("--load", load_option(HEAVY))],
+                      prepare=frame_one, height=1600) as (sims, dashboard, browser):
         wait_for(lambda: plots_show(browser, 0, LOAD), "controller 0 plotted")
         wait_for(lambda: (lambda p: p and near(p["values"], HEAVY))(plotted(browser, 1)),
                  "controller 1 plotted")
         yield sims, dashboard, browser
-    finally:
-        if browser:
-            browser.quit()
-        if dashboard:
-            dashboard.stop()
-        for sim in sims:
-            sim.stop()
 
 
 def readout_values(text):
