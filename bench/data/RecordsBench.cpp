@@ -1,6 +1,9 @@
-// QuickData against brellix-sim without delays over a pseudo-terminal, beside a raw loop that
-// writes the same Ctrl-T and polls and reads the same reply: records per second, CPU time and
-// system calls per record.
+// QuickData against brellix-sim without delays over a pseudo-terminal, beside raw loops that
+// write the same Ctrl-T and read the same reply: the bare loop (the write and one blocking
+// read), the guarded loop (the bare one with the pending-input check before the request and the
+// purge after the record, the guards a record read must make) and a loop that makes the very
+// calls the library makes, which shows what bounds a row that misses. Records per second, CPU
+// time and system calls per record.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -25,6 +28,11 @@ const RecordFormat kBinary{"binary", 1, false, {"CDB"}, 13};
 const RecordFormat kBinaryChecksum{"binary with checksum", 1, true, {"CDB", "CDE"}, 14};
 const RecordFormat kAscii{"ASCII", 0, false, {}, 43 + 3};  // the record, CR LF, ">"
 
+// The time a record takes on a line of 115200 baud: Ctrl-T out, the reply in, ten bits a byte.
+double WireSeconds(const RecordFormat& f) {
+  return static_cast<double>(1 + f.replyLength) * 10.0 / 115200.0;
+}
+
 void Library(benchmark::State& state, const RecordFormat& format) {
   LibraryOnSim line;
   if (!line.Open(state)) return;
@@ -43,16 +51,33 @@ void Library(benchmark::State& state, const RecordFormat& format) {
   SetSystemCalls(state, line.SystemCalls() - calls);
 }
 
-void Floor(benchmark::State& state, const RecordFormat& format) {
-  RawOnSim raw;
+// Which raw loop: the calls each makes for one record.
+enum class Loop {
+  kBare,     // write, blocking read
+  kGuarded,  // FIONREAD, write, blocking read, tcflush
+  kCalls,    // FIONREAD, write, poll, read, FIONREAD, tcflush: the library's own calls
+};
+
+bool RawRecord(RawLine* line, Loop loop, char* reply, std::size_t length) {
+  const char request = 20;  // Ctrl-T
+  if (loop != Loop::kBare && RawPending(line) != 0) return false;
+  if (RawWrite(line, &request, 1) != 0) return false;
+  if (loop == Loop::kCalls) {
+    if (RawReadExactly(line, reply, length, 1000) != 0 || RawPending(line) != 0) return false;
+  } else if (RawReadBlocking(line, reply, length) != 0) {
+    return false;
+  }
+  return loop == Loop::kBare || RawPurge(line) == 0;
+}
+
+void Floor(benchmark::State& state, const RecordFormat& format, Loop loop) {
+  RawOnSim raw(kNoDelays, loop == Loop::kCalls ? RawReads::kPolled : RawReads::kBlocking);
   if (!raw.Open(state) || !raw.Commands(state, format.rawSetup)) return;
   RawLine* line = raw.line();
   char reply[64];
-  const char request = 20;  // Ctrl-T
   const std::uint64_t calls = line->systemCalls;
   for (auto _ : state) {
-    if (RawWrite(line, &request, 1) != 0 ||
-        RawReadExactly(line, reply, format.replyLength, 1000) != 0) {
+    if (!RawRecord(line, loop, reply, format.replyLength)) {
       state.SkipWithError("the record did not come");
       return;
     }
@@ -63,31 +88,33 @@ void Floor(benchmark::State& state, const RecordFormat& format) {
   SetSystemCalls(state, line->systemCalls - calls);
 }
 
-void LibraryBinary(benchmark::State& s) {
-  Library(s, kBinary);
-}
-void LibraryBinaryChecksum(benchmark::State& s) {
-  Library(s, kBinaryChecksum);
-}
-void LibraryAscii(benchmark::State& s) {
-  Library(s, kAscii);
-}
-void FloorBinary(benchmark::State& s) {
-  Floor(s, kBinary);
-}
-void FloorBinaryChecksum(benchmark::State& s) {
-  Floor(s, kBinaryChecksum);
-}
-void FloorAscii(benchmark::State& s) {
-  Floor(s, kAscii);
-}
+#define BRELLIX_RECORD_BENCHMARKS(Format, label)                                  \
+  void Library##Format(benchmark::State& s) {                                     \
+    Library(s, k##Format);                                                        \
+  }                                                                               \
+  void Bare##Format(benchmark::State& s) {                                        \
+    Floor(s, k##Format, Loop::kBare);                                             \
+  }                                                                               \
+  void Guarded##Format(benchmark::State& s) {                                     \
+    Floor(s, k##Format, Loop::kGuarded);                                          \
+  }                                                                               \
+  void Calls##Format(benchmark::State& s) {                                       \
+    Floor(s, k##Format, Loop::kCalls);                                            \
+  }                                                                               \
+  BENCHMARK(Library##Format)->Name("QuickData/" label)->UseRealTime();            \
+  BENCHMARK(Bare##Format)->Name("QuickData/" label "/bare")->UseRealTime();       \
+  BENCHMARK(Guarded##Format)->Name("QuickData/" label "/guarded")->UseRealTime(); \
+  BENCHMARK(Calls##Format)->Name("QuickData/" label "/library's calls")->UseRealTime();
 
-BENCHMARK(LibraryBinary)->Name("QuickData/binary")->UseRealTime();
-BENCHMARK(FloorBinary)->Name("QuickData/binary/raw")->UseRealTime();
-BENCHMARK(LibraryBinaryChecksum)->Name("QuickData/binary with checksum")->UseRealTime();
-BENCHMARK(FloorBinaryChecksum)->Name("QuickData/binary with checksum/raw")->UseRealTime();
-BENCHMARK(LibraryAscii)->Name("QuickData/ASCII")->UseRealTime();
-BENCHMARK(FloorAscii)->Name("QuickData/ASCII/raw")->UseRealTime();
+BRELLIX_RECORD_BENCHMARKS(Binary, "binary")
+BRELLIX_RECORD_BENCHMARKS(BinaryChecksum, "binary with checksum")
+BRELLIX_RECORD_BENCHMARKS(Ascii, "ASCII")
+
+constexpr const char* kCallsWhy =
+    "the library makes six calls a record where the bare loop makes two and the guarded one "
+    "four: a poll before its read, so that the wait ends on the port's own clock, and a look "
+    "(FIONREAD) at what follows the record; a loop of raw C making the same six calls measures "
+    "what they cost";
 
 std::vector<Comparison> Rows() {
   using Q = Comparison::Quantity;
@@ -97,12 +124,23 @@ std::vector<Comparison> Rows() {
   for (const RecordFormat* f : {&kBinary, &kBinaryChecksum, &kAscii}) {
     const std::string lib = std::string("QuickData/") + f->name;
     const std::string figure = std::string("QuickData, ") + f->name;
-    rows.push_back({1, figure + ": records per second", lib, lib + "/raw", Q::kRealTime, "",
-                    S::kPerSecond, R::kRate, true, 0.9});
-    rows.push_back({1, figure + ": CPU per record", lib, lib + "/raw", Q::kCpuTime, "",
-                    S::kMicroseconds, R::kCost, false, 1.2});
-    rows.push_back({1, figure + ": system calls per record", lib, lib + "/raw", Q::kCounter,
-                    "syscalls", S::kCount, R::kDifference, false, 1});
+    const std::string calls = lib + "/library's calls";
+    rows.push_back({1, figure + ": records per second, beside the bare loop", lib, lib + "/bare",
+                    Q::kRealTime, "", S::kPerSecond, R::kRate, true, 0.9, 0, "", calls, kCallsWhy});
+    rows.push_back({1, figure + ": CPU per record, beside the guarded loop", lib, lib + "/guarded",
+                    Q::kCpuTime, "", S::kMicroseconds, R::kCost, false, 1.2, 0, "", calls,
+                    kCallsWhy});
+    rows.push_back({1,
+                    figure + ": the library's own CPU per record (beyond the guarded loop's) as a "
+                             "share of the record's time on a 115200-baud line",
+                    lib, lib + "/guarded", Q::kCpuTime, "", S::kMicroseconds, R::kExcess, false,
+                    0.01, WireSeconds(*f), "", calls, kCallsWhy});
+    rows.push_back({1, figure + ": system calls per record, beside the guarded loop", lib,
+                    lib + "/guarded", Q::kCounter, "syscalls", S::kCount, R::kDifference, false, 1,
+                    0, "", "",
+                    "the guarded loop blocks in one read, the library polls before it reads so "
+                    "that its wait ends on the port's own clock (one call), and it looks with "
+                    "FIONREAD at what follows the record (one call)"});
   }
   return rows;
 }

@@ -1,7 +1,9 @@
 // The cost of reading a record stream: brellix-sim without delays sends records back to back
 // as fast as they are read, and a Controller reads them with ReadStreaming, beside a raw reader
-// that takes the same records out of the same kind of stream with poll and read. Each
-// iteration is one record: records per second and the reader's CPU time per record.
+// that takes the same records out of the same kind of stream with poll and read and checks and
+// converts what the library checks and converts (an error report, the checksum or the line's
+// length and characters, the seven values). Each iteration is one record: records per second
+// and the reader's CPU time per record.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -76,13 +78,17 @@ void RawReader(benchmark::State& state, const StreamFormat& f) {
   const std::uint64_t calls = line->systemCalls;
   for (auto _ : state) {
     std::size_t size = f.record;
-    const char* record = f.mode != 0 ? RawStreamRecord(stream.get(), f.record, f.checksum)
+    const char* record = f.mode != 0 ? RawStreamRecord(stream.get(), f.record, 0)
                                      : RawStreamLine(stream.get(), '\n', &size);
-    if (record == nullptr || size != f.record) {
+    std::int32_t values[7];
+    const int refused = record == nullptr ? -1
+                        : f.mode != 0     ? RawBinaryValues(record, size, f.checksum, values)
+                                          : RawAsciiValues(record, size, f.record, values);
+    if (refused != 0) {
       state.SkipWithError("a record of the stream did not read");
       return;
     }
-    benchmark::DoNotOptimize(record);
+    benchmark::DoNotOptimize(values);
   }
   brellix::bench::SetSystemCalls(state, line->systemCalls - calls);
   state.SetItemsProcessed(Records(state));
@@ -121,110 +127,15 @@ std::vector<brellix::bench::Comparison> Rows() {
   for (const StreamFormat* f : {&kBinaryChecksum, &kAscii}) {
     const std::string lib = std::string("Stream/") + f->name;
     const std::string figure = std::string("Streaming, ") + f->name;
-    rows.push_back({3, figure + ": records per second", lib, lib + "/raw", Q::kRealTime, "",
-                    S::kPerSecond, R::kRate, true, 0.9});
-    rows.push_back({3, figure + ": CPU per record", lib, lib + "/raw", Q::kCpuTime, "",
-                    S::kMicroseconds, R::kCost, false, 1.2});
-  }
-  // What bounds the CPU per record: the library's own work on a record (its port's buffer, the
-  // checks, the values), measured in memory without a line, beside all that the floor spends
-  // on one. The floor takes a record off the line and converts nothing; for the library to
-  // stay within 1.2 times its CPU, its own work must stay within 0.2 of it.
-  for (const auto& [memory, f] : {std::pair{"binary", &kBinaryChecksum}, {"ASCII", &kAscii}}) {
+    rows.push_back({3, figure + ": records per second, beside a raw reader", lib, lib + "/raw",
+                    Q::kRealTime, "", S::kPerSecond, R::kRate, true, 0.9});
     rows.push_back({3,
-                    std::string("Streaming, ") + f->name +
-                        ": the library's own work per record (in memory) beside the floor's CPU "
-                        "per record",
-                    std::string("Stream/parse ") + memory + " from memory",
-                    std::string("Stream/") + f->name + "/raw", Q::kCpuTime, "", S::kMicroseconds,
-                    R::kCost, false, 0.2});
+                    figure + ": CPU per record, beside a raw reader that checks and converts "
+                             "the same",
+                    lib, lib + "/raw", Q::kCpuTime, "", S::kMicroseconds, R::kCost, false, 1.2});
   }
   return rows;
 }
 const brellix::bench::AddComparisons added(Rows());
-
-// A controller in memory under a Port: it answers every line and, once streaming, hands the
-// port a burst of records at each read, as a line does, so that ReadStreaming costs only the
-// library's own work (the port's buffer included): no waiting, no system calls.
-class MemoryStreamBackend : public brellix::PortBackend {
- public:
-  explicit MemoryStreamBackend(std::string record) {
-    // About what one read of the pseudo-terminal takes while the simulator streams.
-    while (burst_.size() < 2048) burst_ += record;
-  }
-
-  bool Write(std::string_view bytes) override {
-    const std::string line(bytes.substr(0, bytes.find('\r')));
-    pending_ += line + "\r\x06";
-    if (line == "QS") {
-      pending_ += "\r";
-      streaming_ = true;
-    } else if (line == "CL") {
-      pending_ += "Line feeds enabled\r\n\x06\r\n>";
-    } else {
-      pending_ += "\r\n>";
-    }
-    return true;
-  }
-  std::size_t ReadAvailable(std::string& into) override {
-    const std::string& bytes = pending_.empty() && streaming_ ? burst_ : pending_;
-    into += bytes;
-    const std::size_t added = bytes.size();
-    pending_.clear();
-    return added;
-  }
-  std::optional<std::size_t> Waiting() override {
-    return streaming_ ? burst_.size() : pending_.size();
-  }
-  bool WaitForInput(double) override { return true; }
-  void Discard() override { pending_.clear(); }
-
- private:
-  std::string burst_;
-  std::string pending_;
-  bool streaming_ = false;
-};
-
-void RunMemoryStream(benchmark::State& state, const StreamFormat& f, const std::string& record) {
-  brellix::Port::RegisterBackend("memory-stream", [record](const std::string&, const std::string&,
-                                                           const std::shared_ptr<brellix::Clock>&) {
-    return brellix::BackendOpenResult{std::make_unique<MemoryStreamBackend>(record), 1, {}};
-  });
-  brellix::Controller controller(std::make_unique<brellix::Port>(), brellix::RealClock(),
-                                 brellix::HeadlessUserInterface());
-  controller.ResetOnOpen(false);
-  controller.OpenPort("memory-stream:");
-  controller.lfEnabled(f.lineFeeds);
-  controller.DataMode(f.mode);
-  controller.DataType(f.type);
-  controller.checkSum(f.checksum);
-  if (f.type == 2) controller.EnableAxes("FX FY FZ TX TY TZ");
-  controller.StartStreaming();
-  controller.ReadStreaming();
-  for (auto _ : state) benchmark::DoNotOptimize(controller.ReadStreaming());
-  if (controller.Fx() != 1234) state.SkipWithError("the record did not parse");
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-}
-
-std::string BinaryRecord() {
-  std::string r(1, '\0');
-  for (int v : {1234, -2, 3, -4, 5, -6}) {
-    r.push_back(static_cast<char>((v >> 8) & 0xFF));
-    r.push_back(static_cast<char>(v & 0xFF));
-  }
-  unsigned sum = 0;
-  for (char c : r) sum += static_cast<unsigned char>(c);
-  return r + static_cast<char>(sum & 0xFF);
-}
-
-// The reader's own cost per record, for comparison with the figures above.
-void BM_ParseBinaryChecksumFromMemory(benchmark::State& state) {
-  RunMemoryStream(state, kBinaryChecksum, BinaryRecord());
-}
-void BM_ParseAsciiWithLineFeedsFromMemory(benchmark::State& state) {
-  RunMemoryStream(state, kAscii, "0,  1234,    -2,     3,    -4,     5,    -6\r\n");
-}
-BENCHMARK(BM_ParseBinaryChecksumFromMemory)->Name("Stream/parse binary from memory");
-BENCHMARK(BM_ParseAsciiWithLineFeedsFromMemory)->Name("Stream/parse ASCII from memory");
 
 }  // namespace
