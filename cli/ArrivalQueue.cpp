@@ -13,12 +13,17 @@ ArrivalQueue::ArrivalQueue(const HostClock& clock, std::size_t room, std::size_t
 
 double ArrivalQueue::Push(std::size_t port, const Sample& sample) {
   std::unique_lock lock(mutex_);
-  while (queue_.size() >= room_ && !stopping_) changed_.wait_for(lock, kRoomCheck);
+  while (queue_.size() >= room_ && !stopping_) {
+    ++readersWaiting_;
+    roomMade_.wait_for(lock, kRoomCheck);
+    --readersWaiting_;
+  }
   // Stamped under the lock, so no record can enter after a later one.
   const double time = clock_.Now();
   queue_.push_back(Arrival{port, time, sample});
+  const bool wake = writerWaiting_;
   lock.unlock();
-  changed_.notify_all();
+  if (wake) arrived_.notify_one();
   return time;
 }
 
@@ -27,7 +32,7 @@ void ArrivalQueue::ReaderDone() {
     std::lock_guard lock(mutex_);
     if (readers_ > 0) --readers_;
   }
-  changed_.notify_all();
+  arrived_.notify_all();
 }
 
 void ArrivalQueue::Stop() {
@@ -35,7 +40,8 @@ void ArrivalQueue::Stop() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  arrived_.notify_all();
+  roomMade_.notify_all();
 }
 
 bool ArrivalQueue::Stopping() const {
@@ -45,12 +51,15 @@ bool ArrivalQueue::Stopping() const {
 
 bool ArrivalQueue::Take(std::vector<Arrival>& out, std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, wait, [&] { return !queue_.empty() || readers_ == 0; });
+  writerWaiting_ = true;
+  arrived_.wait_for(lock, wait, [&] { return !queue_.empty() || readers_ == 0; });
+  writerWaiting_ = false;
   if (queue_.empty()) return readers_ > 0;
   out.insert(out.end(), queue_.begin(), queue_.end());
   queue_.clear();
+  const bool wake = readersWaiting_ > 0;
   lock.unlock();
-  changed_.notify_all();  // room for the readers that wait
+  if (wake) roomMade_.notify_all();  // room for the readers that wait
   return true;
 }
 

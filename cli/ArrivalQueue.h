@@ -48,7 +48,12 @@ class ArrivalQueue {
   const HostClock& clock_;
   const std::size_t room_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  // The writer waits for records, the readers for room; each side is woken only while the
+  // other waits, so that a record on its way costs no wake-up of a thread that is busy.
+  std::condition_variable arrived_;
+  std::condition_variable roomMade_;
+  bool writerWaiting_ = false;
+  std::size_t readersWaiting_ = 0;
   std::deque<Arrival> queue_;
   std::size_t readers_;
   bool stopping_ = false;
