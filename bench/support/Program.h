@@ -26,11 +26,11 @@ struct ProgramRun {
   double cpuSeconds = 0;  // user and system time of the program (its children not included)
 };
 
-// Starts a program (argv[0] is its path) with its standard output to `output` and its standard
-// input and error to /dev/null, and waits for it to end, at most `limitSeconds`; a program that
+// Starts a program (argv[0] is its path) with its standard output to `output`, its standard
+// error to `errors` and its standard input from /dev/null, and waits for it to end, at most `limitSeconds`; a program that
 // takes longer is killed. Measures its wall time from the start and its own CPU time.
 inline ProgramRun RunProgram(std::vector<std::string> argv, const std::string& output = "/dev/null",
-                             double limitSeconds = 120) {
+                             const std::string& errors = "/dev/null", double limitSeconds = 120) {
   ProgramRun run;
   std::vector<char*> args;
   for (std::string& arg : argv) args.push_back(arg.data());
@@ -40,7 +40,8 @@ inline ProgramRun RunProgram(std::vector<std::string> argv, const std::string& o
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
