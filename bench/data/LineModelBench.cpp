@@ -55,17 +55,13 @@ void Rates(benchmark::State& state, double seconds, double limit) {
   state.counters["limit"] = limit;
 }
 
-bool OpenOn(LibraryOnSim& sim, const Line& line, benchmark::State& state) {
-  if (sim.Open(state)) return true;
-  state.SkipWithError((std::string("no simulator on line=") + line.name +
-                       " (one without line models does not start)")
-                          .c_str());
-  return false;
-}
+// Skipped with the reason when the simulator does not start on the line model.
+constexpr const char* kNoLineModels =
+    "brellix-sim did not start on this line model (a simulator without line models)";
 
 void Record(benchmark::State& state, const Line& line) {
   LibraryOnSim sim(std::string(kNoDelays) + ",line=" + line.name);
-  if (!OpenOn(sim, line, state)) return;
+  if (!sim.Open(state, kNoLineModels)) return;
   Controller& c = sim.controller();
   double seconds = 0;
   try {
@@ -84,7 +80,7 @@ void Record(benchmark::State& state, const Line& line) {
 
 void Stream(benchmark::State& state, const Line& line) {
   LibraryOnSim sim(std::string(kNoDelays) + ",line=" + line.name);
-  if (!OpenOn(sim, line, state)) return;
+  if (!sim.Open(state, kNoLineModels)) return;
   Controller& c = sim.controller();
   double seconds = 0;
   try {
@@ -111,7 +107,7 @@ void Stream(benchmark::State& state, const Line& line) {
 // the two processes at its ends allow on this machine.
 void RawRecord(benchmark::State& state, const Line& line) {
   RawOnSim raw(std::string(kNoDelays) + ",line=" + line.name);
-  if (!raw.Open(state) || !raw.Commands(state, {"CDB"})) return;
+  if (!raw.Open(state, kNoLineModels) || !raw.Commands(state, {"CDB"})) return;
   char reply[kRecordBytes];
   const char request = 20;  // Ctrl-T
   const double begun = Seconds();
@@ -127,7 +123,7 @@ void RawRecord(benchmark::State& state, const Line& line) {
 
 void RawStreamReader(benchmark::State& state, const Line& line) {
   RawOnSim raw(std::string(kNoDelays) + ",line=" + line.name);
-  if (!raw.Open(state) || !raw.Commands(state, {"CDB", "CDE"})) return;
+  if (!raw.Open(state, kNoLineModels) || !raw.Commands(state, {"CDB", "CDE"})) return;
   char answer[8];
   if (RawWrite(raw.line(), "QS\r", 3) != 0 || RawReadExactly(raw.line(), answer, 5, 1000) != 0) {
     state.SkipWithError("the stream did not start");

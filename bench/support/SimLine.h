@@ -30,9 +30,9 @@ class LibraryOnSim {
         controller_(std::make_unique<Port>(RealClock()), std::move(clock), std::move(ui)) {}
 
   // Opens the port (with the restart); false, and the benchmark skipped, when it fails.
-  bool Open(benchmark::State& state) {
+  bool Open(benchmark::State& state, const char* noSimulator = "brellix-sim did not start") {
     if (sim_.Device().empty()) {
-      state.SkipWithError("brellix-sim did not start");
+      state.SkipWithError(noSimulator);
       return false;
     }
     try {
@@ -71,8 +71,9 @@ class RawOnSim {
   RawOnSim(const RawOnSim&) = delete;
   RawOnSim& operator=(const RawOnSim&) = delete;
 
-  bool Open(benchmark::State& state) {
-    if (!opened_) state.SkipWithError("no pseudo-terminal to brellix-sim");
+  bool Open(benchmark::State& state,
+            const char* noSimulator = "no pseudo-terminal to brellix-sim") {
+    if (!opened_) state.SkipWithError(noSimulator);
     return opened_;
   }
   // Sends command lines and waits for each one's prompt; false, and the benchmark skipped,

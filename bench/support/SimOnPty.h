@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 extern char** environ;
@@ -28,7 +29,9 @@ class SimOnPty {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string path = BRELLIX_SIM_PATH;
+    // BRELLIX_BENCH_SIM names another simulator to measure against (one built elsewhere).
+    const char* other = std::getenv("BRELLIX_BENCH_SIM");
+    std::string path = other != nullptr && *other != '\0' ? other : BRELLIX_SIM_PATH;
     std::string optionsArg = options;
     char* argv[] = {path.data(), const_cast<char*>("--pty"), const_cast<char*>("--options"),
                     optionsArg.data(), nullptr};
