@@ -6,7 +6,9 @@
 // and the reader's CPU time per record.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,10 +134,143 @@ std::vector<brellix::bench::Comparison> Rows() {
     rows.push_back({3,
                     figure + ": CPU per record, beside a raw reader that checks and converts "
                              "the same",
-                    lib, lib + "/raw", Q::kCpuTime, "", S::kMicroseconds, R::kCost, false, 1.2});
+                    lib, lib + "/raw", Q::kCpuTime, "", S::kMicroseconds, R::kCost, false, 1.2, 0,
+                    "", "",
+                    "what the library spends on a record beyond the raw reader is its own work "
+                    "on it, measured in memory without a line in the row \"the library's own work "
+                    "per record, in memory\" below"});
+  }
+  // The work on a record itself, without a line: the library's (its port's buffer, the shape
+  // and the checksum, the values, the record returned as a string) beside the raw reader's
+  // checks and conversion.
+  for (const auto& [memory, f] : {std::pair{"binary", &kBinaryChecksum}, {"ASCII", &kAscii}}) {
+    const std::string name = std::string("Stream/parse ") + memory + " from memory";
+    rows.push_back({3,
+                    std::string("Streaming, ") + f->name +
+                        ": the library's own work per record, in memory, beside the raw "
+                        "reader's checks and conversion in memory",
+                    name, name + "/raw", Q::kCpuTime, "", S::kMicroseconds, R::kCost, false, 1.2});
   }
   return rows;
 }
 const brellix::bench::AddComparisons added(Rows());
+
+// A controller in memory under a Port: it answers every line and, once streaming, hands the
+// port a burst of records at each read, as a line does, so that ReadStreaming costs only the
+// library's own work (the port's buffer included): no waiting, no system calls.
+class MemoryStreamBackend : public brellix::PortBackend {
+ public:
+  explicit MemoryStreamBackend(std::string record) {
+    // About what one read of the pseudo-terminal takes while the simulator streams.
+    while (burst_.size() < 2048) burst_ += record;
+  }
+
+  bool Write(std::string_view bytes) override {
+    const std::string line(bytes.substr(0, bytes.find('\r')));
+    pending_ += line + "\r\x06";
+    if (line == "QS") {
+      pending_ += "\r";
+      streaming_ = true;
+    } else if (line == "CL") {
+      pending_ += "Line feeds enabled\r\n\x06\r\n>";
+    } else {
+      pending_ += "\r\n>";
+    }
+    return true;
+  }
+  std::size_t ReadAvailable(std::string& into) override {
+    const std::string& bytes = pending_.empty() && streaming_ ? burst_ : pending_;
+    into += bytes;
+    const std::size_t added = bytes.size();
+    pending_.clear();
+    return added;
+  }
+  std::optional<std::size_t> Waiting() override {
+    return streaming_ ? burst_.size() : pending_.size();
+  }
+  bool WaitForInput(double) override { return true; }
+  void Discard() override { pending_.clear(); }
+
+ private:
+  std::string burst_;
+  std::string pending_;
+  bool streaming_ = false;
+};
+
+void RunMemoryStream(benchmark::State& state, const StreamFormat& f, const std::string& record) {
+  brellix::Port::RegisterBackend("memory-stream", [record](const std::string&, const std::string&,
+                                                           const std::shared_ptr<brellix::Clock>&) {
+    return brellix::BackendOpenResult{std::make_unique<MemoryStreamBackend>(record), 1, {}};
+  });
+  brellix::Controller controller(std::make_unique<brellix::Port>(), brellix::RealClock(),
+                                 brellix::HeadlessUserInterface());
+  controller.ResetOnOpen(false);
+  controller.OpenPort("memory-stream:");
+  controller.lfEnabled(f.lineFeeds);
+  controller.DataMode(f.mode);
+  controller.DataType(f.type);
+  controller.checkSum(f.checksum);
+  if (f.type == 2) controller.EnableAxes("FX FY FZ TX TY TZ");
+  controller.StartStreaming();
+  controller.ReadStreaming();
+  for (auto _ : state) benchmark::DoNotOptimize(controller.ReadStreaming());
+  if (controller.Fx() != 1234) state.SkipWithError("the record did not parse");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+std::string BinaryRecord() {
+  std::string r(1, '\0');
+  for (int v : {1234, -2, 3, -4, 5, -6}) {
+    r.push_back(static_cast<char>((v >> 8) & 0xFF));
+    r.push_back(static_cast<char>(v & 0xFF));
+  }
+  unsigned sum = 0;
+  for (char c : r) sum += static_cast<unsigned char>(c);
+  return r + static_cast<char>(sum & 0xFF);
+}
+
+// The reader's own cost per record, for comparison with the figures above.
+void BM_ParseBinaryChecksumFromMemory(benchmark::State& state) {
+  RunMemoryStream(state, kBinaryChecksum, BinaryRecord());
+}
+void BM_ParseAsciiWithLineFeedsFromMemory(benchmark::State& state) {
+  RunMemoryStream(state, kAscii, "0,  1234,    -2,     3,    -4,     5,    -6\r\n");
+}
+BENCHMARK(BM_ParseBinaryChecksumFromMemory)->Name("Stream/parse binary from memory");
+BENCHMARK(BM_ParseAsciiWithLineFeedsFromMemory)->Name("Stream/parse ASCII from memory");
+
+// The raw reader's own work on the same records in memory: the records of a burst taken one at
+// a time (a memchr for each line's end), checked and converted.
+void RawWorkInMemory(benchmark::State& state, const StreamFormat& f, const std::string& record) {
+  std::string burst;
+  while (burst.size() < 2048) burst += record;
+  std::size_t at = 0;
+  for (auto _ : state) {
+    if (at + record.size() > burst.size()) at = 0;
+    const char* start = burst.data() + at;
+    std::size_t size = record.size();
+    if (f.mode == 0) {
+      const void* end = std::memchr(start, '\n', burst.size() - at);
+      size = static_cast<std::size_t>(static_cast<const char*>(end) - start) + 1;
+    }
+    std::int32_t values[7];
+    const int refused = f.mode != 0 ? RawBinaryValues(start, size, f.checksum, values)
+                                    : RawAsciiValues(start, size, f.record, values);
+    if (refused != 0) {
+      state.SkipWithError("the record did not convert");
+      return;
+    }
+    benchmark::DoNotOptimize(values);
+    at += size;
+  }
+}
+void BM_RawBinaryInMemory(benchmark::State& state) {
+  RawWorkInMemory(state, kBinaryChecksum, BinaryRecord());
+}
+void BM_RawAsciiInMemory(benchmark::State& state) {
+  RawWorkInMemory(state, kAscii, "0,  1234,    -2,     3,    -4,     5,    -6\r\n");
+}
+BENCHMARK(BM_RawBinaryInMemory)->Name("Stream/parse binary from memory/raw");
+BENCHMARK(BM_RawAsciiInMemory)->Name("Stream/parse ASCII from memory/raw");
 
 }  // namespace
