@@ -149,7 +149,12 @@ std::vector<brellix::bench::Comparison> Rows() {
                     std::string("Streaming, ") + f->name +
                         ": the library's own work per record, in memory, beside the raw "
                         "reader's checks and conversion in memory",
-                    name, name + "/raw", Q::kCpuTime, "", S::kMicroseconds, R::kCost, false, 1.2});
+                    name, name + "/raw", Q::kCpuTime, "", S::kMicroseconds, R::kCost, false, 1.2, 0,
+                    "", "",
+                    "the library takes each record out of its port's buffer as a string of its "
+                    "own, tests its shape (an ASCII line character by character), converts it "
+                    "and returns it as a string, where the raw reader converts it where it lies; "
+                    "the row gives what that costs a record"});
   }
   return rows;
 }
