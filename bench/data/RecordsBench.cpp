@@ -4,12 +4,18 @@
 // purge after the record, the guards a record read must make) and a loop that makes the very
 // calls the library makes, which shows what bounds a row that misses. Records per second, CPU
 // time and system calls per record.
+//
+// The four run side by side in one benchmark, each on a simulator of its own, in blocks of a
+// few dozen records taken in turn: on a shared machine the load changes from one second to the
+// next, and blocks a few milliseconds apart see the same load, where benchmarks run one after
+// another do not.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "Comparisons.h"
+#include "Paired.h"
 #include "SimLine.h"
 
 namespace brellix::bench {
@@ -33,24 +39,6 @@ double WireSeconds(const RecordFormat& f) {
   return static_cast<double>(1 + f.replyLength) * 10.0 / 115200.0;
 }
 
-void Library(benchmark::State& state, const RecordFormat& format) {
-  LibraryOnSim line;
-  if (!line.Open(state)) return;
-  Controller& c = line.controller();
-  std::uint64_t calls = 0;
-  try {
-    c.DataMode(format.dataMode);
-    c.checkSum(format.checksum);
-    c.QuickData();
-    calls = line.SystemCalls();
-    for (auto _ : state) c.QuickData();
-  } catch (const automation::Error& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  SetSystemCalls(state, line.SystemCalls() - calls);
-}
-
 // Which raw loop: the calls each makes for one record.
 enum class Loop {
   kBare,     // write, blocking read
@@ -70,45 +58,54 @@ bool RawRecord(RawLine* line, Loop loop, char* reply, std::size_t length) {
   return loop == Loop::kBare || RawPurge(line) == 0;
 }
 
-void Floor(benchmark::State& state, const RecordFormat& format, Loop loop) {
-  RawOnSim raw(kNoDelays, loop == Loop::kCalls ? RawReads::kPolled : RawReads::kBlocking);
-  if (!raw.Open(state) || !raw.Commands(state, format.rawSetup)) return;
-  RawLine* line = raw.line();
-  char reply[64];
-  const std::uint64_t calls = line->systemCalls;
-  for (auto _ : state) {
-    if (!RawRecord(line, loop, reply, format.replyLength)) {
-      state.SkipWithError("the record did not come");
-      return;
-    }
+void Records(benchmark::State& state, const RecordFormat& format) {
+  LibraryOnSim library;
+  if (!library.Open(state)) return;
+  Controller& c = library.controller();
+  RawOnSim bare(kNoDelays, RawReads::kBlocking), guarded(kNoDelays, RawReads::kBlocking),
+      calls(kNoDelays, RawReads::kPolled);
+  for (RawOnSim* raw : {&bare, &guarded, &calls}) {
+    if (!raw->Open(state) || !raw->Commands(state, format.rawSetup)) return;
   }
-  if (format.dataMode == 0 && reply[format.replyLength - 1] != '>') {
-    state.SkipWithError("the reply is not the one the library reads");
+  char reply[64] = {};
+  auto raw = [&](RawOnSim& on, Loop loop) {
+    return [&, loop] {
+      if (!RawRecord(on.line(), loop, reply, format.replyLength)) return false;
+      return format.dataMode != 0 || reply[format.replyLength - 1] == '>';
+    };
+  };
+  try {
+    c.DataMode(format.dataMode);
+    c.checkSum(format.checksum);
+    c.QuickData();
+    RunPaired(
+        state,
+        {{"library",
+          [&] {
+            c.QuickData();
+            return true;
+          },
+          [&] { return library.SystemCalls(); }},
+         {"bare", raw(bare, Loop::kBare), [&] { return bare.line()->systemCalls; }},
+         {"guarded", raw(guarded, Loop::kGuarded), [&] { return guarded.line()->systemCalls; }},
+         {"library's calls", raw(calls, Loop::kCalls), [&] { return calls.line()->systemCalls; }}});
+  } catch (const automation::Error& e) {
+    state.SkipWithError(e.what());
   }
-  SetSystemCalls(state, line->systemCalls - calls);
 }
 
-#define BRELLIX_RECORD_BENCHMARKS(Format, label)                                  \
-  void Library##Format(benchmark::State& s) {                                     \
-    Library(s, k##Format);                                                        \
-  }                                                                               \
-  void Bare##Format(benchmark::State& s) {                                        \
-    Floor(s, k##Format, Loop::kBare);                                             \
-  }                                                                               \
-  void Guarded##Format(benchmark::State& s) {                                     \
-    Floor(s, k##Format, Loop::kGuarded);                                          \
-  }                                                                               \
-  void Calls##Format(benchmark::State& s) {                                       \
-    Floor(s, k##Format, Loop::kCalls);                                            \
-  }                                                                               \
-  BENCHMARK(Library##Format)->Name("QuickData/" label)->UseRealTime();            \
-  BENCHMARK(Bare##Format)->Name("QuickData/" label "/bare")->UseRealTime();       \
-  BENCHMARK(Guarded##Format)->Name("QuickData/" label "/guarded")->UseRealTime(); \
-  BENCHMARK(Calls##Format)->Name("QuickData/" label "/library's calls")->UseRealTime();
-
-BRELLIX_RECORD_BENCHMARKS(Binary, "binary")
-BRELLIX_RECORD_BENCHMARKS(BinaryChecksum, "binary with checksum")
-BRELLIX_RECORD_BENCHMARKS(Ascii, "ASCII")
+void Binary(benchmark::State& s) {
+  Records(s, kBinary);
+}
+void BinaryChecksum(benchmark::State& s) {
+  Records(s, kBinaryChecksum);
+}
+void Ascii(benchmark::State& s) {
+  Records(s, kAscii);
+}
+BENCHMARK(Binary)->Name("QuickData/binary")->UseRealTime();
+BENCHMARK(BinaryChecksum)->Name("QuickData/binary with checksum")->UseRealTime();
+BENCHMARK(Ascii)->Name("QuickData/ASCII")->UseRealTime();
 
 constexpr const char* kCallsWhy =
     "the library makes six calls a record where the bare loop makes two and the guarded one "
@@ -122,22 +119,23 @@ std::vector<Comparison> Rows() {
   using R = Comparison::Relation;
   std::vector<Comparison> rows;
   for (const RecordFormat* f : {&kBinary, &kBinaryChecksum, &kAscii}) {
-    const std::string lib = std::string("QuickData/") + f->name;
+    const std::string name = std::string("QuickData/") + f->name;
     const std::string figure = std::string("QuickData, ") + f->name;
-    const std::string calls = lib + "/library's calls";
-    rows.push_back({1, figure + ": records per second, beside the bare loop", lib, lib + "/bare",
-                    Q::kRealTime, "", S::kPerSecond, R::kRate, true, 0.9, 0, "", calls, kCallsWhy});
-    rows.push_back({1, figure + ": CPU per record, beside the guarded loop", lib, lib + "/guarded",
-                    Q::kCpuTime, "", S::kMicroseconds, R::kCost, false, 1.2, 0, "", calls,
-                    kCallsWhy});
+    rows.push_back({1, figure + ": records per second, beside the bare loop", name, name,
+                    Q::kCounter, "library s/op", S::kPerSecond, R::kRate, true, 0.9, 0, "bare s/op",
+                    name, kCallsWhy, "library's calls s/op"});
+    rows.push_back({1, figure + ": CPU per record, beside the guarded loop", name, name,
+                    Q::kCounter, "library cpu/op", S::kMicroseconds, R::kCost, false, 1.2, 0,
+                    "guarded cpu/op", name, kCallsWhy, "library's calls cpu/op"});
     rows.push_back({1,
                     figure + ": the library's own CPU per record (beyond the guarded loop's) as a "
                              "share of the record's time on a 115200-baud line",
-                    lib, lib + "/guarded", Q::kCpuTime, "", S::kMicroseconds, R::kExcess, false,
-                    0.01, WireSeconds(*f), "", calls, kCallsWhy});
-    rows.push_back({1, figure + ": system calls per record, beside the guarded loop", lib,
-                    lib + "/guarded", Q::kCounter, "syscalls", S::kCount, R::kDifference, false, 1,
-                    0, "", "",
+                    name, name, Q::kCounter, "library cpu/op", S::kMicroseconds, R::kExcess, false,
+                    0.01, WireSeconds(*f), "guarded cpu/op", name, kCallsWhy,
+                    "library's calls cpu/op"});
+    rows.push_back({1, figure + ": system calls per record, beside the guarded loop", name, name,
+                    Q::kCounter, "library calls/op", S::kCount, R::kDifference, false, 1, 0,
+                    "guarded calls/op", "",
                     "the guarded loop blocks in one read, the library polls before it reads so "
                     "that its wait ends on the port's own clock (one call), and it looks with "
                     "FIONREAD at what follows the record (one call)"});

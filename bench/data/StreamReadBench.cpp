@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Comparisons.h"
+#include "Paired.h"
 #include "SimLine.h"
 
 namespace {
@@ -66,9 +67,13 @@ void LibraryStream(benchmark::State& state, const StreamFormat& f,
   state.SetItemsProcessed(Records(state));
 }
 
-void RawReader(benchmark::State& state, const StreamFormat& f) {
+// The library and the raw reader side by side, each on a simulator of its own, in blocks of
+// records taken in turn (Paired.h): blocks a moment apart see the same load of the machine.
+void Streams(benchmark::State& state, const StreamFormat& f) {
+  LibraryOnSim library;
   RawOnSim raw;
-  if (!raw.Open(state) || !raw.Commands(state, f.rawSetup)) return;
+  if (!library.Open(state) || !raw.Open(state) || !raw.Commands(state, f.rawSetup)) return;
+  brellix::Controller& controller = library.controller();
   RawLine* line = raw.line();
   char answer[16];
   if (RawWrite(line, "QS\r", 3) != 0 || RawReadExactly(line, answer, f.answer, 1000) != 0) {
@@ -77,8 +82,7 @@ void RawReader(benchmark::State& state, const StreamFormat& f) {
   }
   auto stream = std::make_unique<RawStream>();
   RawStreamStart(stream.get(), line);
-  const std::uint64_t calls = line->systemCalls;
-  for (auto _ : state) {
+  auto rawRecord = [&] {
     std::size_t size = f.record;
     const char* record = f.mode != 0 ? RawStreamRecord(stream.get(), f.record, 0)
                                      : RawStreamLine(stream.get(), '\n', &size);
@@ -86,27 +90,38 @@ void RawReader(benchmark::State& state, const StreamFormat& f) {
     const int refused = record == nullptr ? -1
                         : f.mode != 0     ? RawBinaryValues(record, size, f.checksum, values)
                                           : RawAsciiValues(record, size, f.record, values);
-    if (refused != 0) {
-      state.SkipWithError("a record of the stream did not read");
-      return;
-    }
     benchmark::DoNotOptimize(values);
+    return refused == 0;
+  };
+  try {
+    controller.SampleFrequency(10000);
+    controller.lfEnabled(f.lineFeeds);
+    controller.DataMode(f.mode);
+    controller.DataType(f.type);
+    controller.checkSum(f.checksum);
+    controller.EnableAxes("FX FY FZ TX TY TZ");
+    controller.StartStreaming();
+    controller.ReadStreaming();  // the stream is running
+    brellix::bench::RunPaired(state,
+                              {{"library",
+                                [&] {
+                                  benchmark::DoNotOptimize(controller.ReadStreaming());
+                                  return true;
+                                },
+                                [&] { return library.SystemCalls(); }},
+                               {"raw", rawRecord, [&] { return line->systemCalls; }}},
+                              2000);
+    controller.StopStreaming();
+  } catch (const automation::Error& e) {
+    state.SkipWithError(e.what());
   }
-  brellix::bench::SetSystemCalls(state, line->systemCalls - calls);
-  state.SetItemsProcessed(Records(state));
 }
 
 void StreamBinaryChecksum(benchmark::State& state) {
-  LibraryStream(state, kBinaryChecksum);
-}
-void RawStreamBinaryChecksum(benchmark::State& state) {
-  RawReader(state, kBinaryChecksum);
+  Streams(state, kBinaryChecksum);
 }
 void StreamAscii(benchmark::State& state) {
-  LibraryStream(state, kAscii);
-}
-void RawStreamAscii(benchmark::State& state) {
-  RawReader(state, kAscii);
+  Streams(state, kAscii);
 }
 // A slow stream with the controller's own timing: the reader waits 10 ms for every record and
 // must not spend them on the CPU.
@@ -115,9 +130,7 @@ void StreamAsciiAt100Hz(benchmark::State& state) {
 }
 
 BENCHMARK(StreamBinaryChecksum)->Name("Stream/binary with checksum")->UseRealTime();
-BENCHMARK(RawStreamBinaryChecksum)->Name("Stream/binary with checksum/raw")->UseRealTime();
 BENCHMARK(StreamAscii)->Name("Stream/ASCII")->UseRealTime();
-BENCHMARK(RawStreamAscii)->Name("Stream/ASCII/raw")->UseRealTime();
 BENCHMARK(StreamAsciiAt100Hz)->Name("Stream/ASCII at 100 Hz")->UseRealTime();
 
 std::vector<brellix::bench::Comparison> Rows() {
@@ -129,13 +142,13 @@ std::vector<brellix::bench::Comparison> Rows() {
   for (const StreamFormat* f : {&kBinaryChecksum, &kAscii}) {
     const std::string lib = std::string("Stream/") + f->name;
     const std::string figure = std::string("Streaming, ") + f->name;
-    rows.push_back({3, figure + ": records per second, beside a raw reader", lib, lib + "/raw",
-                    Q::kRealTime, "", S::kPerSecond, R::kRate, true, 0.9});
+    rows.push_back({3, figure + ": records per second, beside a raw reader", lib, lib, Q::kCounter,
+                    "library s/op", S::kPerSecond, R::kRate, true, 0.9, 0, "raw s/op"});
     rows.push_back({3,
                     figure + ": CPU per record, beside a raw reader that checks and converts "
                              "the same",
-                    lib, lib + "/raw", Q::kCpuTime, "", S::kMicroseconds, R::kCost, false, 1.2, 0,
-                    "", "",
+                    lib, lib, Q::kCounter, "library cpu/op", S::kMicroseconds, R::kCost, false, 1.2,
+                    0, "raw cpu/op", "",
                     "what the library spends on a record beyond the raw reader is its own work "
                     "on it, measured in memory without a line in the row \"the library's own work "
                     "per record, in memory\" below"});

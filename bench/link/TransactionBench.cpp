@@ -2,13 +2,15 @@
 // over a pseudo-terminal, beside raw loops that write the same line and read the same reply up
 // to its prompt: the bare loop (the write, then blocking reads), the guarded loop (the pending-
 // input check first, as every transaction makes it) and a loop that makes the library's own
-// calls. Transactions per second, CPU time and system calls per transaction.
+// calls, all four side by side in blocks taken in turn. Transactions per second, CPU time and
+// system calls per transaction.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "Comparisons.h"
+#include "Paired.h"
 #include "SimLine.h"
 
 namespace brellix::bench {
@@ -23,25 +25,6 @@ constexpr std::size_t kReplyLength = 60;
 // "ZC" and CR out, the reply in, at 115200 baud.
 constexpr double kWireSeconds = (3 + kReplyLength) * 10.0 / 115200.0;
 
-void Library(benchmark::State& state) {
-  LibraryOnSim line(kSimOptions);
-  if (!line.Open(state)) return;
-  Controller& c = line.controller();
-  std::uint64_t calls = 0;
-  try {
-    if (c.SendCommand("ZC").size() != kReplyLength) {
-      state.SkipWithError("the reply is not 60 characters");
-      return;
-    }
-    calls = line.SystemCalls();
-    for (auto _ : state) benchmark::DoNotOptimize(c.SendCommand("ZC"));
-  } catch (const automation::Error& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  SetSystemCalls(state, line.SystemCalls() - calls);
-}
-
 enum class Loop { kBare, kGuarded, kCalls };
 
 long RawTransaction(RawLine* line, Loop loop, char* reply, std::size_t capacity) {
@@ -51,35 +34,41 @@ long RawTransaction(RawLine* line, Loop loop, char* reply, std::size_t capacity)
   return RawReadBlockingThrough(line, reply, capacity, '>');
 }
 
-void Floor(benchmark::State& state, Loop loop) {
-  RawOnSim raw(kSimOptions, loop == Loop::kCalls ? RawReads::kPolled : RawReads::kBlocking);
-  if (!raw.Open(state)) return;
-  RawLine* line = raw.line();
+// The four side by side, each on a simulator of its own, in blocks taken in turn (Paired.h).
+void Transactions(benchmark::State& state) {
+  LibraryOnSim library(kSimOptions);
+  if (!library.Open(state)) return;
+  Controller& c = library.controller();
+  RawOnSim bare(kSimOptions, RawReads::kBlocking), guarded(kSimOptions, RawReads::kBlocking),
+      calls(kSimOptions, RawReads::kPolled);
+  for (RawOnSim* raw : {&bare, &guarded, &calls}) {
+    if (!raw->Open(state)) return;
+  }
   char reply[256];
-  const std::uint64_t calls = line->systemCalls;
-  for (auto _ : state) {
-    if (RawTransaction(line, loop, reply, sizeof reply) != static_cast<long>(kReplyLength)) {
+  auto raw = [&](RawOnSim& on, Loop loop) {
+    return [&, loop] {
+      return RawTransaction(on.line(), loop, reply, sizeof reply) ==
+             static_cast<long>(kReplyLength);
+    };
+  };
+  try {
+    if (c.SendCommand("ZC").size() != kReplyLength) {
       state.SkipWithError("the reply is not 60 characters");
       return;
     }
+    RunPaired(
+        state,
+        {{"library", [&] { return c.SendCommand("ZC").size() == kReplyLength; },
+          [&] { return library.SystemCalls(); }},
+         {"bare", raw(bare, Loop::kBare), [&] { return bare.line()->systemCalls; }},
+         {"guarded", raw(guarded, Loop::kGuarded), [&] { return guarded.line()->systemCalls; }},
+         {"library's calls", raw(calls, Loop::kCalls), [&] { return calls.line()->systemCalls; }}});
+  } catch (const automation::Error& e) {
+    state.SkipWithError(e.what());
   }
-  SetSystemCalls(state, line->systemCalls - calls);
 }
 
-void Bare(benchmark::State& state) {
-  Floor(state, Loop::kBare);
-}
-void Guarded(benchmark::State& state) {
-  Floor(state, Loop::kGuarded);
-}
-void Calls(benchmark::State& state) {
-  Floor(state, Loop::kCalls);
-}
-
-BENCHMARK(Library)->Name("SendCommand")->UseRealTime();
-BENCHMARK(Bare)->Name("SendCommand/bare")->UseRealTime();
-BENCHMARK(Guarded)->Name("SendCommand/guarded")->UseRealTime();
-BENCHMARK(Calls)->Name("SendCommand/library's calls")->UseRealTime();
+BENCHMARK(Transactions)->Name("SendCommand")->UseRealTime();
 
 constexpr const char* kCallsWhy =
     "the library makes four calls a transaction where the bare loop makes two and the guarded "
@@ -89,21 +78,22 @@ constexpr const char* kCallsWhy =
 using Q = Comparison::Quantity;
 using S = Comparison::Shown;
 using R = Comparison::Relation;
+const std::string kName = "SendCommand";
 const AddComparisons added({
     {2, "SendCommand of a query, 60-character reply: transactions per second, beside the bare loop",
-     "SendCommand", "SendCommand/bare", Q::kRealTime, "", S::kPerSecond, R::kRate, true, 0.9, 0, "",
-     "SendCommand/library's calls", kCallsWhy},
-    {2, "SendCommand: CPU per transaction, beside the guarded loop", "SendCommand",
-     "SendCommand/guarded", Q::kCpuTime, "", S::kMicroseconds, R::kCost, false, 1.2, 0, "",
-     "SendCommand/library's calls", kCallsWhy},
+     kName, kName, Q::kCounter, "library s/op", S::kPerSecond, R::kRate, true, 0.9, 0, "bare s/op",
+     kName, kCallsWhy, "library's calls s/op"},
+    {2, "SendCommand: CPU per transaction, beside the guarded loop", kName, kName, Q::kCounter,
+     "library cpu/op", S::kMicroseconds, R::kCost, false, 1.2, 0, "guarded cpu/op", kName,
+     kCallsWhy, "library's calls cpu/op"},
     {2,
      "SendCommand: the library's own CPU per transaction (beyond the guarded loop's) as a share "
      "of its time on a 115200-baud line",
-     "SendCommand", "SendCommand/guarded", Q::kCpuTime, "", S::kMicroseconds, R::kExcess, false,
-     0.01, kWireSeconds, "", "SendCommand/library's calls", kCallsWhy},
-    {2, "SendCommand: system calls per transaction, beside the guarded loop", "SendCommand",
-     "SendCommand/guarded", Q::kCounter, "syscalls", S::kCount, R::kDifference, false, 1, 0, "", "",
-     "the library polls before it reads so that its wait ends on the port's own clock"},
+     kName, kName, Q::kCounter, "library cpu/op", S::kMicroseconds, R::kExcess, false, 0.01,
+     kWireSeconds, "guarded cpu/op", kName, kCallsWhy, "library's calls cpu/op"},
+    {2, "SendCommand: system calls per transaction, beside the guarded loop", kName, kName,
+     Q::kCounter, "library calls/op", S::kCount, R::kDifference, false, 1, 0, "guarded calls/op",
+     "", "the library polls before it reads so that its wait ends on the port's own clock"},
 });
 
 }  // namespace

@@ -345,7 +345,7 @@ std::string MarkdownTable(const std::vector<Comparison>& rows,
     }
     bounds += row.why;
     if (!row.boundBy.empty()) {
-      const Outcome against = Evaluate(row, BoundRelation(row), row.boundBy, "", results);
+      const Outcome against = Evaluate(row, BoundRelation(row), row.boundBy, row.boundCounter, results);
       if (against.median) {
         bounds +=
             " (the library against that loop: " + SpreadText(row, BoundRelation(row), against) +

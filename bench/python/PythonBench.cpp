@@ -54,7 +54,7 @@ void RunCase(benchmark::State& state, const PythonCase& c) {
                               ("python-bench-" + std::to_string(getpid()) + ".json"))
                                  .string();
   setenv("PYTHONPATH", BRELLIX_PYTHON_PATH, 1);
-  double cpu = 0;
+  double cpu = 0, wallSum = 0;
   for (auto _ : state) {
     SimOnPty sim(name.find("command") != std::string::npos ? kCommandSim : "no-delays");
     if (sim.Device().empty()) {
@@ -74,10 +74,12 @@ void RunCase(benchmark::State& state, const PythonCase& c) {
       return;
     }
     state.SetIterationTime(wall);
+    wallSum += wall;
     cpu += Field(json, "cpu");
   }
   std::filesystem::remove(output);
   state.counters["cpu/op"] = cpu / static_cast<double>(state.iterations());
+  state.counters["s/op"] = wallSum / static_cast<double>(state.iterations());
 }
 
 const int registered = [] {
@@ -118,7 +120,7 @@ std::vector<Comparison> Rows() {
                     std::string("Python, a binary stream with checksum into NumPy arrays, ") +
                         figure + ": records per second beside C++ ReadStreaming",
                     std::string("Python/module/") + name, "Stream/binary with checksum",
-                    Q::kRealTime, "", S::kPerSecond, R::kRate, true, 0.8});
+                    Q::kCounter, "s/op", S::kPerSecond, R::kRate, true, 0.8, 0, "library s/op"});
   }
   return rows;
 }

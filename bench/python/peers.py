@@ -140,7 +140,10 @@ def bulk(kind):
     """The module's array reads of the binary stream: one call gives many records."""
     def case(device, count):
         c = module(device, stream_format(True))
-        read = c.read_records if kind == "read_records" else c.read_calibrated
+        read = c.read_calibrated if kind == "read_calibrated" else c.read_records
+        # The stream running at its pace first, as the C++ loop beside it is measured.
+        for _ in range(10):
+            c.read_records(PIECE)
         start = time.perf_counter(), time.process_time()
         if kind != "stream_records":
             got = 0

@@ -33,7 +33,7 @@ struct Comparison {
   Comparison(int section, std::string figure, std::string library, std::string floor,
              Quantity quantity, std::string counter, Shown shown, Relation relation, bool atLeast,
              double bound, double scale = 0, std::string floorCounter = {},
-             std::string boundBy = {}, std::string why = {})
+             std::string boundBy = {}, std::string why = {}, std::string boundCounter = {})
       : section(section),
         figure(std::move(figure)),
         library(std::move(library)),
@@ -47,7 +47,8 @@ struct Comparison {
         scale(scale),
         floorCounter(std::move(floorCounter)),
         boundBy(std::move(boundBy)),
-        why(std::move(why)) {}
+        why(std::move(why)),
+        boundCounter(std::move(boundCounter)) {}
 
   int section = 0;      // rows are shown by section, in the order they were added
   std::string figure;   // "QuickData, binary: records per second"
@@ -69,6 +70,8 @@ struct Comparison {
   // report gives the library's figure against it.
   std::string boundBy;
   std::string why;
+  // The bounding loop's counter, when it is not `counter`.
+  std::string boundCounter;
 };
 
 // Rows are added by the benchmark files beside the benchmarks they compare, when the program
