@@ -32,7 +32,11 @@ BENCH_PASSES ?= 5
 bench: build
 	@$(BUILD)/bin/brellix_bench --passes=$(BENCH_PASSES) --results=bench/results
 
-demo: build
+# The tour runs the command and the simulator only: it builds those two (with the libraries
+# they need), not the tests, the benchmarks or the fuzz targets that make test builds.
+DEMO_TARGETS := brellix_cli brellix-sim
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	@./scripts/demo $(BUILD)
 
 asan:
@@ -45,13 +49,15 @@ windows: deps
 	@cmake --preset windows >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(WINDOWS_JOBS)
 
-# The Windows test programs and the command through COM7 to a Linux brellix-sim, under wine.
-test-windows: windows build
-	@./scripts/test-windows $(WINDOWS_BUILD) $(BUILD)
+# The Windows test programs and the command through COM7 to a Linux brellix-sim, under wine;
+# then the package: the installer installed and removed, a program built against the ZIP.
+test-windows: package-windows build
+	@JOBS=$(JOBS) ./scripts/test-windows $(WINDOWS_BUILD) $(BUILD)
 
-# A zip of the Windows build: the DLLs, import libraries, headers, the two programs, README.
+# The Windows package (cmake/WindowsPackaging.cmake): a ZIP, the installer made with NSIS, and a
+# ZIP of the debugging information the binaries of both were stripped of.
 package-windows: windows
-	@cd $(WINDOWS_BUILD) && cpack -G ZIP
+	@cd $(WINDOWS_BUILD) && cpack -G ZIP && cpack -G NSIS
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -12,9 +12,14 @@
 
 #include "Chain.h"
 #include "Commands.h"
+#include "Interrupt.h"
 #include "NumberChecks.h"
 #include "Output.h"
+#include "PlatformHelp.h"
+#include "Program.h"
+#include "Recovery.h"
 #include "Settings.h"
+#include "brellix/ErrorNumbers.h"
 #include "brellix/UnlockCode.h"
 #include "sim/SimBackend.h"
 #include "sim/SimOptions.h"
@@ -27,21 +32,22 @@ std::string Column(const std::string& text, std::size_t width) {
 }
 
 std::string Footer() {
+  const std::string port = ExamplePort();
   std::string out;
-  out +=
-      "\nPorts (--port NAME, or the environment variable BRELLIX_PORT):\n"
-      "  /dev/ttyUSB0, /dev/pts/3   a serial device or pseudo-terminal (--options 9600,n,8,1)\n"
-      "  tcp://HOST:PORT            a serial device server speaking raw TCP (ser2net and the "
-      "like)\n"
-      "  sim:[OPTIONS]              a simulated controller inside this program; OPTIONS are\n"
-      "                             name[=value] items split by commas, e.g.\n"
-      "                             sim:firmware=5.20  or  sim:loaded,noise=3\n"
-      "Simulator options:\n";
-  for (const sim::SimOptionInfo& option : sim::SimOptionTable()) {
-    std::string name = std::string(option.name);
-    if (!option.valueName.empty()) name += "=" + std::string(option.valueName);
-    out += "  " + Column(name, 27) + std::string(option.help) +
-           (option.repeatable ? " (repeatable)" : "") + "\n";
+  out += "\nPorts (--port NAME, or the environment variable BRELLIX_PORT):\n" + SerialPortHelp() +
+         "  tcp://HOST:PORT            a serial device server speaking raw TCP (ser2net and the "
+         "like)\n"
+         "  sim:[OPTIONS]              a simulated controller inside this program; OPTIONS are\n"
+         "                             name[=value] items split by commas, e.g.\n"
+         "                             sim:firmware=5.20  or  sim:loaded,noise=3\n"
+         "Simulator options:\n";
+  for (const auto* table : {&sim::SimOptionTable(), &sim::SimPortOptionTable()}) {
+    for (const sim::SimOptionInfo& option : *table) {
+      std::string name = std::string(option.name);
+      if (!option.valueName.empty()) name += "=" + std::string(option.valueName);
+      out += "  " + Column(name, 27) + std::string(option.help) +
+             (option.repeatable ? " (repeatable)" : "") + "\n";
+    }
   }
   out += "\nSettings (get NAME..., set NAME VALUE):\n";
   for (const Setting& setting : Settings()) {
@@ -68,18 +74,29 @@ std::string Footer() {
       "stream --csv starts the file with # lines that say when, where and how it was recorded.\n"
       "Exit status: 0 done; 1 the controller, the port or a file failed, shown as\n"
       "  brellix: error 0x800409AD: The Controller is Off or Not Responding\n"
-      "2 the command line is wrong; 130 read was cut short by Ctrl-C (after showing what it\n"
-      "read).\n"
+      "2 the command line is wrong; 130 interrupted (Ctrl-C, SIGTERM, SIGHUP): read and stream\n"
+      "show what they read; a long write (calibration store, set-info, download, verify,\n"
+      "flash) stops where the controller is sound and says which command brings it back; a\n"
+      "second Ctrl-C ends at once, saying what it left.\n"
       "\nExamples:\n"
       "  brellix ports\n"
-      "  brellix --port /dev/ttyUSB0 info\n"
+      "  brellix --port " +
+      port +
+      " info\n"
       "  brellix --port sim: read -n 5 --units cal\n"
-      "  brellix --port /dev/ttyUSB0 stream --duration 10 --csv run.csv\n"
-      "  brellix --port /dev/ttyUSB0 --json stream --count 100 | jq .fz\n"
-      "  brellix --port /dev/ttyUSB0 bias + stream --count 1000 --csv run.csv\n"
-      "  brellix --port /dev/ttyUSB0 set sample-frequency 500 + memory store\n"
-      "  brellix --port /dev/ttyUSB0 --trace line.log send QC\n"
-      "  brellix --port /dev/ttyUSB0 calibration download FT1234.dat --json\n"
+      "  brellix --port " +
+      port + " stream --duration 10 --csv run.csv\n" + SystemExamples(port) + "  brellix --port " +
+      port +
+      " bias + stream --count 1000 --csv run.csv\n"
+      "  brellix --port " +
+      port +
+      " set sample-frequency 500 + memory store\n"
+      "  brellix --port " +
+      port +
+      " --trace line.log send QC\n"
+      "  brellix --port " +
+      port +
+      " calibration download FT1234.dat --json\n"
       "  brellix calfile show FT1234.dat --json\n";
   return out;
 }
@@ -105,12 +122,11 @@ struct Globals {
 // Options that come before (or after) the command.
 void AddGlobalOptions(CLI::App& app, Globals& g) {
   GlobalOptions& o = g.options;
-  app.add_option("-p,--port", o.ports,
-                 "The controller's port: a device, tcp://host:port, or sim:[OPTIONS]; "
-                 "BRELLIX_PORT when not given. stream and dashboard take it once for each "
-                 "controller")
+  app.add_option("-p,--port", o.ports, PortOptionHelp())
       ->check(NotEmpty("a port name"))
       ->expected(1)
+      // One name per --port: the word after it is the command, or another option.
+      ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--options", o.options, "Line settings of a serial device, e.g. 9600,n,8,1");
   app.add_flag("--no-reset", o.noReset, "Open the port without restarting the controller");
@@ -123,7 +139,7 @@ void AddGlobalOptions(CLI::App& app, Globals& g) {
   app.add_option("--repair-file", o.repairFile,
                  "The file a repair asks for: a calibration file (.dat) for corrupted memory, a "
                  "microcode file (.mot) for corrupted microcode")
-      ->check(CLI::ExistingFile);
+      ->check(ExistingFile());
   app.add_option("--unlock-code", g.unlockCode,
                  "The code that unlocks protected commands (ten characters)");
   app.add_option("--trace", o.trace,
@@ -143,6 +159,8 @@ std::unique_ptr<CLI::App> MakeApp(Cli& cli, Globals& globals) {
   auto made = std::make_unique<CLI::App>(
       "brellix: drive a six-axis force/torque sensor controller from a shell.", "brellix");
   CLI::App& app = *made;
+  // A file named /data/run.csv is a file, not a Windows-style option (every command inherits it).
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", BRELLIX_CLI_VERSION);
   // At most one command. A missing one is reported below, so that an unknown word is named as
   // unexpected instead of being taken for a missing command.
@@ -180,8 +198,8 @@ struct Link {
 };
 
 int UsageFailure(const std::string& text, bool pointAtHelp) {
-  std::fprintf(stderr, "brellix: %s\n%s", text.c_str(),
-               pointAtHelp ? "Run 'brellix --help' for the commands and options.\n" : "");
+  Note(text);
+  if (pointAtHelp) PrintError("Run 'brellix --help' for the commands and options.\n");
   return 2;
 }
 
@@ -199,29 +217,55 @@ void NoteGlobals(const CLI::App& app, std::map<std::string, std::vector<std::str
   }
 }
 
+// What to do about an error, when the command line has a way out of it.
+std::string WayOut(const automation::Error& e, const GlobalOptions& options) {
+  // The calibration information that a restart cannot read locks nothing out: the commands
+  // that store it go on past that restart.
+  if (e.Number() == errc::kCalibrationInfo) {
+    return " To store it again, run `" + CommandFor(options, {"calibration", "store", "FILE"}) +
+           "` with the transducer's calibration file as FILE.";
+  }
+  return "";
+}
+
 // Called while a failure is being handled: shows it and returns its exit status.
-int ShowFailure() {
+int ShowFailure(const GlobalOptions& options) {
   try {
     throw;
   } catch (const UsageError& e) {
     return UsageFailure(e.what(), false);
   } catch (const automation::Error& e) {
-    std::fprintf(stderr, "brellix: %s\n", ErrorText(e).c_str());
+    // A long write stopped by an interrupt outside the commands that say how to go on.
+    if (e.Number() == errc::kInterrupted) {
+      Note("interrupted: " + e.Detail());
+      return 130;
+    }
+    Note(ErrorText(e) + WayOut(e, options));
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "brellix: error: %s\n", e.what());
+    Note(std::string("error: ") + e.what());
     return 1;
   }
 }
 
-// Runs the commands in order on the one session; the first that fails ends the run.
+// Runs the commands in order on the one session; the first that fails ends the run, and so
+// does an interrupt, once the command it came during has ended where it could.
 int RunChain(Session& session, const std::vector<std::unique_ptr<Link>>& chain) {
   for (std::size_t i = 0; i < chain.size(); ++i) {
     int status = 0;
     try {
       status = chain[i]->cli.action(session);
     } catch (...) {
-      status = ShowFailure();
+      status = ShowFailure(session.Options());
+    }
+    if (status == 0 && InterruptRequested()) {
+      Note("interrupted" +
+           std::string(chain.size() > 1 ? " at command " + std::to_string(i + 1) + " of " +
+                                              std::to_string(chain.size())
+                                        : "") +
+           ", after the command had ended" +
+           (i + 1 < chain.size() ? "; the commands after it did not run" : ""));
+      return 130;
     }
     if (status == 0) continue;
     if (chain.size() > 1) {
@@ -234,9 +278,11 @@ int RunChain(Session& session, const std::vector<std::unique_ptr<Link>>& chain) 
   return 0;
 }
 
-int Run(int argc, char** argv) {
-  const std::vector<std::vector<std::string>> commands =
-      SplitChain(std::vector<std::string>(argv + 1, argv + argc));
+}  // namespace
+
+int Main(const std::vector<std::string>& arguments) {
+  const std::vector<std::vector<std::string>> commands = SplitChain(
+      std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
   const bool chained = commands.size() > 1;
   Globals globals;
   std::map<std::string, std::vector<std::string>> given;
@@ -278,6 +324,7 @@ int Run(int argc, char** argv) {
   }
   GlobalOptions& options = globals.options;
   if (given.count("--timeout") > 0) options.timeout = globals.timeout;
+  options.unlockCodeGiven = given.count("--unlock-code") > 0;
   if (!options.ports.empty()) {
     options.port = options.ports.front();
   } else if (const char* port = std::getenv("BRELLIX_PORT")) {
@@ -293,16 +340,13 @@ int Run(int argc, char** argv) {
       }
     }
     sim::RegisterSimBackend();
+    // From here an interrupt stops the work where it is sound, and a second ends it at once.
+    InterruptHandling interrupts;
     Session session(options);
     return RunChain(session, chain);
   } catch (...) {
-    return ShowFailure();
+    return ShowFailure(options);
   }
 }
 
-}  // namespace
 }  // namespace brellix::cli
-
-int main(int argc, char** argv) {
-  return brellix::cli::Run(argc, argv);
-}

@@ -5,12 +5,21 @@
 
 namespace brellix::cli {
 
+bool WriteStandard(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+         std::fflush(stream) == 0;
+}
+
 bool StandardInputIsTerminal() {
   return ::isatty(STDIN_FILENO) != 0;
 }
 
 bool StandardOutputIsTerminal() {
   return ::isatty(STDOUT_FILENO) != 0;
+}
+
+bool StandardErrorIsTerminal() {
+  return ::isatty(STDERR_FILENO) != 0;
 }
 
 int StandardOutputColumns() {

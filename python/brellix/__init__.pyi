@@ -247,6 +247,12 @@ class Controller:
         """
     def IsPortOpen(self) -> bool:
         """Whether a port is open."""
+    def Interrupt(self) -> None:
+        """Asks the long write running on this controller (a store of calibration information, a
+        download, a verification, a microcode update), or the next one, to stop at its next point
+        where the controller is left consistent; it then raises brellix.Error 0x800409BC, whose
+        detail says what the controller holds. Call it from another thread than the one that runs
+        the write (or from a signal handler there); it sends nothing itself."""
     def Bias(self) -> None:
         """Takes the present load as the zero of every axis."""
     def UnBias(self) -> None:
@@ -681,7 +687,8 @@ def CheckMicrocode(fileName: _StrPath) -> _MicrocodeCheck:
 
 def SetUploadLogFolder(folder: _StrPath) -> None:
     """The folder of the upload log uploadLog.txt for every update of the process; "" goes back to
-    the folder of libbrellix.
+    the default ($XDG_STATE_HOME/brellix or ~/.local/state/brellix; the build tree's logs/ for a
+    library run from its build tree).
     """
 
 def UploadLogFolder() -> str:

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "CommandLog.h"
-#include "CountingPort.h"
+#include "brellix/CountingPort.h"
 #include "RecordStatus.h"
 #include "automation/Error.h"
 #include "brellix/Controller.h"

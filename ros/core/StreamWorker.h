@@ -17,13 +17,12 @@
 // is reached from its sources.
 namespace brellix {
 class Controller;
+class CountingPort;
 class SerialPort;
 class TraceSink;
 }  // namespace brellix
 
 namespace brellix::node {
-
-class CountingPort;
 
 // One record as the node publishes it.
 struct WrenchSample {

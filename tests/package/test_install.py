@@ -34,12 +34,14 @@ def record_line(values):
 
 @pytest.mark.parametrize("path", [
     "bin/brellix", "bin/brellix-sim",
-    "lib/libbrellix.so", "lib/libcalvex.so",
-    "include/brellix/Controller.h", "include/calvex/CalvexWriter.h",
+    "lib/libbrellix.so", "lib/libcalvex.so", "lib/libbrellix-c.so",
+    "include/brellix/Controller.h", "include/calvex/CalvexWriter.h", "include/brellix/brellix.h",
     "include/automation/Error.h", "include/automation/Creation.h",
     "lib/cmake/Brellix/BrellixConfig.cmake", "lib/cmake/Brellix/BrellixConfigVersion.cmake",
     "lib/cmake/Brellix/BrellixTargets.cmake",
-    "lib/pkgconfig/brellix.pc", "lib/pkgconfig/calvex.pc",
+    "lib/pkgconfig/brellix.pc", "lib/pkgconfig/calvex.pc", "lib/pkgconfig/brellix-c.pc",
+    "lib/pkgconfig/brellix-sim.pc",
+    "lib/libbrellix_sim_port.a", "lib/libbrellix_sim_model.a", "include/sim/SimBackend.h",
     "share/man/man1/brellix.1.gz", "share/man/man1/brellix-sim.1.gz",
     f"{PYTHON_FOLDER}/{MODULE}",
     f"{PYTHON_FOLDER}/brellix/__init__.pyi", f"{PYTHON_FOLDER}/brellix/sim.pyi",
@@ -49,7 +51,7 @@ def test_the_tree_holds(prefix, path):
     assert (prefix / path).exists(), sorted(str(p.relative_to(prefix)) for p in prefix.rglob("*"))
 
 
-@pytest.mark.parametrize("library", ["brellix", "calvex"])
+@pytest.mark.parametrize("library", ["brellix", "calvex", "brellix-c"])
 def test_each_library_carries_its_soname_and_its_links(prefix, library):
     lib = prefix / "lib"
     assert os.readlink(lib / f"lib{library}.so") == f"lib{library}.so.0"
@@ -65,6 +67,39 @@ def test_every_installed_header_compiles_with_only_the_installed_ones(prefix, tm
     source.write_text("".join(f"#include <{h}>\n" for h in headers))
     run([CXX, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", f"-I{include}",
          source])
+
+
+@pytest.mark.parametrize("standard", [None, "-std=c++17", "-std=gnu++14"],
+                         ids=["the compiler's default", "c++17", "gnu++14"])
+def test_an_older_standard_is_told_which_one_the_headers_need(prefix, tmp_path, standard):
+    source = tmp_path / "older.cpp"
+    source.write_text("#include <brellix/Controller.h>\n#include <calvex/CalvexWriter.h>\n")
+    done = run([CXX, *([standard] if standard else []), "-fsyntax-only", f"-I{prefix / 'include'}",
+                source], check=False)
+    assert done.returncode != 0
+    errors = [line for line in done.stderr.splitlines() if "error:" in line]
+    # The first error says what to do, before anything deep in the headers fails.
+    assert errors and "need C++20: compile with -std=c++20" in errors[0], done.stderr
+
+
+def test_a_program_with_the_simulator_reads_a_record_from_sim(prefix, tmp_path):
+    """Brellix::sim: the simulated controller inside a program built against the install."""
+    (tmp_path / "CMakeLists.txt").write_text(
+        "cmake_minimum_required(VERSION 3.16)\nproject(with_sim LANGUAGES CXX)\n"
+        "find_package(Brellix 0.1 REQUIRED)\nadd_executable(with_sim with_sim.cpp)\n"
+        "target_link_libraries(with_sim PRIVATE Brellix::brellix Brellix::sim)\n")
+    (tmp_path / "with_sim.cpp").write_text(
+        "#include <brellix/Controller.h>\n#include <sim/SimBackend.h>\n#include <cstdio>\n"
+        "int main() {\n  brellix::sim::RegisterSimBackend();\n  brellix::Controller c;\n"
+        "  c.OpenPort(\"sim:\");\n  c.QuickData();\n"
+        "  std::printf(\"%d %d %d\\n\", c.SensorDataRecord(0), c.Fx(), c.Tz());\n}\n")
+    build = tmp_path / "build"
+    run([CMAKE, "-S", tmp_path, "-B", build, f"-DCMAKE_PREFIX_PATH={prefix}",
+         f"-DCMAKE_CXX_COMPILER={CXX}"])
+    run([CMAKE, "--build", build])
+    done = run([build / "with_sim"])
+    status, fx, tz = (int(v) for v in done.stdout.split())
+    assert (status, fx, tz) == (0, POWER_ON_RECORD[0], POWER_ON_RECORD[5])
 
 
 def test_no_installed_file_points_into_the_build_or_source_tree(prefix):
@@ -83,8 +118,10 @@ def test_no_installed_file_points_into_the_build_or_source_tree(prefix):
             assert str(BUILD) not in text and str(SOURCE) not in text, path
     assert runpaths["bin/brellix"] == ["$ORIGIN/../lib"]
     assert runpaths[f"{PYTHON_FOLDER}/{MODULE}"] == ["$ORIGIN/../.."]
-    # libbrellix finds libcalvex in its own folder without any.
+    # libbrellix finds libcalvex in its own folder without any; libbrellix-c, which links both,
+    # finds them beside itself.
     assert runpaths["lib/libbrellix.so.0.1.0"] == []
+    assert runpaths["lib/libbrellix-c.so.0.1.0"] == ["$ORIGIN"]
 
 
 def rendered_manual_page(path):
@@ -189,6 +226,21 @@ def test_a_make_project_builds_with_pkg_config_and_reads_a_record(prefix, tmp_pa
     assert done.stdout == record_line(POWER_ON_RECORD) + "\n"
     done = run([tmp_path / "calfile_info", DATA / "FT12345.dat"], LD_LIBRARY_PATH=lib)
     assert done.stdout.startswith("serial number FT12345,")
+
+
+def test_the_c_example_builds_with_pkg_config_and_reads_forces(prefix, tmp_path, simulator):
+    pkgconfig = prefix / "lib/pkgconfig"
+    version = run(["pkg-config", "--modversion", "brellix-c"], PKG_CONFIG_PATH=pkgconfig)
+    assert version.stdout.split() == ["0.1.0"]
+    run(["make", "-C", tmp_path, "-f", SOURCE / "examples/c/Makefile",
+         "CFLAGS=-O2 -Wall -Wextra -Werror -std=c99 -pedantic"], PKG_CONFIG_PATH=pkgconfig)
+    sim = simulator(prefix / "bin/brellix-sim")
+    # libbrellix-c is found through LD_LIBRARY_PATH, libbrellix and libcalvex beside it.
+    done = run([tmp_path / "forces", sim.port, "20"], LD_LIBRARY_PATH=prefix / "lib")
+    first, mean = done.stdout.splitlines()
+    assert first == ("status 0  FX 1.500 N  FY -2.250 N  FZ 10.000 N  TX 0.125 N-m  TY -0.050 N-m"
+                     "  TZ 0.020 N-m")
+    assert mean.startswith("mean of 20 records  FX 1.500  FY -2.250  FZ 10.000")
 
 
 def test_the_example_script_prints_the_mean_of_1000_records(prefix, simulator):

@@ -9,6 +9,9 @@ namespace brellix {
 class BRELLIX_API VirtualClock : public Clock {
  public:
   explicit VirtualClock(double start = 0.0) : now_(start) {}
+  // Defined in the library, whose virtual table then comes with it: a program on Windows
+  // imports the table from brellix.dll.
+  ~VirtualClock() override;
 
   double Now() override { return now_; }
   void Pause(double seconds) override {

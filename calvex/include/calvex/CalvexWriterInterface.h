@@ -5,7 +5,7 @@
 #include <string>
 
 #include "automation/Identity.h"
-#include "calvex/Export.h"
+#include "automation/Visibility.h"
 
 namespace calvex {
 
@@ -13,8 +13,9 @@ namespace calvex {
 // virtual functions is the interface's slot order and must never change: a new member goes at
 // the end, under a new interface identity. Properties are a pair of overloads: `PartType()`
 // reads, `PartType(v)` writes; an indexed property takes its index (row, then column) ahead of
-// the value.
-class CALVEX_API CalvexWriterInterface {
+// the value. Like every interface it is all in this header, so that a program that creates the
+// class by name needs nothing of libcalvex at link time.
+class AUTOMATION_VISIBLE CalvexWriterInterface {
  public:
   // The identity of this interface.
   static constexpr automation::Identity kInterfaceId =
