@@ -203,6 +203,15 @@ void BindController(py::module_& m) {
       "byte received after it, as bytes. A non-zero timeOut is the read time-out in seconds "
       "for this call only.");
   Member(cls, "IsPortOpen", &Controller::IsPortOpen, "Whether a port is open.");
+  // Without the session's lock, which the long write that it stops holds: from another thread
+  // while that write runs.
+  cls.def(
+      "Interrupt", [](ControllerSession& s) { s.controller->Interrupt(); },
+      "Asks the long write running on this controller (a store of calibration information, a "
+      "download, a verification, a microcode update), or the next one, to stop at its next point "
+      "where the controller is left consistent; it then raises brellix.Error 0x800409BC, whose "
+      "detail says what the controller holds. Call it from another thread than the one that "
+      "runs the write (or from a signal handler there); it sends nothing itself.");
 
   // Bias.
   Member(cls, "Bias", &Controller::Bias, "Takes the present load as the zero of every axis.");
@@ -427,6 +436,7 @@ void BindController(py::module_& m) {
 
   BindCollaborators(m, cls);
   BindMicrocode(m, cls);
+  BindBulkReads(m, cls);
 }
 
 }  // namespace brellix::python

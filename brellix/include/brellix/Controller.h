@@ -235,6 +235,16 @@ class BRELLIX_API Controller final : public ControllerInterface {
   bool FlashMicrocode(const std::string& fileName) override;
   const FlashResult& LastFlashResult() const;
 
+  // Asks the long write running on this controller (a store of calibration information, a
+  // download, a verification, a microcode update) to stop at its next point where the controller
+  // is left consistent: a record being written is abandoned and the memory editor left, a
+  // download leaves the controller's download mode, an update ends after the block being
+  // written with its upload log in place. The write then fails with error 2492, whose detail
+  // says what the controller holds and so what brings it back. A request made while no long
+  // write runs stops the next one before it sends anything. Safe to call from a signal handler
+  // or from another thread while the write runs; it sends nothing itself.
+  void Interrupt() noexcept;
+
   // The collaborators, for hosts that want to reach them.
   SerialPort& Port();
   Clock& TheClock();
