@@ -109,6 +109,9 @@ def chain(*commands):
 # "uart", "usb:16", ...): the suite runs on a pseudo-terminal's whole replies and on the lines
 # users have. The command's own sim: ports take it from the environment too.
 LINE = os.environ.get("BRELLIX_SIM_LINE", "")
+# How long the run's line may hold the controller's bytes before the host sees them: a USB
+# adapter's latency timer, in seconds (0 on every other line).
+LINE_LATENCY = float(LINE[4:]) / 1000 if LINE.startswith("usb:") else 0.0
 
 
 class Simulator:
