@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_PARALLEL ?= 4
 
 .PHONY: all deps configure build test bench demo asan fuzz clean format windows test-windows \
-	package-windows
+	package-windows install
 
 all: build
 
@@ -25,6 +25,11 @@ build: configure
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS) --timeout 300
+
+# The libraries, programs, headers, manual pages and Python module of the build, into PREFIX.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Every figure beside its floor, medians of BENCH_PASSES passes; the table and its JSON go to
 # bench/results/. Run it on a quiet machine: the figures are ratios, but a busy one bends them.

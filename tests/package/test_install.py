@@ -223,9 +223,11 @@ def test_a_type_checker_reads_the_installed_stubs(prefix, tmp_path):
     assert 'expression has type "float", variable has type "int"' in done.stdout
 
 
-@pytest.mark.parametrize("example", ["read_record.cpp", "cmake/CMakeLists.txt",
-                                     "pkg-config/Makefile", "mean_per_axis.py"])
-def test_the_readme_shows_the_examples_these_tests_build(example):
-    """The README's examples are the files built and run above, as they are."""
+@pytest.mark.parametrize("example, page", [("read_record.cpp", "library.md"),
+                                           ("cmake/CMakeLists.txt", "library.md"),
+                                           ("pkg-config/Makefile", "library.md"),
+                                           ("mean_per_axis.py", "python.md")])
+def test_the_pages_show_the_examples_these_tests_build(example, page):
+    """The examples of the pages are the files built and run above, as they are."""
     text = (SOURCE / "examples" / example).read_text()
-    assert "\n" + text + "```\n" in (SOURCE / "README.md").read_text()
+    assert "\n" + text + "```\n" in (SOURCE / "docs" / page).read_text()
