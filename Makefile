@@ -54,7 +54,8 @@ windows: deps
 test-windows: windows build
 	@./scripts/test-windows $(WINDOWS_BUILD) $(BUILD)
 
-# A zip of the Windows build: the DLLs, import libraries, headers, the two programs, README.
+# A zip of the Windows build: the DLLs, import libraries, headers, the two programs, the README,
+# the licence and the changelog.
 package-windows: windows
 	@cd $(WINDOWS_BUILD) && cpack -G ZIP
 

@@ -47,8 +47,8 @@ endif()
 
 # The zip of the Windows build (cpack -G ZIP in the build folder, or make package-windows):
 # the two DLLs with their import libraries, the C++ run-time beside them, the public headers,
-# brellix.exe and brellix-sim.exe, and the README. Added at the end of the top CMakeLists.txt,
-# once the targets exist.
+# brellix.exe and brellix-sim.exe, the README, the licence with its notice, and the changelog.
+# Added at the end of the top CMakeLists.txt, once the targets exist.
 function(brellix_windows_package)
   install(TARGETS brellix calvex
     RUNTIME DESTINATION bin
@@ -58,9 +58,12 @@ function(brellix_windows_package)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/brellix/include/ ${PROJECT_SOURCE_DIR}/calvex/include/
     ${PROJECT_SOURCE_DIR}/automation/include/ ${PROJECT_SOURCE_DIR}/automation/windows/
     DESTINATION include)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    ${PROJECT_SOURCE_DIR}/NOTICE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
   set(CPACK_PACKAGE_NAME brellix)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_VENDOR "The Brellix authors")
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
   set(CPACK_SYSTEM_NAME windows-x86_64)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

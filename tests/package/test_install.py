@@ -13,8 +13,8 @@ import sys
 
 import pytest
 
-from conftest import (BUILD, CMAKE, COUNTS_PER_FORCE, COUNTS_PER_TORQUE, CXX, DATA,
-                      POWER_ON_RECORD, SOURCE, elf_dynamic, is_elf, loaded_objects, run)
+from conftest import (BUILD, CMAKE, COUNTS_PER_FORCE, COUNTS_PER_TORQUE, CXX, DATA, MAJOR, MINOR,
+                      POWER_ON_RECORD, SOURCE, VERSION, elf_dynamic, is_elf, loaded_objects, run)
 
 PYTHON_FOLDER = "lib/python3/dist-packages"
 MODULE = "brellix" + __import__("sysconfig").get_config_var("EXT_SUFFIX")
@@ -52,9 +52,9 @@ def test_the_tree_holds(prefix, path):
 @pytest.mark.parametrize("library", ["brellix", "calvex"])
 def test_each_library_carries_its_soname_and_its_links(prefix, library):
     lib = prefix / "lib"
-    assert os.readlink(lib / f"lib{library}.so") == f"lib{library}.so.0"
-    assert os.readlink(lib / f"lib{library}.so.0") == f"lib{library}.so.0.1.0"
-    assert ("SONAME", f"lib{library}.so.0") in elf_dynamic(lib / f"lib{library}.so.0.1.0")
+    assert os.readlink(lib / f"lib{library}.so") == f"lib{library}.so.{MAJOR}"
+    assert os.readlink(lib / f"lib{library}.so.{MAJOR}") == f"lib{library}.so.{VERSION}"
+    assert ("SONAME", f"lib{library}.so.{MAJOR}") in elf_dynamic(lib / f"lib{library}.so.{VERSION}")
 
 
 def test_every_installed_header_compiles_with_only_the_installed_ones(prefix, tmp_path):
@@ -84,7 +84,7 @@ def test_no_installed_file_points_into_the_build_or_source_tree(prefix):
     assert runpaths["bin/brellix"] == ["$ORIGIN/../lib"]
     assert runpaths[f"{PYTHON_FOLDER}/{MODULE}"] == ["$ORIGIN/../.."]
     # libbrellix finds libcalvex in its own folder without any.
-    assert runpaths["lib/libbrellix.so.0.1.0"] == []
+    assert runpaths[f"lib/libbrellix.so.{VERSION}"] == []
 
 
 def rendered_manual_page(path):
@@ -104,7 +104,7 @@ def test_the_manual_page_is_made_of_the_help(prefix):
     assert "calibration" in commands
     assert [o for o in sorted(options_of(help_text)) if o not in page] == []
     assert [c for c in commands if f"brellix {c}" not in page] == []
-    assert page.startswith("BRELLIX(1)") and "brellix 0.1.0" in page
+    assert page.startswith("BRELLIX(1)") and f"brellix {VERSION}" in page
     # The examples keep their lines.
     assert "\n       brellix ports\n       brellix --port /dev/ttyUSB0 info\n" in page
 
@@ -160,9 +160,10 @@ def test_a_cmake_project_builds_with_find_package_and_reads_a_record(prefix, tmp
     assert done.stdout == "serial number FT12345, 40 counts per N, 1000 counts per N-m\n"
 
 
-@pytest.mark.parametrize("version, found", [("0.1", True), ("0.1.0", True), ("0.2", False),
-                                            ("1.0", False)])
-def test_find_package_takes_the_versions_of_0_1(prefix, tmp_path, version, found):
+@pytest.mark.parametrize("version, found", [(f"{MAJOR}.{MINOR}", True), (VERSION, True),
+                                            (f"{MAJOR}.{MINOR + 1}", False),
+                                            (f"{MAJOR + 1}.0", False)])
+def test_find_package_takes_the_versions_of_the_same_minor_one(prefix, tmp_path, version, found):
     (tmp_path / "CMakeLists.txt").write_text(
         "cmake_minimum_required(VERSION 3.16)\nproject(version_check LANGUAGES CXX)\n"
         f"find_package(Brellix {version} REQUIRED)\n"
@@ -172,13 +173,13 @@ def test_find_package_takes_the_versions_of_0_1(prefix, tmp_path, version, found
                 f"-DCMAKE_CXX_COMPILER={CXX}"], check=False)
     assert (done.returncode == 0) == found, done.stderr
     if not found:
-        assert "considered but not accepted" in done.stderr and "version: 0.1.0" in done.stderr
+        assert "considered but not accepted" in done.stderr and f"version: {VERSION}" in done.stderr
 
 
 def test_a_make_project_builds_with_pkg_config_and_reads_a_record(prefix, tmp_path, simulator):
     pkgconfig = prefix / "lib/pkgconfig"
     versions = run(["pkg-config", "--modversion", "brellix", "calvex"], PKG_CONFIG_PATH=pkgconfig)
-    assert versions.stdout.split() == ["0.1.0", "0.1.0"]
+    assert versions.stdout.split() == [VERSION, VERSION]
     run(["make", "-C", tmp_path, "-f", SOURCE / "examples/pkg-config/Makefile", f"CXX={CXX}"],
         PKG_CONFIG_PATH=pkgconfig)
     sim = simulator(prefix / "bin/brellix-sim")
