@@ -116,6 +116,13 @@ else()
   message(STATUS "Manual pages skipped: help2man or python3 not found, or the programs cannot run here")
 endif()
 
+# The examples: the programs built against the libraries with their CMake and pkg-config builds,
+# the Python script, and the sample files the pages use (a calibration file of each controller
+# generation, a microcode file, a recording), for trying the commands without a transducer.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/brellix/examples
+  PATTERN "__pycache__" EXCLUDE)
+
 # The Python module goes where Debian's python3 looks for it. Its folder follows the prefix the
 # install is made for, which `cmake --install --prefix` and cpack choose only at install time:
 # /usr/local gets the folder of locally installed modules (lib/python3.X/dist-packages), any

@@ -47,7 +47,8 @@ endif()
 
 # The zip of the Windows build (cpack -G ZIP in the build folder, or make package-windows):
 # the two DLLs with their import libraries, the C++ run-time beside them, the public headers,
-# brellix.exe and brellix-sim.exe, the README, the licence with its notice, and the changelog.
+# brellix.exe and brellix-sim.exe, the README, the licence with its notice, the changelog and the
+# sample files.
 # Added at the end of the top CMakeLists.txt, once the targets exist.
 function(brellix_windows_package)
   install(TARGETS brellix calvex
@@ -60,6 +61,9 @@ function(brellix_windows_package)
     DESTINATION include)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
     ${PROJECT_SOURCE_DIR}/NOTICE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
+  # The sample files: a calibration file of each controller generation, a microcode file and a
+  # recording, for trying the commands without a transducer.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/data/ DESTINATION examples/data)
   set(CPACK_PACKAGE_NAME brellix)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   set(CPACK_PACKAGE_VENDOR "The Brellix authors")

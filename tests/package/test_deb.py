@@ -60,6 +60,8 @@ def test_the_package_installs_under_usr_with_debians_documents(unpacked):
                  "usr/share/doc/brellix/copyright", "usr/share/doc/brellix/changelog.gz",
                  "usr/share/doc/brellix/LICENSE", "usr/share/doc/brellix/NOTICE",
                  "usr/share/doc/brellix/CHANGELOG.md", "usr/share/doc/brellix/README.md",
+                 "usr/share/brellix/examples/data/FT16042.dat",
+                 "usr/share/brellix/examples/data/sample.mot",
                  "usr/lib/cmake/Brellix/BrellixConfig.cmake", "usr/lib/pkgconfig/brellix.pc",
                  f"{MODULE_FOLDER}/brellix/__init__.pyi", f"{MODULE_FOLDER}/brellix/py.typed"):
         assert (unpacked / path).exists(), path

@@ -44,6 +44,11 @@ def record_line(values):
     f"{PYTHON_FOLDER}/{MODULE}",
     f"{PYTHON_FOLDER}/brellix/__init__.pyi", f"{PYTHON_FOLDER}/brellix/sim.pyi",
     f"{PYTHON_FOLDER}/brellix/py.typed",
+    "share/brellix/examples/read_record.cpp", "share/brellix/examples/cmake/CMakeLists.txt",
+    "share/brellix/examples/mean_per_axis.py",
+    "share/brellix/examples/data/FT2003.dat", "share/brellix/examples/data/FT16042.dat",
+    "share/brellix/examples/data/sample.mot", "share/brellix/examples/data/run.csv",
+    "share/doc/brellix/LICENSE", "share/doc/brellix/CHANGELOG.md",
 ])
 def test_the_tree_holds(prefix, path):
     assert (prefix / path).exists(), sorted(str(p.relative_to(prefix)) for p in prefix.rglob("*"))
@@ -222,6 +227,19 @@ def test_a_type_checker_reads_the_installed_stubs(prefix, tmp_path):
     done = run([*mypy, wrong], check=False, PYTHONPATH=modules)
     assert done.returncode == 1, done.stdout + done.stderr
     assert 'expression has type "float", variable has type "int"' in done.stdout
+
+
+def test_the_installed_sample_files_serve_the_installed_command(prefix):
+    """What the pages do with the sample files works with the installed ones: each calibration
+    file downloads into its generation of controller and verifies, the microcode file checks."""
+    data = prefix / "share/brellix/examples/data"
+    brellix = prefix / "bin/brellix"
+    for port, name in (("sim:firmware=5.20", "FT2003.dat"), ("sim:loaded", "FT16042.dat")):
+        done = run([brellix, "--port", port, "--virtual-clock", "calibration", "download",
+                    data / name])
+        assert f"{name} downloaded and verified" in done.stderr, done.stderr
+    done = run([brellix, "flash", "--check", data / "sample.mot"])
+    assert "22 data records, 2 blocks in the order written" in done.stderr, done.stderr
 
 
 @pytest.mark.parametrize("example, page", [("read_record.cpp", "library.md"),
