@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_PARALLEL ?= 4
 
 .PHONY: all deps configure build test bench demo asan fuzz clean format windows test-windows \
-	package-windows install
+	package-windows install docs
 
 all: build
 
@@ -26,7 +26,13 @@ build: configure
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS) --timeout 300
 
-# The libraries, programs, headers, manual pages and Python module of the build, into PREFIX.
+# The API reference of the public headers, by Doxygen, into build/docs/html; any warning about
+# them fails it.
+docs: configure
+	@cmake --build $(BUILD) --target docs
+
+# The libraries, programs, headers, manual pages and Python module of the build, into PREFIX
+# (with the API reference when make docs has built it).
 PREFIX ?= /usr/local
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

@@ -172,3 +172,8 @@ if(TARGET brellix_python)
        OUTPUT_VARIABLE stub_files)
   install(FILES ${stub_files} DESTINATION "\${BRELLIX_PYTHON_DIR}/brellix")
 endif()
+
+# The API reference, when `make docs` has built it (build/docs/html).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/build/docs/html/
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/brellix/html
+  OPTIONAL)

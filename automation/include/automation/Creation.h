@@ -11,29 +11,30 @@
 
 namespace automation {
 
-// What a component library's factory answers.
+/// What a component library's factory answers.
 enum class FactoryStatus : int {
-  kCreated = 0,
-  kUnknownClass = 1,
-  kUnsupportedInterface = 2,
-  kOutOfMemory = 3,
-  kConstructionFailed = 4,  // the class's constructor failed
+  kCreated = 0,               ///< the object was made
+  kUnknownClass = 1,          ///< the library has no class of that identity
+  kUnsupportedInterface = 2,  ///< the class does not serve the interface asked for
+  kOutOfMemory = 3,           ///< no memory for the object
+  kConstructionFailed = 4,    ///< the class's constructor failed
 };
 
-// The factory every component library exports with C linkage. It creates an object of the class
-// and hands it out through the interface asked for; the caller owns it and deletes it through
-// that interface.
+/// The factory every component library exports with C linkage. It creates an object of the
+/// class and hands it out through the interface asked for; the caller owns it and deletes it
+/// through that interface.
 using FactoryFunction = int (*)(const Identity* classId, const Identity* interfaceId,
                                 void** object);
 
-// Where a creatable class lives: the table stands in for the machine's class registry.
+/// Where a creatable class lives: the table stands in for the machine's class registry.
 struct ClassRegistration {
-  std::string_view className;
-  Identity classId;
-  std::string_view libraryFile;  // the library's file name on this system
-  std::string_view factorySymbol;
+  std::string_view className;      ///< the name it is created by, "Calvex.CalvexWriter"
+  Identity classId;                ///< the identity of the class
+  std::string_view libraryFile;    ///< the library's file name on this system
+  std::string_view factorySymbol;  ///< the name of the library's FactoryFunction
 };
 
+/// Every class that can be created by name: Calvex.CalvexWriter and Brellix.Controller.
 inline constexpr ClassRegistration kRegisteredClasses[] = {
     {"Calvex.CalvexWriter", Identity::Parse("ef0a9be6-c18d-4125-a701-91559c12f15c"),
      AUTOMATION_LIBRARY_FILE("calvex", 0), "CalvexCreateObject"},
@@ -41,6 +42,7 @@ inline constexpr ClassRegistration kRegisteredClasses[] = {
      AUTOMATION_LIBRARY_FILE("brellix", 0), "BrellixCreateObject"},
 };
 
+/// The registration of the class of that name, or null.
 constexpr const ClassRegistration* FindRegisteredClass(std::string_view className) {
   for (const ClassRegistration& entry : kRegisteredClasses) {
     if (entry.className == className) return &entry;
@@ -83,9 +85,12 @@ inline std::shared_ptr<void> OpenComponentLibrary(const ClassRegistration& entry
 
 }  // namespace detail
 
-// Creates an object of the class an entry describes and returns it through Interface (which
-// names its identity as Interface::kInterfaceId). The object keeps its library loaded for as
-// long as it lives.
+/// Creates an object of the class an entry describes and returns it through Interface (which
+/// names its identity as Interface::kInterfaceId). The library is looked for in
+/// `firstDirectory` first, then by the loader's search path, and stays loaded for as long as
+/// the object lives. Fails with error 429 "Cannot create object NAME: ..." and the reason: the
+/// library not found, no factory in it, a class or interface it does not serve, a constructor
+/// that failed.
 template <class Interface>
 std::shared_ptr<Interface> CreateObjectOf(const ClassRegistration& entry,
                                           const std::filesystem::path& firstDirectory = {}) {
@@ -128,8 +133,9 @@ std::shared_ptr<Interface> CreateObjectOf(const ClassRegistration& entry,
   return std::shared_ptr<Interface>(typed, [library](Interface* created) { delete created; });
 }
 
-// Creates an object of a registered class by its name ("Calvex.CalvexWriter"): its library is
-// looked for in firstDirectory first, then by the loader's search path.
+/// Creates an object of a registered class by its name ("Calvex.CalvexWriter",
+/// "Brellix.Controller"), as CreateObjectOf does; a name that is not registered fails with
+/// error 429.
 template <class Interface>
 std::shared_ptr<Interface> CreateObject(std::string_view className,
                                         const std::filesystem::path& firstDirectory = {}) {
