@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "CountingPort.h"
+#include "brellix/CountingPort.h"
 #include "TraceFile.h"
 #include "brellix/Port.h"
 #include "brellix/TerminalUserInterface.h"

@@ -9,9 +9,11 @@
 
 #include "brellix/Controller.h"
 
-namespace brellix::cli {
-
+namespace brellix {
 class CountingPort;
+}  // namespace brellix
+
+namespace brellix::cli {
 
 // The options that come before the command.
 struct GlobalOptions {

@@ -5,15 +5,18 @@
 
 #include "brellix/SerialPort.h"
 
-namespace brellix::cli {
+namespace brellix {
 
-// Forwards every operation to another port and counts the bytes the Controller took from the
-// line. The stream command compares what each record read consumed with the record it got:
-// the difference is what the Controller skipped to find its way back into the stream.
+/// Forwards every operation to another port and counts the bytes the Controller took from the
+/// line. A host that streams compares what each record read consumed with the record it got:
+/// the difference is what the Controller skipped to find its way back into the stream, records
+/// lost on the line. Header-only: it adds nothing to the library's exported interface.
 class CountingPort : public SerialPort {
  public:
+  /// Counts what is read through `inner`.
   explicit CountingPort(std::unique_ptr<SerialPort> inner) : inner_(std::move(inner)) {}
 
+  /// The bytes read so far. Read on the thread that reads the port.
   std::uint64_t Received() const { return received_; }
 
   std::int32_t Open(const std::string& name, const std::string& options) override {
@@ -38,7 +41,7 @@ class CountingPort : public SerialPort {
     return got;
   }
   std::int32_t ReadByte() override {
-    std::int32_t code = inner_->ReadByte();
+    const std::int32_t code = inner_->ReadByte();
     if (code >= 0) ++received_;
     return code;
   }
@@ -48,7 +51,7 @@ class CountingPort : public SerialPort {
   }
   std::int32_t ReadThrough(std::string& into, std::string_view stops, std::size_t limit) override {
     const std::size_t before = into.size();
-    std::int32_t last = inner_->ReadThrough(into, stops, limit);
+    const std::int32_t last = inner_->ReadThrough(into, stops, limit);
     received_ += into.size() - before;
     return last;
   }
@@ -58,4 +61,4 @@ class CountingPort : public SerialPort {
   std::uint64_t received_ = 0;
 };
 
-}  // namespace brellix::cli
+}  // namespace brellix
