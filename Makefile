@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_PARALLEL ?= 4
 
 .PHONY: all deps configure build test bench demo asan fuzz clean format windows test-windows \
-	package-windows install docs
+	package-windows install docs release
 
 all: build
 
@@ -59,6 +59,12 @@ windows: deps
 # The Windows test programs and the command through COM7 to a Linux brellix-sim, under wine.
 test-windows: windows build
 	@./scripts/test-windows $(WINDOWS_BUILD) $(BUILD)
+
+# A release from the commit checked out: the Debian package, the Windows ZIP and a source
+# tarball with their SHA-256 sums, into build/release, each checked (scripts/release). The
+# package carries the API reference.
+release: build windows docs
+	@./scripts/release $(BUILD) $(WINDOWS_BUILD) build/release
 
 # A zip of the Windows build: the DLLs, import libraries, headers, the two programs, the README,
 # the licence and the changelog.

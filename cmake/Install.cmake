@@ -81,7 +81,8 @@ set_target_properties(brellix_cli PROPERTIES INSTALL_RPATH "${program_runpath}")
 install(TARGETS brellix_cli brellix-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages from the programs' own --help (cmake/ManPage.py), so that they cannot say anything
-# else; brellix's has each command's --help too. A build whose programs cannot run here (a cross
+# else; brellix's has each command's --help too, and each page's EXAMPLES the examples its page
+# of docs/ marks for it, which the docs tests run. A build whose programs cannot run here (a cross
 # build) has none.
 find_program(HELP2MAN_PROGRAM help2man)
 if(BRELLIX_PYTHON_EXECUTABLE)
@@ -92,20 +93,23 @@ endif()
 if(HELP2MAN_PROGRAM AND MAN_PAGE_PYTHON AND NOT CMAKE_CROSSCOMPILING)
   set(man_pages "")
   foreach(entry
-      "brellix_cli|brellix|drive a six-axis force/torque sensor controller from a shell|--commands"
-      "brellix-sim|brellix-sim|a simulated force/torque sensor controller on a pseudo-terminal or TCP|")
+      "brellix_cli|brellix|drive a six-axis force/torque sensor controller from a shell|--commands|cli.md"
+      "brellix-sim|brellix-sim|a simulated force/torque sensor controller on a pseudo-terminal or TCP||simulator.md")
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 target)
     list(GET entry 1 program)
     list(GET entry 2 summary)
     list(GET entry 3 commands)
+    list(GET entry 4 examples)
+    set(examples ${PROJECT_SOURCE_DIR}/docs/${examples})
     set(page ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
       COMMAND ${MAN_PAGE_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/ManPage.py
               --help2man=${HELP2MAN_PROGRAM} --program=$<TARGET_FILE:${target}>
-              --name=${summary} --version=${PROJECT_VERSION} --output=${page} ${commands}
-      DEPENDS ${target} ${CMAKE_CURRENT_LIST_DIR}/ManPage.py
+              --name=${summary} --version=${PROJECT_VERSION} --output=${page}
+              --examples=${examples} ${commands}
+      DEPENDS ${target} ${CMAKE_CURRENT_LIST_DIR}/ManPage.py ${examples}
       COMMENT "Writing the manual page of ${program} from its --help"
       VERBATIM)
     list(APPEND man_pages ${page})

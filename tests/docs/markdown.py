@@ -30,6 +30,7 @@ items split by ";":
   status is checked;
 - `files`: the block holds the text of a file (a ```make or ```cpp block beside it) and no
   commands;
+- `man`: the block is one of the EXAMPLES of the program's manual page (cmake/ManPage.py);
 - `not run: REASON`: the commands need what a check cannot have (root, a real adapter pulled
   out); they are checked to name real programs, make targets and files only.
 

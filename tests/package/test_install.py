@@ -114,6 +114,24 @@ def test_the_manual_page_is_made_of_the_help(prefix):
     assert "\n       brellix ports\n       brellix --port /dev/ttyUSB0 info\n" in page
 
 
+@pytest.mark.parametrize("program, page_name", [("brellix", "cli.md"),
+                                                ("brellix-sim", "simulator.md")])
+def test_the_manual_pages_show_the_examples_their_docs_page_marks(prefix, program, page_name):
+    """Each example docs/ marks for the manual page is in its EXAMPLES section, line by line as
+    the page shows it (with its output, which the docs tests hold to the program's)."""
+    page = rendered_manual_page(prefix / f"share/man/man1/{program}.1.gz")
+    examples = page.split("\nEXAMPLES\n", 1)[1]
+    source = (SOURCE / "docs" / page_name).read_text(encoding="utf-8").split("\n")
+    marked = [i for i, line in enumerate(source)
+              if line.startswith("<!-- example:") and "man" in line.split(":", 1)[1].replace(
+                  "-->", "").replace(";", " ").split()]
+    assert marked, page_name
+    for at in marked:
+        end = source.index("```", at + 2)
+        for line in source[at + 2:end]:
+            assert line.rstrip() in examples, f"{program}(1) lacks the example line {line!r}"
+
+
 @pytest.mark.parametrize("command", [["read"], ["stream"], ["set"], ["frame", "select"],
                                      ["calibration", "download"], ["flash"], ["dashboard"]],
                          ids=" ".join)
