@@ -2,6 +2,7 @@
 checked to name what exists, Python sessions run as doctests, C++ snippets compiled."""
 
 import difflib
+import importlib.util
 import os
 import pathlib
 import re
@@ -16,23 +17,34 @@ import shell
 
 CTRL_C = "^C"
 
+# The simulator of the end-to-end tests of the command, started as they start it.
+_spec = importlib.util.spec_from_file_location(
+    "cli_support", pathlib.Path(__file__).resolve().parents[1] / "cli" / "conftest.py")
+_cli = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_cli)
+
 
 class Context:
     """Where a check runs: the source tree, the build, a folder to work in, and the environment
     of its shell (the build's programs first on PATH, a home folder of its own)."""
 
-    def __init__(self, source, build, work):
+    def __init__(self, source, build, work, build_on_path=True):
         self.source = pathlib.Path(source)
         self.build = pathlib.Path(build)
         self.work = pathlib.Path(work)
+        self.build_on_path = build_on_path
 
     def environment(self, extra=()):
+        # A person's shell: nothing of the test run's own (its make's job server, a CI flag
+        # that would choose another build, the library paths of the tests).
         env = {name: value for name, value in os.environ.items()
-               if not name.startswith(("BRELLIX_", "PYTHON", "LD_")) and name != "TERM"}
+               if not name.startswith(("BRELLIX_", "PYTHON", "LD_"))
+               and name not in ("TERM", "CI", "MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
         home = self.work / "home"
         home.mkdir(exist_ok=True)
+        path = os.environ.get("PATH", "/usr/bin:/bin")
         env.update({"HOME": str(home), "LC_ALL": "C", "PYTHONDONTWRITEBYTECODE": "1",
-                    "PATH": f"{self.build / 'bin'}:{os.environ.get('PATH', '/usr/bin:/bin')}"})
+                    "PATH": f"{self.build / 'bin'}:{path}" if self.build_on_path else path})
         env.update(dict(extra))
         return env
 
@@ -78,61 +90,75 @@ class Outcome:
 def run_console(block, context):
     """Runs a console block's commands in one shell, as the block's directives say, and returns
     each one's outcome."""
+    return run_blocks([block], context)
+
+
+def run_blocks(blocks, context, seconds_of=lambda command: shell.COMMAND_SECONDS, niceness=0):
+    """Runs the commands of `blocks` one after another in one shell, as a person pasting them
+    would, each block as its directives say, and returns each command's outcome. The output of a
+    console block's command is compared with the page; a shell block's command need only exit 0.
+    `seconds_of(command)` bounds how long a command may take; `niceness` lowers the priority of
+    the shell and all it runs."""
     names = {}
-    patterns = [(re.compile(regex, re.M), "<varies>") for regex in block.directive("vary")]
     simulators = []
     session = None
     outcomes = []
+    env = {}
     try:
-        for item in block.directive("sim") + block.directive("tcp"):
-            name, *options = shlex.split(item)
-            tcp = item in block.directive("tcp")
-            sim = shell.Simulator(str(context.build / "bin" / "brellix-sim"),
-                                  ["--tcp", "127.0.0.1:0"] if tcp else ["--pty"], options)
-            simulators.append(sim)
-            names[name] = sim.name
-        for number in block.directive("port"):
-            names[number] = str(free_port())
+        for block in blocks:
+            for item in block.directive("sim") + block.directive("tcp"):
+                name, *options = shlex.split(item)
+                tcp = item in block.directive("tcp")
+                sim = _cli.Simulator(*options, tcp=tcp,
+                                     program=str(context.build / "bin" / "brellix-sim"))
+                simulators.append(sim)
+                names[name] = sim.port.removeprefix("tcp://")
+            for number in block.directive("port"):
+                names[number] = str(free_port())
         back = {real: shown for shown, real in names.items()}
-        replaced = [tuple(part.strip() for part in item.split("=>", 1))
-                    for item in block.directive("instead")]
-        machine = set(block.directive("machine"))
-        any_order = "any order" in block.directives
 
         commands = []
-        for command in block.commands:
-            text = shell.substitute(command.text, names)
-            for shown, run in replaced:
-                text = text.replace(shown, run)
-            commands.append(text)
-        env = {}
-        for item in block.directive("env"):
-            key, _, value = item.partition("=")
-            env[key] = shell.substitute(value, names)
-        session = shell.Shell(context.work, context.environment(env))
+        for block in blocks:
+            replaced = [tuple(part.strip() for part in item.split("=>", 1))
+                        for item in block.directive("instead")]
+            for command in block.commands:
+                text = shell.substitute(command.text, names)
+                for shown, run in replaced:
+                    text = text.replace(shown, run)
+                commands.append(text)
+            for item in block.directive("env"):
+                key, _, value = item.partition("=")
+                env[key] = shell.substitute(value, names)
+        session = shell.Shell(context.work, context.environment(env), niceness)
         session.start(commands)
 
-        for command in block.commands:
-            before, after = split_interrupt(command.output)
-            expected_before = shell.normalised("\n".join(before), patterns, names)
+        for block in blocks:
+            patterns = [(re.compile(regex, re.M), "<varies>") for regex in block.directive("vary")]
+            machine = set(block.directive("machine"))
+            any_order = "any order" in block.directives
+            for command in block.commands:
+                before, after = split_interrupt(command.output)
+                expected_before = shell.normalised("\n".join(before), patterns, names)
 
-            def ready(text, expected=expected_before):
-                printed = shell.normalised(shell.substitute(text, back), patterns, names)
-                return shell.matches(expected + ["..."], printed)
+                def ready(text, expected=expected_before, patterns=patterns):
+                    printed = shell.normalised(shell.substitute(text, back), patterns, names)
+                    return shell.matches(expected + ["..."], printed)
 
-            output, status = session.next_result(
-                interrupt_when=ready if after is not None else None)
-            output = shell.substitute(output, back)
-            problem = None
-            if status != 0:
-                problem = report(block, command, f"exit status {status}:\n{output}")
-            elif command.text not in machine:
-                expected = shell.normalised("\n".join(before + (after or [])), patterns, names)
-                actual = shell.normalised(output, patterns, names)
-                if not shell.matches(expected, actual, any_order):
-                    problem = report(block, command, "it printed something else:", expected,
-                                     actual)
-            outcomes.append(Outcome(command, output, status, problem))
+                output, status = session.next_result(
+                    seconds=seconds_of(command),
+                    interrupt_when=ready if after is not None else None)
+                output = shell.substitute(output, back)
+                problem = None
+                if status != 0:
+                    problem = report(block, command, f"exit status {status}:\n{output[-4000:]}")
+                elif block.language == "console" and command.text not in machine:
+                    expected = shell.normalised("\n".join(before + (after or [])), patterns,
+                                                names)
+                    actual = shell.normalised(output, patterns, names)
+                    if not shell.matches(expected, actual, any_order):
+                        problem = report(block, command, "it printed something else:", expected,
+                                         actual)
+                outcomes.append(Outcome(command, output, status, problem))
     finally:
         if session is not None:
             session.stop()

@@ -76,9 +76,10 @@ class Shell:
     """One bash in its own session; the commands given to `run` run in it in order, each with
     standard input from /dev/null and its output and exit status told apart by a mark."""
 
-    def __init__(self, cwd, env):
+    def __init__(self, cwd, env, niceness=0):
         self.cwd = cwd
         self.env = env
+        self.niceness = niceness
         self.script = pathlib.Path(cwd, f".doc-commands-{os.getpid()}-{id(self)}.sh")
         self.process = None
         self.pending = b""
@@ -91,7 +92,8 @@ class Shell:
         self.process = subprocess.Popen(
             ["bash", "--noprofile", "--norc", str(self.script)], cwd=self.cwd, env=self.env,
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-            start_new_session=True)
+            start_new_session=True,
+            preexec_fn=(lambda: os.nice(self.niceness)) if self.niceness else None)
 
     def _read(self, deadline):
         remaining = deadline - time.monotonic()
@@ -141,43 +143,6 @@ class Shell:
                 self.process.wait()
             self.process.stdout.close()
         self.script.unlink(missing_ok=True)
-
-
-class Simulator:
-    """brellix-sim on a pseudo-terminal or a TCP port for one block; stopped by closing its
-    standard input."""
-
-    def __init__(self, program, transport, options):
-        self.process = subprocess.Popen([program, *transport, *options], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        start_new_session=True)
-        deadline = time.monotonic() + 10
-        text = b""
-        while b"\n" not in text and time.monotonic() < deadline:
-            ready, _, _ = select.select([self.process.stdout], [], [],
-                                        max(0.0, deadline - time.monotonic()))
-            if not ready:
-                break
-            chunk = os.read(self.process.stdout.fileno(), 256)
-            if not chunk:
-                break
-            text += chunk
-        self.name = text.split(b"\n")[0].decode().strip()
-        if not self.name:
-            self.stop()
-            raise RuntimeError("brellix-sim printed no port: " + self.process.stderr.read().decode())
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.stdin.close()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
-            if not stream.closed:
-                stream.close()
 
 
 def substitute(text, names):
