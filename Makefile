@@ -56,9 +56,10 @@ windows: deps
 	@cmake --preset windows >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(WINDOWS_JOBS)
 
-# The Windows test programs and the command through COM7 to a Linux brellix-sim, under wine.
-test-windows: windows build
-	@./scripts/test-windows $(WINDOWS_BUILD) $(BUILD)
+# The Windows test programs and the command through COM7 to a Linux brellix-sim, under wine;
+# then the package: the installer installed and removed, a program built against the ZIP.
+test-windows: package-windows build
+	@JOBS=$(JOBS) ./scripts/test-windows $(WINDOWS_BUILD) $(BUILD)
 
 # A release from the commit checked out: the Debian package, the Windows ZIP and a source
 # tarball with their SHA-256 sums, into build/release, each checked (scripts/release). The
@@ -66,10 +67,10 @@ test-windows: windows build
 release: build windows docs
 	@./scripts/release $(BUILD) $(WINDOWS_BUILD) build/release
 
-# A zip of the Windows build: the DLLs, import libraries, headers, the two programs, the README,
-# the licence and the changelog.
+# The Windows package (cmake/WindowsPackaging.cmake): a ZIP, the installer made with NSIS, and a
+# ZIP of the debugging information the binaries of both were stripped of.
 package-windows: windows
-	@cd $(WINDOWS_BUILD) && cpack -G ZIP
+	@cd $(WINDOWS_BUILD) && cpack -G ZIP && cpack -G NSIS
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -4,6 +4,10 @@
 
 namespace calvex {
 
+// The one definition of the class identity, which a program may take the address of: on
+// Windows it then imports it from calvex.dll, which exports only what it defines.
+constexpr automation::Identity CalvexWriter::kClassId;
+
 CalvexWriter::CalvexWriter() : impl(std::make_unique<CalvexWriterImpl>()) {}
 CalvexWriter::~CalvexWriter() = default;
 CalvexWriter::CalvexWriter(const CalvexWriter& other)

@@ -165,7 +165,7 @@ void AddCalibrationCommands(CLI::App& app, Cli& cli) {
       "verification passed");
   sub->add_option("FILE", download->file, "Calibration file (.dat)")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(ExistingFile());
   sub->add_option("--frame", download->frame,
                   "Tool frame to download into (default -1: the frame the file names)")
       ->check(CLI::Range(-1, 255));
@@ -184,7 +184,7 @@ void AddCalibrationCommands(CLI::App& app, Cli& cli) {
       "every value matches");
   verify->add_option("FILE", *verifyFile, "Calibration file (.dat)")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(ExistingFile());
   verify->callback([&cli, verifyFile] {
     cli.action = [verifyFile](Session& session) { return RunVerify(session, *verifyFile); };
   });
@@ -196,7 +196,7 @@ void AddCalibrationCommands(CLI::App& app, Cli& cli) {
       "number) for the active tool frame, without its matrix");
   store->add_option("FILE", *storeFile, "Calibration file (.dat)")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(ExistingFile());
   store->callback([&cli, storeFile] {
     cli.action = [storeFile](Session& session) { return RunStore(session, *storeFile); };
   });

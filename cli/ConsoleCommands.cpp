@@ -42,18 +42,18 @@ int RunTerminal(Session& session) {
   InterruptScope interrupts;
   const bool person = StandardInputIsTerminal();
   if (person) {
-    std::fprintf(stderr, "brellix terminal on %s; .help for help, .quit to leave\n",
-                 session.Options().port.c_str());
+    PrintError("brellix terminal on " + session.Options().port +
+               "; .help for help, .quit to leave\n");
   }
   int failures = 0;
   std::string line;
   for (;;) {
-    if (person) std::fputs("> ", stderr);
+    if (person) PrintError("> ");
     if (!std::getline(std::cin, line) || InterruptScope::Requested()) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line == ".quit" || line == ".exit") break;
     if (line == ".help") {
-      std::fprintf(stderr, "%s\n", kTerminalHelp);
+      PrintError(std::string(kTerminalHelp) + "\n");
       continue;
     }
     if (line == ".read") {
@@ -68,14 +68,14 @@ int RunTerminal(Session& session) {
     } catch (const automation::Error& e) {
       // A refused or unanswered command is part of a session at the console, not its end.
       ++failures;
-      std::fprintf(stderr, "brellix: %s\n", ErrorText(e).c_str());
+      Note(ErrorText(e));
       continue;
     }
     // A reply that cannot be written ends the console (OutputOpen, or the failure's error).
     ShowReply(session, line, reply);
     if (!OutputOpen()) break;
   }
-  if (person) std::fputs("\n", stderr);
+  if (person) PrintError("\n");
   // A script fed to the console learns from the status whether every line was taken.
   return failures == 0 || person ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Files.h"
 #include "Output.h"
 #include "automation/Error.h"
 
@@ -14,7 +15,7 @@ CsvFile::CsvFile(const std::string& path) {
     toStdout_ = true;
     return;
   }
-  file_ = std::fopen(path.c_str(), "w");
+  file_ = OpenFile(path, "w");
   if (file_ == nullptr) {
     throw automation::Error(automation::runtime::kPathFileAccessError,
                             "Cannot write " + path + ": " + std::strerror(errno));

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "Commands.h"
+#include "NumberChecks.h"
 #include "Output.h"
+#include "PlatformHelp.h"
 #include "TransferOutcome.h"
 #include "brellix/MicrocodeCheck.h"
 #include "brellix/UploadLogFolder.h"
@@ -90,16 +92,15 @@ void AddFlashCommand(CLI::App& app, Cli& cli) {
       "status 0 only when every block read back equal. --check only reads the file and lists "
       "the blocks, without a port. A controller whose microcode is corrupt is updated by the "
       "restart's repair instead: brellix --repair-file FILE --yes reset");
-  flash->add_option("FILE", options->file, "The S-record file")
-      ->required()
-      ->check(CLI::ExistingFile);
+  flash->add_option("FILE", options->file, "The S-record file")->required()->check(ExistingFile());
   flash->add_flag("--check", options->check,
                   "Read and check the file and list the blocks an update would write (code, "
                   "address, bytes from the file, checksum of its FW line); no port is opened");
   flash
       ->add_option("--log-dir", options->logDir,
-                   "The folder of the upload log uploadLog.txt (default: beside libbrellix)")
-      ->check(CLI::ExistingDirectory);
+                   "The folder of the upload log uploadLog.txt (default: " +
+                       DefaultLogFolderHelp() + ", made when missing)")
+      ->check(ExistingFolder());
   flash->callback([&cli, options] {
     cli.action = [options](Session& session) {
       return options->check ? RunCheck(session, *options) : RunFlash(session, *options);

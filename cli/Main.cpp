@@ -14,6 +14,8 @@
 #include "Commands.h"
 #include "NumberChecks.h"
 #include "Output.h"
+#include "PlatformHelp.h"
+#include "Program.h"
 #include "Settings.h"
 #include "brellix/UnlockCode.h"
 #include "sim/SimBackend.h"
@@ -27,16 +29,15 @@ std::string Column(const std::string& text, std::size_t width) {
 }
 
 std::string Footer() {
+  const std::string port = ExamplePort();
   std::string out;
-  out +=
-      "\nPorts (--port NAME, or the environment variable BRELLIX_PORT):\n"
-      "  /dev/ttyUSB0, /dev/pts/3   a serial device or pseudo-terminal (--options 9600,n,8,1)\n"
-      "  tcp://HOST:PORT            a serial device server speaking raw TCP (ser2net and the "
-      "like)\n"
-      "  sim:[OPTIONS]              a simulated controller inside this program; OPTIONS are\n"
-      "                             name[=value] items split by commas, e.g.\n"
-      "                             sim:firmware=5.20  or  sim:loaded,noise=3\n"
-      "Simulator options:\n";
+  out += "\nPorts (--port NAME, or the environment variable BRELLIX_PORT):\n" + SerialPortHelp() +
+         "  tcp://HOST:PORT            a serial device server speaking raw TCP (ser2net and the "
+         "like)\n"
+         "  sim:[OPTIONS]              a simulated controller inside this program; OPTIONS are\n"
+         "                             name[=value] items split by commas, e.g.\n"
+         "                             sim:firmware=5.20  or  sim:loaded,noise=3\n"
+         "Simulator options:\n";
   for (const sim::SimOptionInfo& option : sim::SimOptionTable()) {
     std::string name = std::string(option.name);
     if (!option.valueName.empty()) name += "=" + std::string(option.valueName);
@@ -72,14 +73,23 @@ std::string Footer() {
       "read).\n"
       "\nExamples:\n"
       "  brellix ports\n"
-      "  brellix --port /dev/ttyUSB0 info\n"
+      "  brellix --port " +
+      port +
+      " info\n"
       "  brellix --port sim: read -n 5 --units cal\n"
-      "  brellix --port /dev/ttyUSB0 stream --duration 10 --csv run.csv\n"
-      "  brellix --port /dev/ttyUSB0 --json stream --count 100 | jq .fz\n"
-      "  brellix --port /dev/ttyUSB0 bias + stream --count 1000 --csv run.csv\n"
-      "  brellix --port /dev/ttyUSB0 set sample-frequency 500 + memory store\n"
-      "  brellix --port /dev/ttyUSB0 --trace line.log send QC\n"
-      "  brellix --port /dev/ttyUSB0 calibration download FT1234.dat --json\n"
+      "  brellix --port " +
+      port + " stream --duration 10 --csv run.csv\n" + SystemExamples(port) + "  brellix --port " +
+      port +
+      " bias + stream --count 1000 --csv run.csv\n"
+      "  brellix --port " +
+      port +
+      " set sample-frequency 500 + memory store\n"
+      "  brellix --port " +
+      port +
+      " --trace line.log send QC\n"
+      "  brellix --port " +
+      port +
+      " calibration download FT1234.dat --json\n"
       "  brellix calfile show FT1234.dat --json\n";
   return out;
 }
@@ -105,10 +115,7 @@ struct Globals {
 // Options that come before (or after) the command.
 void AddGlobalOptions(CLI::App& app, Globals& g) {
   GlobalOptions& o = g.options;
-  app.add_option("-p,--port", o.ports,
-                 "The controller's port: a device, tcp://host:port, or sim:[OPTIONS]; "
-                 "BRELLIX_PORT when not given. stream and dashboard take it once for each "
-                 "controller")
+  app.add_option("-p,--port", o.ports, PortOptionHelp())
       ->check(NotEmpty("a port name"))
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -123,7 +130,7 @@ void AddGlobalOptions(CLI::App& app, Globals& g) {
   app.add_option("--repair-file", o.repairFile,
                  "The file a repair asks for: a calibration file (.dat) for corrupted memory, a "
                  "microcode file (.mot) for corrupted microcode")
-      ->check(CLI::ExistingFile);
+      ->check(ExistingFile());
   app.add_option("--unlock-code", g.unlockCode,
                  "The code that unlocks protected commands (ten characters)");
   app.add_option("--trace", o.trace,
@@ -143,6 +150,8 @@ std::unique_ptr<CLI::App> MakeApp(Cli& cli, Globals& globals) {
   auto made = std::make_unique<CLI::App>(
       "brellix: drive a six-axis force/torque sensor controller from a shell.", "brellix");
   CLI::App& app = *made;
+  // A file named /data/run.csv is a file, not a Windows-style option (every command inherits it).
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", BRELLIX_CLI_VERSION);
   // At most one command. A missing one is reported below, so that an unknown word is named as
   // unexpected instead of being taken for a missing command.
@@ -180,8 +189,8 @@ struct Link {
 };
 
 int UsageFailure(const std::string& text, bool pointAtHelp) {
-  std::fprintf(stderr, "brellix: %s\n%s", text.c_str(),
-               pointAtHelp ? "Run 'brellix --help' for the commands and options.\n" : "");
+  Note(text);
+  if (pointAtHelp) PrintError("Run 'brellix --help' for the commands and options.\n");
   return 2;
 }
 
@@ -206,10 +215,10 @@ int ShowFailure() {
   } catch (const UsageError& e) {
     return UsageFailure(e.what(), false);
   } catch (const automation::Error& e) {
-    std::fprintf(stderr, "brellix: %s\n", ErrorText(e).c_str());
+    Note(ErrorText(e));
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "brellix: error: %s\n", e.what());
+    Note(std::string("error: ") + e.what());
     return 1;
   }
 }
@@ -234,9 +243,11 @@ int RunChain(Session& session, const std::vector<std::unique_ptr<Link>>& chain) 
   return 0;
 }
 
-int Run(int argc, char** argv) {
-  const std::vector<std::vector<std::string>> commands =
-      SplitChain(std::vector<std::string>(argv + 1, argv + argc));
+}  // namespace
+
+int Main(const std::vector<std::string>& arguments) {
+  const std::vector<std::vector<std::string>> commands = SplitChain(
+      std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
   const bool chained = commands.size() > 1;
   Globals globals;
   std::map<std::string, std::vector<std::string>> given;
@@ -300,9 +311,4 @@ int Run(int argc, char** argv) {
   }
 }
 
-}  // namespace
 }  // namespace brellix::cli
-
-int main(int argc, char** argv) {
-  return brellix::cli::Run(argc, argv);
-}

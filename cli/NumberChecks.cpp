@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "Files.h"
 #include "Output.h"
 
 namespace brellix::cli {
@@ -79,6 +80,31 @@ CLI::Validator FiniteNumber(const std::string& what) {
 CLI::Validator NotEmpty(const std::string& what) {
   return CLI::Validator(
       [what](std::string& text) { return text.empty() ? "needs " + what : std::string(); }, "");
+}
+
+namespace {
+
+// A path that exists and is of the kind `wanted`; `noun` names that kind in CLI11's words.
+CLI::Validator ExistingPath(PathKind wanted, const std::string& noun, const std::string& other,
+                            const std::string& valueName) {
+  return CLI::Validator(
+      [=](std::string& path) {
+        const PathKind kind = KindOfPath(path);
+        if (kind == PathKind::kMissing) return noun + " does not exist: " + path;
+        if (kind != wanted) return noun + " is actually a " + other + ": " + path;
+        return std::string();
+      },
+      valueName);
+}
+
+}  // namespace
+
+CLI::Validator ExistingFile() {
+  return ExistingPath(PathKind::kFile, "File", "directory", "FILE");
+}
+
+CLI::Validator ExistingFolder() {
+  return ExistingPath(PathKind::kFolder, "Directory", "file", "DIR");
 }
 
 std::string AsTyped(const std::string& message, const CLI::App& app,

@@ -21,6 +21,10 @@ CLI::Validator PositiveNumber(const std::string& what);
 CLI::Validator FiniteNumber(const std::string& what);
 // Text that is not empty (a file name).
 CLI::Validator NotEmpty(const std::string& what);
+// A file that exists and is no folder; its name in UTF-8 on every system.
+CLI::Validator ExistingFile();
+// A folder that exists; its name in UTF-8 on every system.
+CLI::Validator ExistingFolder();
 
 // CLI11 names an option in its messages by its first long name; a person who typed `-n abc`
 // reads `-n`. Puts the name the option was given by in `args` into the message instead.

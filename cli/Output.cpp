@@ -9,6 +9,7 @@
 
 #include "ControlNames.h"
 #include "Records.h"
+#include "Terminal.h"
 #include "brellix/ErrorNumbers.h"
 
 namespace brellix::cli {
@@ -18,9 +19,7 @@ bool outputOpen = true;
 
 void Write(std::FILE* file, const std::string& text) {
   if (file == stdout && !outputOpen) return;
-  if (std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0) {
-    return;
-  }
+  if (WriteStandard(file, text)) return;
   // Messages on standard error have nowhere else to go.
   if (file != stdout) return;
   int error = errno;
@@ -62,6 +61,10 @@ void PrintFields(const std::vector<std::pair<std::string, std::string>>& fields)
 
 void Note(const std::string& text) {
   Write(stderr, "brellix: " + text + "\n");
+}
+
+void PrintError(const std::string& text) {
+  Write(stderr, text);
 }
 
 void PrintMatrix(const std::string& heading,

@@ -27,6 +27,8 @@ void PrintText(const std::string& text);
 void PrintFields(const std::vector<std::pair<std::string, std::string>>& fields);
 // A message about the run on standard error, "brellix: " first.
 void Note(const std::string& text);
+// Text on standard error as it is.
+void PrintError(const std::string& text);
 // A calibration matrix under its heading: one line per axis FX..TZ, labelled, with the eight
 // gauge columns right-aligned.
 void PrintMatrix(const std::string& heading,

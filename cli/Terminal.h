@@ -1,8 +1,17 @@
 #pragma once
 
-// Whether the command's standard streams are a terminal, and how wide it is: one file per
-// system (posix/, windows/).
+#include <cstdio>
+#include <string_view>
+
+// The command's standard streams: whether they are a terminal, how wide it is, and how text
+// reaches them. One file per system (posix/, windows/).
 namespace brellix::cli {
+
+// Writes UTF-8 `text` to stdout or stderr and flushes it. A Windows console is written in its
+// own characters (UTF-16), so that text that is not ASCII shows as it is; a pipe, a file and
+// every terminal elsewhere get the bytes as they are. False, with errno set, when not all of it
+// could be written.
+bool WriteStandard(std::FILE* stream, std::string_view text);
 
 bool StandardInputIsTerminal();
 bool StandardOutputIsTerminal();

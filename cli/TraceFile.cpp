@@ -7,6 +7,7 @@
 
 #include "CalendarTime.h"
 #include "ControlNames.h"
+#include "Files.h"
 #include "automation/Error.h"
 
 namespace brellix::cli {
@@ -15,7 +16,7 @@ TraceFile::TraceFile(const std::string& path) {
   if (path == "-") {
     file_ = stderr;
   } else {
-    file_ = std::fopen(path.c_str(), "w");
+    file_ = OpenFile(path, "w");
     if (file_ == nullptr) {
       throw automation::Error(automation::runtime::kPathFileAccessError,
                               "Cannot write the trace file " + path + ": " + std::strerror(errno));

@@ -41,16 +41,37 @@ install(DIRECTORY
     ${PROJECT_SOURCE_DIR}/calvex/include/calvex
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h")
-# Where automation/ keeps a header per operating system beside the shared ones, the POSIX ones
+# Where automation/ keeps a header per operating system beside the shared ones, this system's
 # go with them: the shared headers include them.
-if(EXISTS ${PROJECT_SOURCE_DIR}/automation/posix/automation)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/automation/posix/automation
+if(WIN32)
+  set(automation_platform_headers ${PROJECT_SOURCE_DIR}/automation/windows/automation)
+else()
+  set(automation_platform_headers ${PROJECT_SOURCE_DIR}/automation/posix/automation)
+endif()
+if(EXISTS ${automation_platform_headers})
+  install(DIRECTORY ${automation_platform_headers}
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+    FILES_MATCHING PATTERN "*.h")
+endif()
+
+# The simulated controller inside a program, for programs that test without a controller:
+# Brellix::sim (the sim: port, brellix::sim::RegisterSimBackend in <sim/SimBackend.h>), static,
+# over the shared libbrellix.
+if(TARGET brellix_sim_port)
+  target_include_directories(brellix_sim_model INTERFACE
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  set_target_properties(brellix_sim_port PROPERTIES EXPORT_NAME sim)
+  set_target_properties(brellix_sim_model PROPERTIES EXPORT_NAME sim_model)
+  install(TARGETS brellix_sim_port brellix_sim_model
+    EXPORT BrellixTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/sim/include/sim
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
     FILES_MATCHING PATTERN "*.h")
 endif()
 
 # find_package(Brellix 0.1 REQUIRED): Brellix::brellix, Brellix::calvex (and the header-only
-# Brellix::automation both stand on). Any 0.x release of 0.1 or later is compatible until 1.0.
+# Brellix::automation both stand on), Brellix::sim. Any 0.x release of 0.1 or later is compatible until 1.0.
 install(EXPORT BrellixTargets
   NAMESPACE Brellix::
   FILE BrellixTargets.cmake
@@ -66,11 +87,23 @@ install(FILES
     ${PROJECT_BINARY_DIR}/package/BrellixConfigVersion.cmake
   DESTINATION ${BRELLIX_CMAKE_INSTALL_DIR})
 
-# brellix.pc and calvex.pc find their prefix from their own folder, as the CMake package does,
-# so they hold wherever the tree is installed.
+# brellix.pc, calvex.pc and brellix-sim.pc find their prefix from their own folder, as the CMake
+# package does, so they hold wherever the tree is installed. What a static link of libbrellix
+# would add differs per system.
 file(RELATIVE_PATH BRELLIX_PC_TO_PREFIX /prefix/${BRELLIX_PKGCONFIG_INSTALL_DIR} /prefix)
 string(REGEX REPLACE "/$" "" BRELLIX_PC_TO_PREFIX "${BRELLIX_PC_TO_PREFIX}")
-foreach(pc brellix calvex)
+if(WIN32)
+  set(BRELLIX_PC_REQUIRES_PRIVATE "")
+  set(BRELLIX_PC_LIBS_PRIVATE "-lsetupapi -lcfgmgr32 -lws2_32 -ladvapi32 -lshell32 -lole32 -luuid")
+else()
+  set(BRELLIX_PC_REQUIRES_PRIVATE "Requires.private: libserialport")
+  set(BRELLIX_PC_LIBS_PRIVATE "-pthread -ldl")
+endif()
+set(pc_files brellix calvex)
+if(TARGET brellix_sim_port)
+  list(APPEND pc_files brellix-sim)
+endif()
+foreach(pc ${pc_files})
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/package/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/package/${pc}.pc DESTINATION ${BRELLIX_PKGCONFIG_INSTALL_DIR})
 endforeach()
@@ -79,6 +112,11 @@ endforeach()
 brellix_runpath_to_libraries(${CMAKE_INSTALL_BINDIR} program_runpath)
 set_target_properties(brellix_cli PROPERTIES INSTALL_RPATH "${program_runpath}")
 install(TARGETS brellix_cli brellix-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The C++ run-time beside the programs and DLLs on Windows, where nothing else would find it.
+if(WIN32)
+  install(FILES ${BRELLIX_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # Manual pages from the programs' own --help (cmake/ManPage.py), so that they cannot say anything
 # else; brellix's has each command's --help too, and each page's EXAMPLES the examples its page
@@ -177,7 +215,9 @@ if(TARGET brellix_python)
   install(FILES ${stub_files} DESTINATION "\${BRELLIX_PYTHON_DIR}/brellix")
 endif()
 
-# The API reference, when `make docs` has built it (build/docs/html).
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/build/docs/html/
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/brellix/html
-  OPTIONAL)
+# The API reference, when `make docs` has built it (build/docs/html), on Linux.
+if(NOT WIN32)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/build/docs/html/
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/brellix/html
+    OPTIONAL)
+endif()

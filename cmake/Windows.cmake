@@ -9,7 +9,7 @@ set(CMAKE_STATIC_LIBRARY_PREFIX "")
 # LoadLibraryEx with its search flags) need no newer system.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 UNICODE _UNICODE)
 
-# The compiler's C++ run-time DLLs go beside the programs (and into the zip), so that they run
+# The compiler's C++ run-time DLLs go beside the programs (and into the package), so that they run
 # as they are, without a search path. One shared run-time serves the programs and both DLLs,
 # which hand C++ objects (strings, exceptions) to each other.
 set(BRELLIX_RUNTIME_DLLS)
@@ -45,31 +45,41 @@ if(BRELLIX_BUILD_TESTS)
   set(GTest_FOUND TRUE)
 endif()
 
-# The zip of the Windows build (cpack -G ZIP in the build folder, or make package-windows):
-# the two DLLs with their import libraries, the C++ run-time beside them, the public headers,
-# brellix.exe and brellix-sim.exe, the README, the licence with its notice, the changelog and the
-# sample files.
-# Added at the end of the top CMakeLists.txt, once the targets exist.
-function(brellix_windows_package)
-  install(TARGETS brellix calvex
-    RUNTIME DESTINATION bin
-    ARCHIVE DESTINATION lib)
-  install(TARGETS brellix_cli brellix-sim RUNTIME DESTINATION bin)
-  install(FILES ${BRELLIX_RUNTIME_DLLS} DESTINATION bin)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/brellix/include/ ${PROJECT_SOURCE_DIR}/calvex/include/
-    ${PROJECT_SOURCE_DIR}/automation/include/ ${PROJECT_SOURCE_DIR}/automation/windows/
-    DESTINATION include)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-    ${PROJECT_SOURCE_DIR}/NOTICE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
-  # The sample files: a calibration file of each controller generation, a microcode file and a
-  # recording, for trying the commands without a transducer.
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/data/ DESTINATION examples/data)
-  set(CPACK_PACKAGE_NAME brellix)
-  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-  set(CPACK_PACKAGE_VENDOR "The Brellix authors")
-  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-  set(CPACK_SYSTEM_NAME windows-x86_64)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  include(CPack)
+# Every binary we ship carries a version resource made from the project's version, and every
+# program the manifest that gives it UTF-8 as its code page and paths past MAX_PATH, and the
+# icon (cmake/windows/). `description` is what Explorer shows as the file's description.
+enable_language(RC)
+# The programs' icon, drawn by cmake/windows/MakeIcon.py.
+find_program(BRELLIX_ICON_PYTHON NAMES python3 REQUIRED)
+set(BRELLIX_ICON ${CMAKE_BINARY_DIR}/resources/brellix.ico)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/resources)
+execute_process(COMMAND ${BRELLIX_ICON_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/windows/MakeIcon.py
+    ${BRELLIX_ICON} RESULT_VARIABLE icon_result)
+if(NOT icon_result EQUAL 0)
+  message(FATAL_ERROR "cmake/windows/MakeIcon.py could not write ${BRELLIX_ICON}")
+endif()
+function(brellix_windows_resources target description)
+  get_target_property(type ${target} TYPE)
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  set(BRELLIX_RESOURCE_NAME ${name})
+  set(BRELLIX_RESOURCE_DESCRIPTION "${description}")
+  set(folder ${CMAKE_BINARY_DIR}/resources)
+  if(type STREQUAL "EXECUTABLE")
+    set(BRELLIX_RESOURCE_FILE ${name}.exe)
+    set(BRELLIX_RESOURCE_TYPE VFT_APP)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/Program.manifest.in
+      ${folder}/${target}.manifest @ONLY)
+    # 1 is the manifest the loader reads when it starts the program, 24 its resource type; the
+    # first icon is the one Explorer shows.
+    set(BRELLIX_RESOURCE_PROGRAM "1 24 \"${folder}/${target}.manifest\"\n1 ICON \"${BRELLIX_ICON}\"")
+  else()
+    set(BRELLIX_RESOURCE_FILE ${name}.dll)
+    set(BRELLIX_RESOURCE_TYPE VFT_DLL)
+    set(BRELLIX_RESOURCE_PROGRAM "")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/Resources.rc.in ${folder}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${folder}/${target}.rc)
 endfunction()

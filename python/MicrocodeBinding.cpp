@@ -80,7 +80,8 @@ void BindMicrocode(py::module_& m, ControllerClass& controller) {
       [](const std::filesystem::path& folder) { SetUploadLogFolder(folder.string()); },
       py::arg("folder"),
       "The folder of the upload log uploadLog.txt for every update of the process; \"\" goes "
-      "back to the folder of libbrellix.");
+      "back to the default ($XDG_STATE_HOME/brellix or ~/.local/state/brellix; the build tree's "
+      "logs/ for a library run from its build tree).");
   m.def("UploadLogFolder", &UploadLogFolder, "The folder the upload log goes to.");
 }
 

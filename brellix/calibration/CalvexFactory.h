@@ -8,9 +8,15 @@
 namespace brellix {
 
 // A new calibration file model, "Calvex.CalvexWriter", created at run time from libcalvex:
-// first the copy beside libbrellix, then whichever the loader's search path finds. The object
-// keeps libcalvex loaded while it lives. A missing library fails with an error that names
-// what was looked for.
+// first the copy beside libbrellix, then whichever the system's search for a library finds. Once
+// loaded, libcalvex stays for the rest of the process. A missing library fails with an error
+// that names what was looked for.
 BRELLIX_API std::shared_ptr<calvex::CalvexWriterInterface> CreateCalvexWriter();
+
+// Loads libcalvex now, if it is not loaded yet, so that no later member has to: every Controller
+// does it when it is created. Under wine a library loaded after a COM port has waited for events
+// a few times can hang the loader, and a host that reads a port before it downloads a
+// calibration would meet that. A library that cannot be loaded now is not an error here.
+BRELLIX_API void LoadCalvexLibrary() noexcept;
 
 }  // namespace brellix

@@ -5,6 +5,10 @@
 
 namespace brellix {
 
+// The one definition of the class identity, which a program may take the address of: on
+// Windows it then imports it from brellix.dll, which exports only what it defines.
+constexpr automation::Identity Controller::kClassId;
+
 Controller::Controller() : impl(std::make_unique<ControllerImpl>()) {}
 
 Controller::Controller(std::unique_ptr<SerialPort> port, std::shared_ptr<Clock> clock,

@@ -3,6 +3,7 @@
 
 #include "brellix/Port.h"
 #include "brellix/WireBytes.h"
+#include "calibration/CalvexFactory.h"
 #include "link/ControllerImpl.h"
 #include "link/DeviceHolders.h"
 #include "link/Errors.h"
@@ -24,6 +25,7 @@ ControllerImpl::ControllerImpl(std::unique_ptr<SerialPort> port_, std::shared_pt
   InitDefaults();
   restoreMemory = true;
   resetOnOpen = true;
+  LoadCalvexLibrary();
 }
 
 void ControllerImpl::Ui(std::shared_ptr<UserInterface> value) {

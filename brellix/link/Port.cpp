@@ -57,9 +57,25 @@ bool IsAsciiDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// "COM7:": a COM port named the way DOS named devices, with a colon at the end. It is the device
+// COM7, not a scheme.
+bool IsComDeviceName(const std::string& name) {
+  if (name.size() < 5 || name.back() != ':') return false;
+  if ((name[0] != 'C' && name[0] != 'c') || (name[1] != 'O' && name[1] != 'o') ||
+      (name[2] != 'M' && name[2] != 'm')) {
+    return false;
+  }
+  for (std::size_t i = 3; i + 1 < name.size(); ++i) {
+    if (!IsAsciiDigit(name[i])) return false;
+  }
+  return true;
+}
+
 // The scheme of "scheme:...": a letter, then letters, digits, '+', '-' or '.'. A device path
-// ("/dev/ttyUSB0", "ttyS0", "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1") has none.
+// ("/dev/ttyUSB0", "ttyS0", "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1") has none, nor has
+// a COM port written "COM7:".
 std::optional<std::string> SchemeOf(const std::string& name) {
+  if (IsComDeviceName(name)) return std::nullopt;
   auto colon = name.find(':');
   if (colon == std::string::npos || colon == 0 || !IsAsciiLetter(name[0])) return std::nullopt;
   for (std::size_t i = 1; i < colon; ++i) {
@@ -149,7 +165,8 @@ std::int32_t Port::Open(const std::string& name, const std::string& options) {
     }
     opened = (*factory)(name, options, clock_);
   } else {
-    opened = link::OpenDevice(name, options);
+    opened =
+        link::OpenDevice(IsComDeviceName(name) ? name.substr(0, name.size() - 1) : name, options);
   }
   if (opened.result == 1 && opened.backend) {
     backend_ = std::make_unique<link::OpenLine>(std::move(opened.backend), name);

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "brellix/Clock.h"
+#include "brellix/VirtualClock.h"
 
 namespace brellix {
 namespace {
@@ -29,5 +30,7 @@ std::shared_ptr<Clock> RealClock() {
   static std::shared_ptr<Clock> clock = std::make_shared<MonotonicClock>();
   return clock;
 }
+
+VirtualClock::~VirtualClock() = default;
 
 }  // namespace brellix

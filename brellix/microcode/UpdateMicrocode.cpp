@@ -6,6 +6,7 @@
 #include "brellix/WireBytes.h"
 #include "config/ReplyText.h"
 #include "link/Errors.h"
+#include "microcode/LogFolder.h"
 #include "microcode/MicrocodeTransfer.h"
 #include "ui/SilentProgressView.h"
 
@@ -132,7 +133,7 @@ bool UpdateMicrocode(MicrocodeTransfer& context, const std::string& fileName) {
   bar.SetMaximum(plan.barMaximum);
   bar.SetValue(0);
 
-  context.uploadLog = std::make_unique<UploadLog>(UploadLogFolder());
+  context.uploadLog = std::make_unique<UploadLog>(UploadLogFolderForUpdate());
   Unlock(context);
   EnterUpdateMode(context);
   for (const PlannedBlock& planned : plan.blocks) WriteBlock(context, planned);

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <mutex>
+#include <system_error>
 
+#include "link/Errors.h"
 #include "link/LibraryFolder.h"
+#include "microcode/LogFolder.h"
 
 namespace brellix {
 namespace {
@@ -18,6 +21,11 @@ std::string& Folder() {
   return folder;
 }
 
+std::string NamedFolder() {
+  std::lock_guard lock(FolderMutex());
+  return Folder();
+}
+
 }  // namespace
 
 void SetUploadLogFolder(std::string folder) {
@@ -26,12 +34,37 @@ void SetUploadLogFolder(std::string folder) {
 }
 
 std::string UploadLogFolder() {
-  {
-    std::lock_guard lock(FolderMutex());
-    if (!Folder().empty()) return Folder();
-  }
-  std::filesystem::path library = FolderOfThisLibrary();
-  return library.empty() ? std::string(".") : library.string();
+  std::string named = NamedFolder();
+  if (!named.empty()) return named;
+  return microcode::DefaultUploadLogFolder(FolderOfThisLibrary()).string();
 }
 
+namespace microcode {
+
+std::filesystem::path DefaultUploadLogFolder(const std::filesystem::path& libraryFolder) {
+  std::error_code ignored;
+  if (!libraryFolder.empty() &&
+      std::filesystem::is_regular_file(libraryFolder.parent_path() / "CMakeCache.txt", ignored)) {
+    return libraryFolder.parent_path() / "logs";
+  }
+  std::filesystem::path platform = PlatformLogFolder();
+  if (!platform.empty()) return platform;
+  return libraryFolder.empty() ? std::filesystem::path(".") : libraryFolder;
+}
+
+std::string UploadLogFolderForUpdate() {
+  std::string named = NamedFolder();
+  if (!named.empty()) return named;
+  const std::filesystem::path folder = DefaultUploadLogFolder(FolderOfThisLibrary());
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    throw errors::UploadLogFailed((folder / kUploadLogName).string(),
+                                  "could not be created: its folder could not be made (" +
+                                      error.message() + "); nothing was sent");
+  }
+  return folder.string();
+}
+
+}  // namespace microcode
 }  // namespace brellix

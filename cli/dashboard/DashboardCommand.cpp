@@ -139,7 +139,8 @@ void AddDashboardCommand(CLI::App& app, Cli& cli) {
   dashboard
       ->add_option("--log-dir", args->logDir,
                    "The folder of the upload log uploadLog.txt that a microcode update started "
-                   "from the page writes (default: beside libbrellix)")
+                   "from the page writes (default: $XDG_STATE_HOME/brellix, or "
+                   "~/.local/state/brellix)")
       ->check(CLI::ExistingDirectory);
   dashboard->callback([&cli, args] {
     cli.action = [args](Session& session) { return RunDashboard(session.Options(), *args); };

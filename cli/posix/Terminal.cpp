@@ -5,6 +5,11 @@
 
 namespace brellix::cli {
 
+bool WriteStandard(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+         std::fflush(stream) == 0;
+}
+
 bool StandardInputIsTerminal() {
   return ::isatty(STDIN_FILENO) != 0;
 }

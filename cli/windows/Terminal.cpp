@@ -1,6 +1,11 @@
 #include "Terminal.h"
 
+#include <io.h>
 #include <windows.h>
+
+#include <cerrno>
+
+#include "automation/WindowsText.h"
 
 namespace brellix::cli {
 namespace {
@@ -11,6 +16,30 @@ bool IsConsole(DWORD which) {
 }
 
 }  // namespace
+
+bool WriteStandard(std::FILE* stream, std::string_view text) {
+  const intptr_t os = _get_osfhandle(_fileno(stream));
+  HANDLE handle = os == -1 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(os);
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+    if (std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+        std::fflush(stream) == 0) {
+      return true;
+    }
+    // The run-time calls a pipe whose reader has gone EINVAL (Windows says ERROR_NO_DATA, wine
+    // ERROR_PIPE_NOT_CONNECTED); it is the EPIPE of Linux, a reader that wanted no more.
+    const DWORD why = GetLastError();
+    if (why == ERROR_NO_DATA || why == ERROR_BROKEN_PIPE || why == ERROR_PIPE_NOT_CONNECTED) {
+      errno = EPIPE;
+    }
+    return false;
+  }
+  // What the run-time still holds goes first, in the order it was written.
+  std::fflush(stream);
+  if (automation::WriteConsoleText(handle, text)) return true;
+  errno = EIO;
+  return false;
+}
 
 bool StandardInputIsTerminal() {
   return IsConsole(STD_INPUT_HANDLE);

@@ -796,7 +796,8 @@ def CheckMicrocode(fileName: _StrPath) -> _MicrocodeCheck:
 
 def SetUploadLogFolder(folder: _StrPath) -> None:
     """The folder of the upload log uploadLog.txt for every update of the process; "" goes back to
-    the folder of libbrellix.
+    the default ($XDG_STATE_HOME/brellix or ~/.local/state/brellix; the build tree's logs/ for a
+    library run from its build tree).
     """
 
 def UploadLogFolder() -> str:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "SimProgram.h"
 #include "SimServer.h"
 #include "sim/ControllerModel.h"
 #include "sim/SimOptions.h"
@@ -23,21 +24,31 @@ std::string Item(std::string_view name, const std::string& value) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int brellix::sim::RunSimServer(const std::vector<std::string>& arguments) {
   using brellix::sim::SimOptionTable;
-  CLI::App app{
-      "A simulated force/torque controller that speaks the controller's serial protocol.\n"
-      "Prints the device path (or HOST:PORT) on its first line, then serves until interrupted\n"
-      "or until its standard input closes.",
-      "brellix-sim"};
+  // A pseudo-terminal is something only Linux makes: elsewhere the help offers TCP alone.
+  const bool servesPty = SimServer::ServesPty();
+  CLI::App app{servesPty ? "A simulated force/torque controller that speaks the controller's "
+                           "serial protocol.\n"
+                           "Prints the device path (or HOST:PORT) on its first line, then serves "
+                           "until interrupted\nor until its standard input closes."
+                         : "A simulated force/torque controller that speaks the controller's "
+                           "serial protocol on TCP.\n"
+                           "Prints HOST:PORT on its first line, then serves until interrupted or "
+                           "until its\nstandard input closes.",
+               "brellix-sim"};
+  // A value such as /srv/sim.log is no Windows-style option.
+  app.allow_windows_style_options(false);
   bool pty = false;
   std::string link;
   std::string tcp;
   std::string optionText;
   bool ignoreStdin = false;
-  app.add_flag("--pty", pty, "serve on a new pseudo-terminal");
-  app.add_option("--link", link, "also make PATH a symbolic link to the pseudo-terminal")
-      ->option_text("PATH");
+  if (servesPty) {
+    app.add_flag("--pty", pty, "serve on a new pseudo-terminal");
+    app.add_option("--link", link, "also make PATH a symbolic link to the pseudo-terminal")
+        ->option_text("PATH");
+  }
   app.add_option("--tcp", tcp, "serve one client at a time on HOST:PORT (port 0: any free one)")
       ->option_text("HOST:PORT");
   app.add_option("--options", optionText, "options in the text form of a sim: port name")
@@ -63,10 +74,19 @@ int main(int argc, char** argv) {
           ->expected(1);
     }
   }
-  CLI11_PARSE(app, argc, argv);
+  try {
+    // CLI11 takes the arguments last first, without the program's name.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    if (!reversed.empty()) reversed.pop_back();
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
 
   if (pty == !tcp.empty()) {
-    std::fprintf(stderr, "brellix-sim: give exactly one of --pty and --tcp (see --help)\n");
+    std::fprintf(stderr, servesPty
+                             ? "brellix-sim: give exactly one of --pty and --tcp (see --help)\n"
+                             : "brellix-sim: give --tcp HOST:PORT (see --help)\n");
     return 2;
   }
   std::string text = optionText;
@@ -77,14 +97,14 @@ int main(int argc, char** argv) {
       text += (text.empty() ? "" : ",") + Item(name, value);
     }
   }
-  brellix::sim::SimOptions options;
+  SimOptions options;
   try {
-    options = brellix::sim::ParseSimOptions(text);
+    options = ParseSimOptions(text);
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "brellix-sim: %s\n", e.what());
     return 2;
   }
-  brellix::sim::ControllerModel model(options);
-  brellix::sim::SimServer server(model, !ignoreStdin);
+  ControllerModel model(options);
+  SimServer server(model, !ignoreStdin);
   return pty ? server.ServePty(link) : server.ServeTcp(tcp);
 }

@@ -87,6 +87,10 @@ double SimServer::Now() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
 }
 
+bool SimServer::ServesPty() {
+  return true;
+}
+
 int SimServer::ServePty(const std::string& linkPath) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {

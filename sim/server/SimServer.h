@@ -16,6 +16,9 @@ class SimServer {
  public:
   SimServer(ControllerModel& model, bool watchStdin);
 
+  // Whether this system can serve on a pseudo-terminal (Linux) or on TCP alone (Windows).
+  static bool ServesPty();
+
   // Returns the process exit code.
   int ServePty(const std::string& linkPath);
   int ServeTcp(const std::string& hostAndPort);

@@ -45,6 +45,9 @@ TEST(CreationByName, TheProgramStartsWithNeitherLibrary) {
 TEST(CreationByName, TheControllerAnswersToItsInterfacesAndRefusesOthers) {
   std::shared_ptr<ControllerInterface> controller = NewController();
   EXPECT_TRUE(IsLoaded("libbrellix.so.0"));
+  // The controller loads libcalvex as it is made, before any port waits (under wine a later
+  // load can hang), and keeps it for the members that read calibration files.
+  EXPECT_TRUE(IsLoaded("libcalvex.so.0"));
   EXPECT_TRUE(controller->Supports(ControllerInterface::kInterfaceId));
   for (const auto& earlier : ControllerInterface::kEarlierInterfaceIds) {
     EXPECT_TRUE(controller->Supports(earlier));

@@ -65,8 +65,9 @@ def test_every_link_of_a_page_leads_to_a_file_and_heading_that_exist(page):
 @pytest.mark.parametrize("page", [pytest.param(p, id=p.name) for p in PAGES])
 def test_every_block_of_a_page_is_one_the_checks_know(page):
     """A block in a language the checks do not run would pass unseen: each one is run, marked
-    as a file's text, or of a kind that shows no command (text, tables of output)."""
-    known = {"console", "sh", "pycon", "cpp", "python", "cmake", "make", "text", "json"}
+    as a file's text, or of a kind that shows no command (text, tables of output; a fence without
+    a language is text)."""
+    known = {"console", "sh", "pycon", "cpp", "python", "cmake", "make", "text", "json", ""}
     unknown = [f"{b.name}: ```{b.language}" for b in markdown.blocks(page)
                if b.language not in known]
     assert not unknown, "\n".join(unknown)

@@ -39,7 +39,8 @@ def record_line(values):
     "include/automation/Error.h", "include/automation/Creation.h",
     "lib/cmake/Brellix/BrellixConfig.cmake", "lib/cmake/Brellix/BrellixConfigVersion.cmake",
     "lib/cmake/Brellix/BrellixTargets.cmake",
-    "lib/pkgconfig/brellix.pc", "lib/pkgconfig/calvex.pc",
+    "lib/pkgconfig/brellix.pc", "lib/pkgconfig/calvex.pc", "lib/pkgconfig/brellix-sim.pc",
+    "lib/libbrellix_sim_port.a", "lib/libbrellix_sim_model.a", "include/sim/SimBackend.h",
     "share/man/man1/brellix.1.gz", "share/man/man1/brellix-sim.1.gz",
     f"{PYTHON_FOLDER}/{MODULE}",
     f"{PYTHON_FOLDER}/brellix/__init__.pyi", f"{PYTHON_FOLDER}/brellix/sim.pyi",
@@ -70,6 +71,39 @@ def test_every_installed_header_compiles_with_only_the_installed_ones(prefix, tm
     source.write_text("".join(f"#include <{h}>\n" for h in headers))
     run([CXX, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", f"-I{include}",
          source])
+
+
+@pytest.mark.parametrize("standard", [None, "-std=c++17", "-std=gnu++14"],
+                         ids=["the compiler's default", "c++17", "gnu++14"])
+def test_an_older_standard_is_told_which_one_the_headers_need(prefix, tmp_path, standard):
+    source = tmp_path / "older.cpp"
+    source.write_text("#include <brellix/Controller.h>\n#include <calvex/CalvexWriter.h>\n")
+    done = run([CXX, *([standard] if standard else []), "-fsyntax-only", f"-I{prefix / 'include'}",
+                source], check=False)
+    assert done.returncode != 0
+    errors = [line for line in done.stderr.splitlines() if "error:" in line]
+    # The first error says what to do, before anything deep in the headers fails.
+    assert errors and "need C++20: compile with -std=c++20" in errors[0], done.stderr
+
+
+def test_a_program_with_the_simulator_reads_a_record_from_sim(prefix, tmp_path):
+    """Brellix::sim: the simulated controller inside a program built against the install."""
+    (tmp_path / "CMakeLists.txt").write_text(
+        "cmake_minimum_required(VERSION 3.16)\nproject(with_sim LANGUAGES CXX)\n"
+        "find_package(Brellix 0.1 REQUIRED)\nadd_executable(with_sim with_sim.cpp)\n"
+        "target_link_libraries(with_sim PRIVATE Brellix::brellix Brellix::sim)\n")
+    (tmp_path / "with_sim.cpp").write_text(
+        "#include <brellix/Controller.h>\n#include <sim/SimBackend.h>\n#include <cstdio>\n"
+        "int main() {\n  brellix::sim::RegisterSimBackend();\n  brellix::Controller c;\n"
+        "  c.OpenPort(\"sim:\");\n  c.QuickData();\n"
+        "  std::printf(\"%d %d %d\\n\", c.SensorDataRecord(0), c.Fx(), c.Tz());\n}\n")
+    build = tmp_path / "build"
+    run([CMAKE, "-S", tmp_path, "-B", build, f"-DCMAKE_PREFIX_PATH={prefix}",
+         f"-DCMAKE_CXX_COMPILER={CXX}"])
+    run([CMAKE, "--build", build])
+    done = run([build / "with_sim"])
+    status, fx, tz = (int(v) for v in done.stdout.split())
+    assert (status, fx, tz) == (0, POWER_ON_RECORD[0], POWER_ON_RECORD[5])
 
 
 def test_no_installed_file_points_into_the_build_or_source_tree(prefix):

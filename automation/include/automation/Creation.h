@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "automation/ComponentLibrary.h"
 #include "automation/Error.h"
@@ -85,15 +86,66 @@ inline std::shared_ptr<void> OpenComponentLibrary(const ClassRegistration& entry
 
 }  // namespace detail
 
-/// Creates an object of the class an entry describes and returns it through Interface (which
-/// names its identity as Interface::kInterfaceId). The library is looked for in
-/// `firstDirectory` first, then by the loader's search path, and stays loaded for as long as
-/// the object lives. Fails with error 429 "Cannot create object NAME: ..." and the reason: the
-/// library not found, no factory in it, a class or interface it does not serve, a constructor
-/// that failed.
-template <class Interface>
-std::shared_ptr<Interface> CreateObjectOf(const ClassRegistration& entry,
-                                          const std::filesystem::path& firstDirectory = {}) {
+/// A creatable class whose library is loaded and whose factory is found: objects of it are
+/// made without asking the loader again. The class keeps its library loaded while it, or an
+/// object it made, lives.
+class LoadedClass {
+ public:
+  /// The class of `entry`, made by `factory` of the loaded `library`.
+  LoadedClass(const ClassRegistration& entry, std::shared_ptr<void> library,
+              FactoryFunction factory)
+      : entry_(&entry), library_(std::move(library)), factory_(factory) {}
+
+  /// Where the class lives.
+  const ClassRegistration& Registration() const { return *entry_; }
+
+  /// A new object, handed out through Interface (which names its identity as
+  /// Interface::kInterfaceId). Fails with error 429 "Cannot create object NAME: ..." and the
+  /// reason: a class or interface the library does not serve, no memory, a constructor that
+  /// failed.
+  template <class Interface>
+  std::shared_ptr<Interface> Create() const {
+    const ClassRegistration& entry = *entry_;
+    const Identity interfaceId = Interface::kInterfaceId;
+    void* object = nullptr;
+    const auto status = static_cast<FactoryStatus>(factory_(&entry.classId, &interfaceId, &object));
+    switch (status) {
+      case FactoryStatus::kCreated:
+        break;
+      case FactoryStatus::kUnknownClass:
+        throw detail::CannotCreate(entry.className, "library " + std::string(entry.libraryFile) +
+                                                        " does not provide class " +
+                                                        entry.classId.ToString());
+      case FactoryStatus::kUnsupportedInterface:
+        throw detail::CannotCreate(
+            entry.className, "the class does not support interface " + interfaceId.ToString());
+      case FactoryStatus::kOutOfMemory:
+        throw detail::CannotCreate(entry.className, "out of memory");
+      case FactoryStatus::kConstructionFailed:
+        throw detail::CannotCreate(entry.className, "the object could not be constructed");
+      default:
+        throw detail::CannotCreate(entry.className, "the factory failed with status " +
+                                                        std::to_string(static_cast<int>(status)));
+    }
+    if (object == nullptr) {
+      throw detail::CannotCreate(entry.className, "the factory returned no object");
+    }
+    auto* typed = static_cast<Interface*>(object);
+    return std::shared_ptr<Interface>(typed,
+                                      [library = library_](Interface* created) { delete created; });
+  }
+
+ private:
+  const ClassRegistration* entry_;
+  std::shared_ptr<void> library_;
+  FactoryFunction factory_;
+};
+
+/// Loads the library of the class an entry describes and finds its factory: in
+/// `firstDirectory` first, then where the system looks for a library by name. Fails with error
+/// 429 when the library is not found or has no factory.
+inline LoadedClass LoadClass(const ClassRegistration& entry,
+                             const std::filesystem::path& firstDirectory = {}) {
   std::shared_ptr<void> library = detail::OpenComponentLibrary(entry, firstDirectory);
   const std::string symbolName(entry.factorySymbol);
   void* symbol = detail::FindLibrarySymbol(library, symbolName);
@@ -102,46 +154,36 @@ std::shared_ptr<Interface> CreateObjectOf(const ClassRegistration& entry,
                                                     " has no factory " + symbolName);
   }
   // Both loaders hand out a function's address as a plain pointer that converts back to it.
-  const auto factory = reinterpret_cast<FactoryFunction>(symbol);
+  return LoadedClass(entry, std::move(library), reinterpret_cast<FactoryFunction>(symbol));
+}
 
-  const Identity interfaceId = Interface::kInterfaceId;
-  void* object = nullptr;
-  const auto status = static_cast<FactoryStatus>(factory(&entry.classId, &interfaceId, &object));
-  switch (status) {
-    case FactoryStatus::kCreated:
-      break;
-    case FactoryStatus::kUnknownClass:
-      throw detail::CannotCreate(entry.className, "library " + std::string(entry.libraryFile) +
-                                                      " does not provide class " +
-                                                      entry.classId.ToString());
-    case FactoryStatus::kUnsupportedInterface:
-      throw detail::CannotCreate(entry.className,
-                                 "the class does not support interface " + interfaceId.ToString());
-    case FactoryStatus::kOutOfMemory:
-      throw detail::CannotCreate(entry.className, "out of memory");
-    case FactoryStatus::kConstructionFailed:
-      throw detail::CannotCreate(entry.className, "the object could not be constructed");
-    default:
-      throw detail::CannotCreate(entry.className, "the factory failed with status " +
-                                                      std::to_string(static_cast<int>(status)));
-  }
-  if (object == nullptr) {
-    throw detail::CannotCreate(entry.className, "the factory returned no object");
-  }
+/// The registered class of that name ("Calvex.CalvexWriter"), loaded as LoadClass does; a name
+/// that is not registered fails with error 429.
+inline LoadedClass LoadClass(std::string_view className,
+                             const std::filesystem::path& firstDirectory = {}) {
+  const ClassRegistration* entry = FindRegisteredClass(className);
+  if (entry == nullptr) throw detail::CannotCreate(className, "no class of that name is known");
+  return LoadClass(*entry, firstDirectory);
+}
 
-  auto* typed = static_cast<Interface*>(object);
-  return std::shared_ptr<Interface>(typed, [library](Interface* created) { delete created; });
+/// Creates an object of the class an entry describes and returns it through Interface (which
+/// names its identity as Interface::kInterfaceId). The object keeps its library loaded for as
+/// long as it lives. Fails as LoadClass and LoadedClass::Create do.
+template <class Interface>
+std::shared_ptr<Interface> CreateObjectOf(const ClassRegistration& entry,
+                                          const std::filesystem::path& firstDirectory = {}) {
+  return LoadClass(entry, firstDirectory).Create<Interface>();
 }
 
 /// Creates an object of a registered class by its name ("Calvex.CalvexWriter",
-/// "Brellix.Controller"), as CreateObjectOf does; a name that is not registered fails with
-/// error 429.
+/// "Brellix.Controller"): its library is looked for in firstDirectory first, then where the
+/// system looks for a library by name (on Linux the loader's search path; on Windows the folder
+/// of the module that calls, the program's folder, then the folders of PATH, never the current
+/// folder). A name that is not registered fails with error 429.
 template <class Interface>
 std::shared_ptr<Interface> CreateObject(std::string_view className,
                                         const std::filesystem::path& firstDirectory = {}) {
-  const ClassRegistration* entry = FindRegisteredClass(className);
-  if (entry == nullptr) throw detail::CannotCreate(className, "no class of that name is known");
-  return CreateObjectOf<Interface>(*entry, firstDirectory);
+  return LoadClass(className, firstDirectory).Create<Interface>();
 }
 
 }  // namespace automation

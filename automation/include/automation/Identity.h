@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "automation/Standard.h"
+
 namespace automation {
 
 /// A fixed 128-bit identity of an interface or a class, written in the usual

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "automation/Standard.h"
+
 // Marks a symbol as part of a shared library's public face. Types thrown or caught across
 // library boundaries need it even when they are defined in headers, so that every library
 // agrees on their type identity. On Windows the C++ run-time compares such types by name, and

@@ -33,6 +33,23 @@ inline std::string Narrow(std::wstring_view text) {
   return narrow;
 }
 
+// UTF-8 text on a console, in the console's own characters (UTF-16), so that text that is not
+// ASCII shows as it is whatever the console's code page. False when the console took not all.
+inline bool WriteConsoleText(HANDLE console, std::string_view text) {
+  const std::wstring wide = Widen(text);
+  std::size_t done = 0;
+  while (done < wide.size()) {
+    DWORD written = 0;
+    const std::size_t left = wide.size() - done;
+    const DWORD asked = static_cast<DWORD>(left < 16384 ? left : 16384);
+    if (!WriteConsoleW(console, wide.data() + done, asked, &written, nullptr) || written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
 // The system's text for an error code, "error 2: The system cannot find the file specified".
 inline std::string SystemErrorText(DWORD code) {
   wchar_t* text = nullptr;

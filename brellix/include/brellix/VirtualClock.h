@@ -11,6 +11,9 @@ class BRELLIX_API VirtualClock : public Clock {
  public:
   /// A clock that reads `start` seconds.
   explicit VirtualClock(double start = 0.0) : now_(start) {}
+  // Defined in the library, whose virtual table then comes with it: a program on Windows
+  // imports the table from brellix.dll.
+  ~VirtualClock() override;
 
   /// The seconds the waits so far add up to, from the start.
   double Now() override { return now_; }

@@ -1,8 +1,6 @@
 #include "link/LibraryFolder.h"
 
-#include <windows.h>
-
-#include <string>
+#include "automation/ComponentLibrary.h"
 
 namespace brellix {
 namespace {
@@ -19,18 +17,7 @@ std::filesystem::path FolderOfThisLibrary() {
           reinterpret_cast<LPCWSTR>(&kAnchor), &module)) {
     return {};
   }
-  std::wstring file(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(module, file.data(), static_cast<DWORD>(file.size()));
-    if (length == 0) return {};
-    if (length < file.size()) {
-      file.resize(length);
-      break;
-    }
-    if (file.size() >= 32768) return {};
-    file.resize(file.size() * 2);
-  }
-  return std::filesystem::path(file).parent_path();
+  return automation::detail::FolderOfModule(module);
 }
 
 }  // namespace brellix

@@ -30,16 +30,7 @@ void WriteToConsole(HANDLE console, std::string text) {
       text.erase(at, 3);
     }
   }
-  const std::wstring wide = automation::Widen(text);
-  std::size_t done = 0;
-  while (done < wide.size()) {
-    DWORD written = 0;
-    const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
-    if (!WriteConsoleW(console, wide.data() + done, asked, &written, nullptr) || written == 0) {
-      return;
-    }
-    done += written;
-  }
+  automation::WriteConsoleText(console, text);
 }
 
 void WriteToFile(HANDLE file, const std::string& text) {

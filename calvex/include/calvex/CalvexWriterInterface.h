@@ -5,7 +5,7 @@
 #include <string>
 
 #include "automation/Identity.h"
-#include "calvex/Export.h"
+#include "automation/Visibility.h"
 
 namespace calvex {
 
@@ -14,9 +14,10 @@ namespace calvex {
 /// The order of the virtual functions is the interface's slot order and must never change: a
 /// new member goes at the end, under a new interface identity. Properties are a pair of
 /// overloads: `PartType()` reads, `PartType(v)` writes; an indexed property takes its index
-/// (row, then column) ahead of the value. calvex::CalvexWriter implements it and tells what each
-/// member does.
-class CALVEX_API CalvexWriterInterface {
+/// (row, then column) ahead of the value. Like every interface it is all in this header, so
+/// that a program that creates the class by name needs nothing of libcalvex at link time.
+/// calvex::CalvexWriter implements it and tells what each member does.
+class AUTOMATION_VISIBLE CalvexWriterInterface {
  public:
   /// The identity of this interface.
   static constexpr automation::Identity kInterfaceId =

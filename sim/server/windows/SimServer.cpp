@@ -75,6 +75,10 @@ double SimServer::Now() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
 }
 
+bool SimServer::ServesPty() {
+  return false;
+}
+
 int SimServer::ServePty(const std::string&) {
   std::fprintf(stderr,
                "brellix-sim: the pseudo-terminal form is Linux only; serve on TCP with --tcp "

@@ -105,6 +105,20 @@ TEST_F(ComPortTest, InputCountAndPurgeSeeWhatTheDriverHolds) {
   }
 }
 
+TEST_F(ComPortTest, ThePortNamedWithAColonIsTheSamePort) {
+  // "COM7:" as DOS named devices: the same device, not a transport named "COM7".
+  port.Close();
+  Port colon;
+  ASSERT_EQ(colon.Open(portName + ":", "9600,n,8,1"), 1) << link::TakeOpenFailure();
+  colon.SetTimeout(2000);
+  colon.WriteString("SZ");
+  EXPECT_EQ(colon.Read(2), "SZ");
+  colon.WriteString("\r");
+  colon.SetTimeout(300);
+  while (!colon.Read(4096).empty()) {
+  }
+}
+
 TEST_F(ComPortTest, ASecondOpenOfThePortIsReportedAsInUse) {
   if (UnderWine()) {
     GTEST_SKIP() << "wine does not refuse a second open of a COM port with share mode 0, as "
@@ -137,6 +151,8 @@ TEST(ComPortOpen, FailuresSayWhy) {
       {"COM251", "9600,x,8,1", "the parity \"x\" is not n, e, o, m or s"},
       {"COM251", "9600,n,8,3", "the stop bits \"3\" are not 1, 1.5 or 2"},
       {"COM251", "12,n,8,1", "the baud rate 12 is not one a serial line here can take"},
+      {"COM251:", "9600,n,8,1", "There is no such device."},
+      {"com251:", "9600,n,8,1", "There is no such device."},
   };
   for (const Case& c : cases) {
     Port port;

@@ -1,0 +1,5 @@
+#include "Program.h"
+
+int main(int argc, char** argv) {
+  return brellix::cli::Main(std::vector<std::string>(argv, argv + argc));
+}
