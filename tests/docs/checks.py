@@ -24,6 +24,11 @@ _cli = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(_cli)
 
 
+# The variables of a make that runs the tests: its own, and those the project's Makefile takes.
+MAKE_RUN = {"TERM", "CI", "MAKEFLAGS", "MFLAGS", "MAKELEVEL", "MAKEOVERRIDES", "PRESET", "BUILD",
+            "JOBS", "WINDOWS_JOBS", "FUZZ_SECONDS", "FUZZ_PARALLEL", "BENCH_PASSES", "PREFIX"}
+
+
 class Context:
     """Where a check runs: the source tree, the build, a folder to work in, and the environment
     of its shell (the build's programs first on PATH, a home folder of its own)."""
@@ -35,11 +40,11 @@ class Context:
         self.build_on_path = build_on_path
 
     def environment(self, extra=()):
-        # A person's shell: nothing of the test run's own (its make's job server, a CI flag
-        # that would choose another build, the library paths of the tests).
+        # A person's shell: nothing of the test run's own (its make's job server and the
+        # variables given to it, which make exports, a CI flag that would choose another build,
+        # the library paths of the tests).
         env = {name: value for name, value in os.environ.items()
-               if not name.startswith(("BRELLIX_", "PYTHON", "LD_"))
-               and name not in ("TERM", "CI", "MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+               if not name.startswith(("BRELLIX_", "PYTHON", "LD_")) and name not in MAKE_RUN}
         home = self.work / "home"
         home.mkdir(exist_ok=True)
         path = os.environ.get("PATH", "/usr/bin:/bin")
