@@ -41,7 +41,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(debian_control ${PROJECT_BINARY_DIR}/package/debian-control)
 file(WRITE ${debian_control}/shlibs
   "libbrellix ${PROJECT_VERSION_MAJOR} brellix (>= ${PROJECT_VERSION})\n"
-  "libcalvex ${PROJECT_VERSION_MAJOR} brellix (>= ${PROJECT_VERSION})\n")
+  "libcalvex ${PROJECT_VERSION_MAJOR} brellix (>= ${PROJECT_VERSION})\n"
+  "libbrellix-c ${PROJECT_VERSION_MAJOR} brellix (>= ${PROJECT_VERSION})\n")
 file(WRITE ${debian_control}/triggers "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${debian_control}/shlibs ${debian_control}/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -52,6 +52,7 @@ enable_language(RC)
 # The programs' icon, drawn by cmake/windows/MakeIcon.py.
 find_program(BRELLIX_ICON_PYTHON NAMES python3 REQUIRED)
 set(BRELLIX_ICON ${CMAKE_BINARY_DIR}/resources/brellix.ico)
+# A new build folder has no resources folder yet; the script writes only the file.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/resources)
 execute_process(COMMAND ${BRELLIX_ICON_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/windows/MakeIcon.py
     ${BRELLIX_ICON} RESULT_VARIABLE icon_result)

@@ -1,6 +1,7 @@
 #include "sim/SimBackend.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -10,6 +11,13 @@
 namespace brellix::sim {
 
 namespace {
+
+// The two models below are shared by every thread of the process: controllers on different
+// threads open their sim ports in parallel.
+std::mutex& ModelsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
 std::shared_ptr<ControllerModel>& LastModel() {
   static std::shared_ptr<ControllerModel> model;
@@ -70,6 +78,7 @@ void RegisterSimBackend() {
   Port::RegisterBackend(
       "sim", [](const std::string& name, const std::string&, const std::shared_ptr<Clock>& clock) {
         BackendOpenResult result;
+        std::unique_lock lock(ModelsMutex());
         if (auto again = std::exchange(NextModel(), nullptr)) {
           LastModel() = again;
           result.backend = std::make_unique<SimConnection>(again, clock);
@@ -78,6 +87,7 @@ void RegisterSimBackend() {
         }
         std::string_view text = name;
         if (text.starts_with("sim:")) text.remove_prefix(4);
+        lock.unlock();
         SimOptions options;
         try {
           options = ParseSimOptions(text);
@@ -87,6 +97,7 @@ void RegisterSimBackend() {
           return result;
         }
         auto model = std::make_shared<ControllerModel>(std::move(options));
+        lock.lock();
         LastModel() = model;
         result.backend = std::make_unique<SimConnection>(model, clock);
         result.result = 1;
@@ -95,10 +106,12 @@ void RegisterSimBackend() {
 }
 
 void ServeOnNextOpen(std::shared_ptr<ControllerModel> model) {
+  std::lock_guard lock(ModelsMutex());
   NextModel() = std::move(model);
 }
 
 std::shared_ptr<ControllerModel> LastSimModel() {
+  std::lock_guard lock(ModelsMutex());
   return LastModel();
 }
 

@@ -1,10 +1,12 @@
 """The libraries' recorded ABI (abi/*.abi, checked by scripts/abi).
 
 The libraries of this build must keep what the record holds. That the check can fail at all is
-shown on copies of libcalvex built here from changed sources, exactly as the build compiles them
-(from its compile_commands.json, without optimisation, which changes no type): an addition
-passes, and so does a field added to the implementation, which no installed header shows; a
-field added to the public class, or a member taken from it, fails."""
+shown on copies of libcalvex and libbrellix-c built here from changed sources, exactly as the
+build compiles them (from its compile_commands.json, without optimisation, which changes no
+type): an addition passes, and so does a field added to the implementation, which no installed
+header shows; a field added to the public class, or a member taken from it, fails. For the C
+interface: a new function and a field of a handle's hidden state pass, a field added to a result
+structure or a function taken away fails."""
 
 import concurrent.futures
 import json
@@ -21,6 +23,10 @@ BUILD = pathlib.Path(os.environ["BRELLIX_BUILD_DIR"])
 SOURCE = pathlib.Path(os.environ["BRELLIX_SOURCE_DIR"])
 CALVEX_OBJECTS = [pathlib.Path(p) for p in os.environ["BRELLIX_CALVEX_OBJECTS"].split(":")]
 CALVEX_LIBRARY = pathlib.Path(os.environ["BRELLIX_CALVEX_LIBRARY"])
+C_OBJECTS = [pathlib.Path(p) for p in os.environ["BRELLIX_C_OBJECTS"].split(":")]
+C_LIBRARY = pathlib.Path(os.environ["BRELLIX_C_LIBRARY"])
+# What libbrellix-c links besides its own objects, in the build's order.
+C_LINKED = [pathlib.Path(p) for p in os.environ["BRELLIX_C_LINKED"].split(":")]
 ABI = SOURCE / "scripts" / "abi"
 
 
@@ -34,7 +40,7 @@ def check(*args):
     return done.returncode, done.stdout + done.stderr
 
 
-@pytest.mark.parametrize("library", ["brellix", "calvex"])
+@pytest.mark.parametrize("library", ["brellix", "calvex", "brellix-c"])
 def test_the_built_library_keeps_its_recorded_abi(library):
     rc, report = check("--library", BUILD / "lib" / f"lib{library}.so",
                        "--record", SOURCE / "abi" / f"lib{library}.abi")
@@ -87,16 +93,35 @@ CASES = [
 ]
 
 
-def copy_sources(root):
-    for folder in ("calvex", "automation"):
+def test_the_c_record_is_the_c_interface_alone():
+    """Its functions are the header's, and the handles are known by name only: their state is
+    the library's own."""
+    record = (SOURCE / "abi" / "libbrellix-c.abi").read_text()
+    symbols = re.findall(r"<elf-symbol name='([^']+)'", record)
+    assert symbols and all(s.startswith("brellix_") for s in symbols), symbols
+    header = (SOURCE / "brellix" / "c" / "include" / "brellix" / "brellix.h").read_text()
+    declared = set(re.findall(r"\b(brellix_\w+)\(", header))
+    assert set(symbols) == declared, set(symbols) ^ declared
+    for handle in ("brellix_controller", "brellix_calfile"):
+        declarations = re.findall(rf"<class-decl name='{handle}'[^>]*>", record)
+        assert declarations and all("is-declaration-only='yes'" in d for d in declarations)
+
+
+# The library each copy is of: its folder of sources, the folders copied with it, its objects.
+CALVEX = ("calvex", ("calvex", "automation"), CALVEX_OBJECTS)
+C_INTERFACE = ("brellix/c", ("brellix/c",), C_OBJECTS)
+
+
+def copy_sources(root, folders):
+    for folder in folders:
         shutil.copytree(SOURCE / folder, root / folder)
 
 
-def apply(root, changes):
-    """Makes the changes in the copy; returns the changed files, relative to calvex/."""
+def apply(root, changes, base="calvex"):
+    """Makes the changes in the copy; returns the changed files, relative to `base`."""
     changed = []
     for file, old, new in changes:
-        path = root / "calvex" / file
+        path = root / base / file
         text = path.read_text()
         # A change that no longer finds its place must fail the test, not test nothing.
         assert text.count(old) == 1, f"{file} no longer holds {old!r}"
@@ -105,24 +130,28 @@ def apply(root, changes):
     return changed
 
 
-def compile_commands():
-    """The compile command of each object of libcalvex, as argument lists."""
+def compile_commands(objects=CALVEX_OBJECTS):
+    """The compile command of each object of a library, as argument lists."""
     entries = json.loads((BUILD / "compile_commands.json").read_text())
     commands = {}
     for entry in entries:
         args = shlex.split(entry["command"])
         output = pathlib.Path(entry["directory"]) / args[args.index("-o") + 1]
         commands[output.resolve()] = args
-    return {obj: commands[obj.resolve()] for obj in CALVEX_OBJECTS}
+    return {obj: commands[obj.resolve()] for obj in objects}
 
 
-def in_copy(args, root, obj):
+def in_copy(args, root, obj, folders=CALVEX[1]):
     """The same command on the copy: its sources and headers, an object of its own, no
     optimisation."""
     moved = []
     for arg in args:
-        for folder in ("calvex", "automation"):
-            arg = arg.replace(str(SOURCE / folder), str(root / folder))
+        for folder in folders:
+            # The folder itself, or a path inside it ("brellix/c" is not "brellix/calibration").
+            original, copied = str(SOURCE / folder), str(root / folder)
+            arg = arg.replace(original + "/", copied + "/")
+            if arg.endswith(original):
+                arg = arg[:-len(original)] + copied
         moved.append(arg)
     moved = [a for a in moved if not re.fullmatch(r"-O[0-9sgz]?", a)] + ["-O0"]
     moved[moved.index("-o") + 1] = str(obj)
@@ -138,32 +167,42 @@ def files_read(args):
     return {pathlib.Path(word).resolve() for word in done.stdout.replace("\\\n", " ").split()[1:]}
 
 
-@pytest.fixture(scope="module")
-def objects():
-    """Each object of libcalvex: its compile command and the source files it reads."""
-    commands = compile_commands()
+def read_objects(library_objects):
+    """Each object of a library: its compile command and the source files it reads."""
+    commands = compile_commands(library_objects)
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         reads = dict(zip(commands, pool.map(files_read, commands.values())))
     return {obj: (commands[obj], reads[obj]) for obj in commands}
 
 
-def build_changed_copy(root, objects, changes):
-    copy_sources(root)
-    changed = {SOURCE / "calvex" / file for file in apply(root, changes)}
+@pytest.fixture(scope="module")
+def objects():
+    return read_objects(CALVEX_OBJECTS)
+
+
+@pytest.fixture(scope="module")
+def c_objects():
+    return read_objects(C_OBJECTS)
+
+
+def build_changed_copy(root, objects, changes, library=CALVEX, built=CALVEX_LIBRARY, extra=()):
+    base, folders, _ = library
+    copy_sources(root, folders)
+    changed = {SOURCE / base / file for file in apply(root, changes, base)}
     (root / "obj").mkdir()
     jobs = []
     linked = []
     for obj, (args, reads) in objects.items():
         if reads & changed:
-            jobs.append(in_copy(args, root, root / "obj" / obj.name))
+            jobs.append(in_copy(args, root, root / "obj" / obj.name, folders))
             linked.append(root / "obj" / obj.name)
         else:
             linked.append(obj)
-    assert jobs, "no object of libcalvex reads the changed files"
+    assert jobs, f"no object of {built.name} reads the changed files"
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         for done in pool.map(run, jobs):
             assert done.returncode == 0, done.stderr
-    return link(root, jobs[0][0], soname(CALVEX_LIBRARY), linked)
+    return link(root, jobs[0][0], soname(built), linked, extra)
 
 
 def soname(library):
@@ -171,9 +210,9 @@ def soname(library):
     return re.search(r"Library soname: \[([^\]]+)\]", dynamic).group(1)
 
 
-def link(root, compiler, name, linked):
+def link(root, compiler, name, linked, extra=()):
     library = root / name
-    done = run([compiler, "-shared", f"-Wl,-soname,{name}", "-o", library, *linked, "-ldl"])
+    done = run([compiler, "-shared", f"-Wl,-soname,{name}", "-o", library, *linked, *extra, "-ldl"])
     assert done.returncode == 0, done.stderr
     return library
 
@@ -195,3 +234,61 @@ def test_a_new_soname_asks_for_a_new_record(tmp_path, objects):
     assert rc != 0
     assert "has the soname libcalvex.so.1, libcalvex.abi records libcalvex.so.0" in report
     assert "make abi-update" in report
+
+
+# Each change of the C interface: (file under brellix/c/, text that stands there once, what it
+# becomes).
+C_NEW_FUNCTION = [
+    ("include/brellix/brellix.h", "BRELLIX_C_API brellix_status brellix_clear_peaks(",
+     "BRELLIX_C_API brellix_status brellix_peaks_cleared(brellix_controller *controller);\n"
+     "BRELLIX_C_API brellix_status brellix_clear_peaks("),
+    ("Records.cpp", "brellix_status brellix_clear_peaks(",
+     "brellix_status brellix_peaks_cleared(brellix_controller*) { return BRELLIX_OK; }\n\n"
+     "brellix_status brellix_clear_peaks("),
+]
+C_HANDLE_FIELD = ("Handles.h", "  std::string lastText;\n",
+                  "  std::string lastText;\n  std::string addedText;\n")
+C_RESULT_FIELD = ("include/brellix/brellix.h", "  int32_t succeeded;       /* the transfer went through",
+                  "  int32_t addedFlag;\n  int32_t succeeded;       /* the transfer went through")
+C_NO_THERMISTOR = [
+    ("include/brellix/brellix.h",
+     "BRELLIX_C_API brellix_status brellix_thermistor(brellix_controller* controller, "
+     "int16_t* value);\n", ""),
+    ("Frames.cpp",
+     "brellix_status brellix_thermistor(brellix_controller* controller, int16_t* value) {\n"
+     "  return OnController(controller, \"brellix_thermistor\", [&](brellix_controller& h) {\n"
+     "    *Required(value, \"brellix_thermistor\", \"value\") = h.controller->thermistorValue();\n"
+     "  });\n}\n", ""),
+]
+
+C_CASES = [
+    pytest.param([*C_NEW_FUNCTION, C_HANDLE_FIELD], True, ["additions not recorded yet"],
+                 id="a new function, a field of a handle"),
+    pytest.param([C_RESULT_FIELD], False,
+                 ["no longer compatible", "type size changed from 96 to 128"],
+                 id="a field of a result structure"),
+    pytest.param(C_NO_THERMISTOR, False,
+                 ["no longer compatible", "brellix_thermistor"],
+                 id="a function taken away"),
+]
+
+
+def c_link_options():
+    """What the build links libbrellix-c with besides its objects: the static libraries, the
+    libraries it calls, and the list of what it exports."""
+    shared = [p for p in C_LINKED if ".so" in p.name]
+    static = [p for p in C_LINKED if p not in shared]
+    return [*static, *(f"-L{p.parent}" for p in shared), "-lbrellix", "-lcalvex",
+            f"-Wl,--version-script={SOURCE / 'brellix' / 'c' / 'brellix-c.map'}"]
+
+
+@pytest.mark.parametrize("changes, compatible, said", C_CASES)
+def test_the_check_tells_an_addition_from_a_break_in_the_c_interface(tmp_path, c_objects, changes,
+                                                                      compatible, said):
+    library = build_changed_copy(tmp_path, c_objects, changes, C_INTERFACE, C_LIBRARY,
+                                 c_link_options())
+    rc, report = check("--library", library, "--record", SOURCE / "abi" / "libbrellix-c.abi",
+                       "--source", tmp_path)
+    assert (rc == 0) == compatible, report
+    for text in said:
+        assert text in report, report

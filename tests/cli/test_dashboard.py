@@ -41,9 +41,10 @@ def test_the_page_plots_both_controllers_at_their_loads(bench):
         assert node.find_element("css selector", ".port").text == sim.port
         assert node.find_element("css selector", ".serial").text == "FT12345"
         assert node.find_element("css selector", ".firmware").text == "6.01"
-        rate = wait_for(lambda: node.find_element("css selector", ".rate").text != "-" and
-                        node.find_element("css selector", ".rate").text, "a record rate")
-        assert 60 <= float(rate.split()[0]) <= 140, rate
+        # A rate not measured yet shows as "- records/s": wait for a number, read once.
+        rate = wait_for(lambda: (lambda words: words and words[0] != "-" and words[0])(
+            node.find_element("css selector", ".rate").text.split()), "a record rate")
+        assert 60 <= float(rate) <= 140, rate
         assert node.find_element("css selector", ".status").text == "0"
         cells = [c.text for c in node.find_elements("css selector", ".latest td")]
         assert [float(c) for c in cells] == pytest.approx(LOADS[index])

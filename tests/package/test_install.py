@@ -34,12 +34,13 @@ def record_line(values):
 
 @pytest.mark.parametrize("path", [
     "bin/brellix", "bin/brellix-sim",
-    "lib/libbrellix.so", "lib/libcalvex.so",
-    "include/brellix/Controller.h", "include/calvex/CalvexWriter.h",
+    "lib/libbrellix.so", "lib/libcalvex.so", "lib/libbrellix-c.so",
+    "include/brellix/Controller.h", "include/calvex/CalvexWriter.h", "include/brellix/brellix.h",
     "include/automation/Error.h", "include/automation/Creation.h",
     "lib/cmake/Brellix/BrellixConfig.cmake", "lib/cmake/Brellix/BrellixConfigVersion.cmake",
     "lib/cmake/Brellix/BrellixTargets.cmake",
-    "lib/pkgconfig/brellix.pc", "lib/pkgconfig/calvex.pc", "lib/pkgconfig/brellix-sim.pc",
+    "lib/pkgconfig/brellix.pc", "lib/pkgconfig/calvex.pc", "lib/pkgconfig/brellix-c.pc",
+    "lib/pkgconfig/brellix-sim.pc",
     "lib/libbrellix_sim_port.a", "lib/libbrellix_sim_model.a", "include/sim/SimBackend.h",
     "share/man/man1/brellix.1.gz", "share/man/man1/brellix-sim.1.gz",
     f"{PYTHON_FOLDER}/{MODULE}",
@@ -55,7 +56,7 @@ def test_the_tree_holds(prefix, path):
     assert (prefix / path).exists(), sorted(str(p.relative_to(prefix)) for p in prefix.rglob("*"))
 
 
-@pytest.mark.parametrize("library", ["brellix", "calvex"])
+@pytest.mark.parametrize("library", ["brellix", "calvex", "brellix-c"])
 def test_each_library_carries_its_soname_and_its_links(prefix, library):
     lib = prefix / "lib"
     assert os.readlink(lib / f"lib{library}.so") == f"lib{library}.so.{MAJOR}"
@@ -122,8 +123,10 @@ def test_no_installed_file_points_into_the_build_or_source_tree(prefix):
             assert str(BUILD) not in text and str(SOURCE) not in text, path
     assert runpaths["bin/brellix"] == ["$ORIGIN/../lib"]
     assert runpaths[f"{PYTHON_FOLDER}/{MODULE}"] == ["$ORIGIN/../.."]
-    # libbrellix finds libcalvex in its own folder without any.
+    # libbrellix finds libcalvex in its own folder without any; libbrellix-c, which links both,
+    # finds them beside itself.
     assert runpaths[f"lib/libbrellix.so.{VERSION}"] == []
+    assert runpaths[f"lib/libbrellix-c.so.{VERSION}"] == ["$ORIGIN"]
 
 
 def rendered_manual_page(path):
@@ -247,6 +250,21 @@ def test_a_make_project_builds_with_pkg_config_and_reads_a_record(prefix, tmp_pa
     assert done.stdout == record_line(POWER_ON_RECORD) + "\n"
     done = run([tmp_path / "calfile_info", DATA / "FT12345.dat"], LD_LIBRARY_PATH=lib)
     assert done.stdout.startswith("serial number FT12345,")
+
+
+def test_the_c_example_builds_with_pkg_config_and_reads_forces(prefix, tmp_path, simulator):
+    pkgconfig = prefix / "lib/pkgconfig"
+    version = run(["pkg-config", "--modversion", "brellix-c"], PKG_CONFIG_PATH=pkgconfig)
+    assert version.stdout.split() == [VERSION]
+    run(["make", "-C", tmp_path, "-f", SOURCE / "examples/c/Makefile",
+         "CFLAGS=-O2 -Wall -Wextra -Werror -std=c99 -pedantic"], PKG_CONFIG_PATH=pkgconfig)
+    sim = simulator(prefix / "bin/brellix-sim")
+    # libbrellix-c is found through LD_LIBRARY_PATH, libbrellix and libcalvex beside it.
+    done = run([tmp_path / "forces", sim.port, "20"], LD_LIBRARY_PATH=prefix / "lib")
+    first, mean = done.stdout.splitlines()
+    assert first == ("status 0  FX 1.500 N  FY -2.250 N  FZ 10.000 N  TX 0.125 N-m  TY -0.050 N-m"
+                     "  TZ 0.020 N-m")
+    assert mean.startswith("mean of 20 records  FX 1.500  FY -2.250  FZ 10.000")
 
 
 def test_the_example_script_prints_the_mean_of_1000_records(prefix, simulator):

@@ -29,6 +29,7 @@ struct Binary {
 constexpr Binary kShipped[] = {
     {"brellix.dll", false},
     {"calvex.dll", false},
+    {"brellix-c.dll", false},
     {"brellix.exe", true},
     {"brellix-sim.exe", true},
 };
