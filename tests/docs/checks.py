@@ -251,6 +251,36 @@ def run_python_session(block, context, module_folder):
     return []
 
 
+def compile_c_snippets(blocks, context, compiler):
+    """The C snippets of a page, compiled (not run) against the C interface's header, one after
+    another as the body of one function: a later snippet goes on with the handles of an earlier
+    one, as the page reads."""
+    body = [line for block in blocks for line in block.text.splitlines()]
+    source = "\n".join(["#include <stdio.h>", "#include <stdlib.h>", "#include <string.h>",
+                        "#include <brellix/brellix.h>", "", "int Snippets(void) {",
+                        *("  " + l for l in body), "  return 0;", "}", ""])
+    done = subprocess.run([compiler, "-std=c99", "-pedantic", "-fsyntax-only", "-Wall", "-Wextra",
+                           "-Werror", "-Wno-unused-variable", "-Wno-unused-but-set-variable",
+                           f"-I{context.source / 'brellix' / 'c' / 'include'}", "-x", "c", "-"],
+                          input=source, capture_output=True, text=True, timeout=120)
+    if done.returncode != 0:
+        names = ", ".join(b.name for b in blocks)
+        return [f"{names}: the C snippets do not compile:\n{done.stderr}"]
+    return []
+
+
+def compile_csharp_snippet(block, context, compiler):
+    """A C# snippet of a page, compiled (not run) by Mono's compiler as a library."""
+    source = context.work / "Snippet.cs"
+    source.write_text(block.text)
+    done = subprocess.run([compiler, "-target:library", f"-out:{context.work / 'Snippet.dll'}",
+                           str(source)], capture_output=True, text=True, timeout=120,
+                          stdin=subprocess.DEVNULL)
+    if done.returncode != 0:
+        return [f"{block.name}: the C# snippet does not compile:\n{done.stdout}{done.stderr}"]
+    return []
+
+
 def compile_snippet(block, context, compiler):
     """A C++ snippet of a page, compiled (not run) against the public headers: its #include
     lines at the top, the rest as the body of a function."""

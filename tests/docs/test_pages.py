@@ -4,6 +4,7 @@ command shown alone names a program, a make target and files that exist, each Py
 runs as a doctest and each C++ snippet compiles. The pages' links lead somewhere."""
 
 import os
+import shutil
 
 import pytest
 
@@ -49,6 +50,24 @@ def test_a_cpp_snippet_compiles_against_the_public_headers(block, context):
     assert not problems, "\n\n".join(problems)
 
 
+C_PAGES = [p for p in PAGES if any(b.language == "c" for b in markdown.blocks(p))]
+
+
+@pytest.mark.parametrize("page", [pytest.param(p, id=p.name) for p in C_PAGES])
+def test_the_c_snippets_of_a_page_compile_against_the_c_interface(page, context):
+    blocks = [b for b in markdown.blocks(page) if b.language == "c" and "files" not in b.directives]
+    problems = checks.compile_c_snippets(blocks, context, os.environ.get("BRELLIX_C_COMPILER") or "cc")
+    assert not problems, "\n\n".join(problems)
+
+
+@pytest.mark.parametrize("block", of_language("csharp"))
+def test_a_csharp_snippet_compiles(block, context):
+    compiler = shutil.which("mcs")
+    assert compiler, "mcs is missing: run scripts/install-deps"
+    problems = checks.compile_csharp_snippet(block, context, compiler)
+    assert not problems, "\n\n".join(problems)
+
+
 @pytest.mark.parametrize("page", [pytest.param(p, id=p.name) for p in PAGES])
 def test_every_link_of_a_page_leads_to_a_file_and_heading_that_exist(page):
     broken = []
@@ -67,7 +86,10 @@ def test_every_block_of_a_page_is_one_the_checks_know(page):
     """A block in a language the checks do not run would pass unseen: each one is run, marked
     as a file's text, or of a kind that shows no command (text, tables of output; a fence without
     a language is text)."""
-    known = {"console", "sh", "pycon", "cpp", "python", "cmake", "make", "text", "json", ""}
+    # Checked as above, compared with a file of the tree, or shown as text; MATLAB's code, which
+    # no Debian package runs, is shown only.
+    known = {"console", "sh", "pycon", "cpp", "c", "csharp", "python", "cmake", "make", "text",
+             "json", "matlab", ""}
     unknown = [f"{b.name}: ```{b.language}" for b in markdown.blocks(page)
                if b.language not in known]
     assert not unknown, "\n".join(unknown)

@@ -14,7 +14,8 @@ import sys
 import pytest
 
 from conftest import (BUILD, CMAKE, COUNTS_PER_FORCE, COUNTS_PER_TORQUE, CXX, DATA, MAJOR, MINOR,
-                      POWER_ON_RECORD, SOURCE, VERSION, elf_dynamic, is_elf, loaded_objects, run)
+                      PATCH, POWER_ON_RECORD, SOURCE, VERSION, elf_dynamic, is_elf,
+                      loaded_objects, run)
 
 PYTHON_FOLDER = "lib/python3/dist-packages"
 MODULE = "brellix" + __import__("sysconfig").get_config_var("EXT_SUFFIX")
@@ -320,3 +321,13 @@ def test_the_pages_show_the_examples_these_tests_build(example, page):
     """The examples of the pages are the files built and run above, as they are."""
     text = (SOURCE / "examples" / example).read_text()
     assert "\n" + text + "```\n" in (SOURCE / "docs" / page).read_text()
+
+
+def test_the_c_header_declares_the_version_cmake_gives():
+    """The C interface's header spells its version out for C programs, which have no CMake to ask:
+    it must be the version of project() in CMakeLists.txt, the one every other reader takes."""
+    header = (SOURCE / "brellix/c/include/brellix/brellix.h").read_text(encoding="utf-8")
+    macros = dict(re.findall(r"^#define BRELLIX_VERSION_(MAJOR|MINOR|PATCH|TEXT) (\S+)$", header,
+                             re.M))
+    assert macros == {"MAJOR": str(MAJOR), "MINOR": str(MINOR), "PATCH": str(PATCH),
+                      "TEXT": f'"{VERSION}"'}, macros
