@@ -43,7 +43,11 @@ BENCH_PASSES ?= 5
 bench: build
 	@$(BUILD)/bin/brellix_bench --passes=$(BENCH_PASSES) --results=bench/results
 
-demo: build
+# The tour runs the command and the simulator only: it builds those two (with the libraries
+# they need), not the tests, the benchmarks or the fuzz targets that make test builds.
+DEMO_TARGETS := brellix_cli brellix-sim
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	@./scripts/demo $(BUILD)
 
 asan:

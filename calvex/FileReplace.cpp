@@ -12,6 +12,7 @@
 #include "FileErrors.h"
 #include "TemporaryName.h"
 #include "automation/Error.h"
+#include "automation/TemporaryFiles.h"
 
 namespace calvex {
 
@@ -96,6 +97,9 @@ void ReplaceFile(const std::string& path, std::string_view contents) {
 
   std::filesystem::path folder = targetPath.parent_path();
   if (folder.empty()) folder = ".";
+  // What a Save that was killed left of its own here goes.
+  const TemporaryNameParts names = TemporaryNamesOf(fileName);
+  automation::RemoveStaleTemporaries(folder, names.prefix, names.middle, names.suffix);
   int fd = -1;
   std::string temporaryPath;
   for (int attempt = 0; fd < 0; ++attempt) {
@@ -104,6 +108,7 @@ void ReplaceFile(const std::string& path, std::string_view contents) {
     fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt >= 100)) throw OpenFailure(errno, target);
   }
+  automation::HoldTemporary(fd);
   TemporaryFile temporary(fd, temporaryPath);
   // The replacement keeps the permissions of the file it replaces.
   if (replacing) ::fchmod(fd, existing.st_mode & 07777);

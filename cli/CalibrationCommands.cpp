@@ -8,7 +8,10 @@
 #include "FrameCalibration.h"
 #include "NumberChecks.h"
 #include "Output.h"
+#include "Recovery.h"
 #include "TransferOutcome.h"
+#include "brellix/ErrorNumbers.h"
+#include "calvex/CalvexWriter.h"
 
 namespace brellix::cli {
 namespace {
@@ -22,32 +25,87 @@ struct DownloadArgs {
 // Prints the result (JSON with --json) and returns the exit status: 0 only when the transfer,
 // if there was one, and the verification passed. A verification that fails says which value.
 int Finish(Session& session, const std::string& file, const CalibrationResult& outcome,
-           bool transferred) {
+           bool transferred, const std::string& more = "") {
   if (session.Json()) PrintJson(CalibrationResultJson(file, outcome));
   const TransferOutcome said = CalibrationOutcome(file, outcome, transferred);
-  Note(said.text);
+  Note(said.text + (said.succeeded ? more : ""));
   return said.succeeded ? 0 : 1;
 }
 
-int RunDownload(Session& session, const DownloadArgs& args) {
-  Controller& c = session.Open();
-  RequireGeneration(c);
-  const auto frame = static_cast<std::int16_t>(args.frame);
-  if (args.encoding == "12") {
-    c.Download12BitMatrix(args.file, frame);
-  } else if (args.encoding == "16") {
-    c.Download16BitMatrix(args.file, frame);
-  } else {
-    c.DownloadMatrix(args.file, frame);
+// The serial number a calibration file gives its transducer.
+std::string FileSerial(const std::string& file) {
+  calvex::CalvexWriter f;
+  f.Load(file);
+  return f.SerialNumber();
+}
+
+// What the controller made of the file's serial number, when that is not the number itself: the
+// line newer controllers store the information with carries none (theirs is the one a download
+// set), and older controllers keep six characters of a download's. Empty when it kept it.
+std::string SerialNote(Controller& c, const std::string& given, bool downloaded) {
+  const std::string kept = c.SerialNumber();
+  if (kept == given) return "";
+  if (!downloaded && c.Supports16BitMatrix()) {
+    return "the controller keeps its transducer's serial number " + kept +
+           ", which a download sets";
   }
-  return Finish(session, args.file, c.LastCalibrationResult(), true);
+  return "the controller keeps the serial number " + given + " as " + kept;
+}
+
+std::string AndSerialNote(Controller& c, const std::string& given, bool downloaded) {
+  const std::string note = SerialNote(c, given, downloaded);
+  return note.empty() ? "" : "; " + note;
+}
+
+int RunDownload(Session& session, const DownloadArgs& args) {
+  LongWrite write;
+  write.leftAtOnce =
+      "the calibration download was left halfway: the controller's calibration is incomplete, "
+      "and it may be left in its download mode, which the next restart ends";
+  write.recovery = {"calibration", "download", args.file};
+  if (args.frame != -1)
+    write.recovery.insert(write.recovery.end(), {"--frame", std::to_string(args.frame)});
+  if (args.encoding != "auto")
+    write.recovery.insert(write.recovery.end(), {"--encoding", args.encoding});
+  Controller& c = session.OpenToStore();
+  RequireGeneration(c);
+  return RunLongWrite(session, c, write, [&] {
+    const std::string serial = FileSerial(args.file);
+    const auto frame = static_cast<std::int16_t>(args.frame);
+    try {
+      if (args.encoding == "12") {
+        c.Download12BitMatrix(args.file, frame);
+      } else if (args.encoding == "16") {
+        c.Download16BitMatrix(args.file, frame);
+      } else {
+        c.DownloadMatrix(args.file, frame);
+      }
+    } catch (const automation::Error& e) {
+      // A step after the transfer failed: what the transfer came to is said all the same.
+      if (e.Number() != errc::kInterrupted && c.LastCalibrationResult().transferFailed) {
+        Note(CalibrationOutcome(args.file, c.LastCalibrationResult(), true).text);
+      }
+      throw;
+    }
+    const bool succeeded = c.LastCalibrationResult().Succeeded();
+    return Finish(session, args.file, c.LastCalibrationResult(), true,
+                  succeeded ? AndSerialNote(c, serial, true) : "");
+  });
 }
 
 int RunVerify(Session& session, const std::string& file) {
+  LongWrite write;
+  write.leftAtOnce =
+      "the verification was stopped; it only reads, so the controller holds what "
+      "it held";
+  write.onlyReads = true;
+  write.recovery = {"calibration", "verify", file};
   Controller& c = session.Open();
   RequireGeneration(c);
-  c.VerifyCalibration(file);
-  return Finish(session, file, c.LastCalibrationResult(), false);
+  return RunLongWrite(session, c, write, [&] {
+    c.VerifyCalibration(file);
+    return Finish(session, file, c.LastCalibrationResult(), false);
+  });
 }
 
 struct InfoArgs {
@@ -87,28 +145,50 @@ std::string FrameText(Controller& c) {
   return std::to_string(frame) + (name.empty() ? "" : " (" + name + ")");
 }
 
+// A second interrupt during a store ends the program where it is.
+constexpr const char* kStoreLeftAtOnce =
+    "the calibration information of the active tool frame may be incomplete, and an older "
+    "controller may be left in its memory editor, which the next restart leaves";
+
 int RunStore(Session& session, const std::string& file) {
-  Controller& c = session.Open();
+  LongWrite write;
+  write.leftAtOnce = kStoreLeftAtOnce;
+  write.recovery = {"calibration", "store", file};
+  Controller& c = session.OpenToStore();
   RequireGeneration(c);
-  c.SetCalvex(file);
-  Note("the calibration information of " + file + " is stored for tool frame " + FrameText(c));
-  return 0;
+  return RunLongWrite(session, c, write, [&] {
+    const std::string serial = FileSerial(file);
+    c.SetCalvex(file);
+    Note("the calibration information of " + file + " is stored for tool frame " + FrameText(c) +
+         AndSerialNote(c, serial, false));
+    return 0;
+  });
 }
 
 int RunSetInfo(Session& session, const InfoArgs& args) {
-  Controller& c = session.Open();
+  LongWrite write;
+  write.leftAtOnce = kStoreLeftAtOnce;
+  write.recovery = {"calibration",
+                    "set-info",
+                    "--force-units",
+                    args.forceUnits,
+                    "--distance-units",
+                    args.distanceUnits,
+                    "--counts-per-force",
+                    Shortest(args.countsPerForce),
+                    "--counts-per-torque",
+                    Shortest(args.countsPerTorque),
+                    "--serial",
+                    args.serial};
+  Controller& c = session.OpenToStore();
   RequireGeneration(c);
-  c.SetCalibrationInfo(args.forceUnits, args.distanceUnits, args.countsPerForce,
-                       args.countsPerTorque, args.serial);
-  std::string done = "calibration information stored for tool frame " + FrameText(c);
-  // The line newer controllers store the record with has no serial number: theirs is the
-  // transducer's, which a download sets.
-  if (c.Supports16BitMatrix() && c.SerialNumber() != args.serial) {
-    done += "; the controller keeps its transducer's serial number " + c.SerialNumber() +
-            ", which a download sets";
-  }
-  Note(done);
-  return 0;
+  return RunLongWrite(session, c, write, [&] {
+    c.SetCalibrationInfo(args.forceUnits, args.distanceUnits, args.countsPerForce,
+                         args.countsPerTorque, args.serial);
+    Note("calibration information stored for tool frame " + FrameText(c) +
+         AndSerialNote(c, args.serial, false));
+    return 0;
+  });
 }
 
 int RunShowCalibration(Session& session) {

@@ -6,6 +6,7 @@
 #include "NumberChecks.h"
 #include "Output.h"
 #include "PlatformHelp.h"
+#include "Recovery.h"
 #include "TransferOutcome.h"
 #include "brellix/MicrocodeCheck.h"
 #include "brellix/UploadLogFolder.h"
@@ -53,8 +54,8 @@ int RunCheck(Session& session, const FlashOptions& options) {
                   HexAddress(block.base).c_str(), block.fileBytes, block.checksum.c_str());
     table += line;
   }
-  std::fputs(table.c_str(), stdout);
-  std::fflush(stdout);
+  // Through the output, which fails the command (error 57) when the table cannot be written.
+  PrintText(table);
   std::string summary = options.file + ": " + std::to_string(check.records) + " data records, " +
                         std::to_string(check.blocks.size()) + " blocks in the order written";
   if (check.skippedBytes > 0) {
@@ -67,7 +68,28 @@ int RunCheck(Session& session, const FlashOptions& options) {
 int RunFlash(Session& session, const FlashOptions& options) {
   if (!options.logDir.empty()) SetUploadLogFolder(options.logDir);
   Controller& c = session.Open();
-  c.FlashMicrocode(options.file);
+  // A controller whose update stopped after its microcode was erased runs only its boot loader,
+  // which the restart's repair updates; one stopped before that can take the update again.
+  std::vector<std::string> repair = {"--repair-file", options.file, "--yes", "reset"};
+  std::vector<std::string> again = {"flash", options.file, "--yes"};
+  if (!options.logDir.empty()) {
+    for (auto* words : {&repair, &again}) {
+      words->insert(words->end(), {"--log-dir", options.logDir});
+    }
+  }
+  LongWrite write;
+  write.leftAtOnce =
+      "the microcode update was left halfway: the controller's microcode may be "
+      "incomplete, and then it starts only its boot loader";
+  write.recovery = repair;
+  write.recoveryAfterStop = [&c, repair, again] {
+    return c.LastFlashResult().uploadLog.empty() ? again : repair;
+  };
+  const int stopped = RunLongWrite(session, c, write, [&] {
+    c.FlashMicrocode(options.file);
+    return 0;
+  });
+  if (stopped != 0) return stopped;
   const FlashResult& result = c.LastFlashResult();
   if (session.Json()) PrintJson(FlashResultJson(result));
   const TransferOutcome said = FlashOutcome(result);

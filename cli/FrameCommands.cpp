@@ -8,6 +8,9 @@
 #include "ControlNames.h"
 #include "NumberChecks.h"
 #include "Output.h"
+#include "Recovery.h"
+#include "Settings.h"
+#include "brellix/UploadLogFolder.h"
 
 namespace brellix::cli {
 namespace {
@@ -139,10 +142,25 @@ std::string BannerText(const std::string& raw) {
   return out;
 }
 
-int RunReset(Session& session) {
+int RunReset(Session& session, const std::string& logDir) {
+  if (!logDir.empty()) SetUploadLogFolder(logDir);
   // Opened without the restart on opening: this command is the restart, and runs it once.
   Controller& c = session.Open(false);
-  std::string banner = session.Reset();
+  // Its repair of corrupt microcode is a microcode update, which an interrupt stops after a
+  // block; the same command then goes on with it.
+  const GlobalOptions& options = session.Options();
+  LongWrite write;
+  write.leftAtOnce = "the restart, or the repair it ran, was left halfway";
+  if (!options.repairFile.empty()) write.recovery = {"--repair-file", options.repairFile};
+  if (options.yes) write.recovery.push_back("--yes");
+  write.recovery.push_back("reset");
+  if (!logDir.empty()) write.recovery.insert(write.recovery.end(), {"--log-dir", logDir});
+  std::string banner;
+  const int stopped = RunLongWrite(session, c, write, [&] {
+    banner = session.Reset();
+    return 0;
+  });
+  if (stopped != 0) return stopped;
   if (session.Json()) {
     Json out = Json::MakeObject();
     out.Set("banner", banner);
@@ -202,20 +220,28 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
       Controller& c = session.Open();
       RequireGeneration(c);
       c.ActiveFrame(static_cast<std::int16_t>(*selectIndex));
-      Note("tool frame " + std::to_string(*selectIndex) + " selected");
+      Note("tool frame " + std::to_string(*selectIndex) + " selected; " +
+           LastingText(Lasting::kUntilRestartUnlessStored));
       return 0;
     };
   });
 
   auto deleteIndex = std::make_shared<int>(0);
-  CLI::App* remove = frame->add_subcommand("delete", "Delete tool frame N (TD)");
+  CLI::App* remove = frame->add_subcommand(
+      "delete",
+      "Delete tool frame N (TD) and store the run-time memory (RS), as frame create stores its "
+      "frame, so that the frame stays deleted after a restart");
   remove->add_option("N", *deleteIndex, "Frame number")
       ->required()
       ->check(WholeNumber(-32768, 32767));
   remove->callback([&cli, deleteIndex] {
     cli.action = [deleteIndex](Session& session) {
-      session.Open().DeleteToolFrame(static_cast<std::int16_t>(*deleteIndex));
-      Note("tool frame " + std::to_string(*deleteIndex) + " deleted");
+      Controller& c = session.Open();
+      c.DeleteToolFrame(static_cast<std::int16_t>(*deleteIndex));
+      // A deletion in the run-time memory alone is undone by the next restart.
+      c.StoreRunMemory();
+      Note("tool frame " + std::to_string(*deleteIndex) +
+           " deleted and the run-time memory stored: it stays deleted after a restart");
       return 0;
     };
   });
@@ -224,7 +250,8 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
   memory->require_subcommand(1);
   AddControllerAction(
       *memory, cli, "store", "Save the run-time memory in the permanent memory (RS)",
-      [](Controller& c) { c.StoreRunMemory(); }, "run-time memory stored");
+      [](Controller& c) { c.StoreRunMemory(); },
+      "run-time memory stored: what it holds lasts over restarts");
   AddControllerAction(
       *memory, cli, "load", "Load the permanent memory into the run-time memory (RL)",
       [](Controller& c) { c.LoadPermanentMemory(); }, "permanent memory loaded");
@@ -233,11 +260,20 @@ void AddFrameCommands(CLI::App& app, Cli& cli) {
       "reset",
       "Restart the controller (Ctrl-W) and print its banner and start-up output; "
       "corrupted memory or microcode is repaired on the way (see --repair-file)");
-  reset->callback([&cli] { cli.action = RunReset; });
+  auto logDir = std::make_shared<std::string>();
+  reset
+      ->add_option("--log-dir", *logDir,
+                   "The folder of the upload log uploadLog.txt of a microcode repair (default: "
+                   "beside libbrellix)")
+      ->check(CLI::ExistingDirectory);
+  reset->callback([&cli, logDir] {
+    cli.action = [logDir](Session& session) { return RunReset(session, *logDir); };
+  });
 
   AddControllerAction(
       app, cli, "erase-monitors", "Erase every monitor condition of the controller (MD*)",
-      [](Controller& c) { c.EraseAllMonitorConditions(); }, "monitor conditions erased");
+      [](Controller& c) { c.EraseAllMonitorConditions(); },
+      "monitor conditions erased; " + LastingText(Lasting::kUntilRestartUnlessStored));
 }
 
 }  // namespace brellix::cli

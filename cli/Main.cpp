@@ -12,11 +12,14 @@
 
 #include "Chain.h"
 #include "Commands.h"
+#include "Interrupt.h"
 #include "NumberChecks.h"
 #include "Output.h"
 #include "PlatformHelp.h"
 #include "Program.h"
+#include "Recovery.h"
 #include "Settings.h"
+#include "brellix/ErrorNumbers.h"
 #include "brellix/UnlockCode.h"
 #include "sim/SimBackend.h"
 #include "sim/SimOptions.h"
@@ -38,11 +41,13 @@ std::string Footer() {
          "                             name[=value] items split by commas, e.g.\n"
          "                             sim:firmware=5.20  or  sim:loaded,noise=3\n"
          "Simulator options:\n";
-  for (const sim::SimOptionInfo& option : sim::SimOptionTable()) {
-    std::string name = std::string(option.name);
-    if (!option.valueName.empty()) name += "=" + std::string(option.valueName);
-    out += "  " + Column(name, 27) + std::string(option.help) +
-           (option.repeatable ? " (repeatable)" : "") + "\n";
+  for (const auto* table : {&sim::SimOptionTable(), &sim::SimPortOptionTable()}) {
+    for (const sim::SimOptionInfo& option : *table) {
+      std::string name = std::string(option.name);
+      if (!option.valueName.empty()) name += "=" + std::string(option.valueName);
+      out += "  " + Column(name, 27) + std::string(option.help) +
+             (option.repeatable ? " (repeatable)" : "") + "\n";
+    }
   }
   out += "\nSettings (get NAME..., set NAME VALUE):\n";
   for (const Setting& setting : Settings()) {
@@ -69,8 +74,10 @@ std::string Footer() {
       "stream --csv starts the file with # lines that say when, where and how it was recorded.\n"
       "Exit status: 0 done; 1 the controller, the port or a file failed, shown as\n"
       "  brellix: error 0x800409AD: The Controller is Off or Not Responding\n"
-      "2 the command line is wrong; 130 read was cut short by Ctrl-C (after showing what it\n"
-      "read).\n"
+      "2 the command line is wrong; 130 interrupted (Ctrl-C, SIGTERM, SIGHUP): read and stream\n"
+      "show what they read; a long write (calibration store, set-info, download, verify,\n"
+      "flash) stops where the controller is sound and says which command brings it back; a\n"
+      "second Ctrl-C ends at once, saying what it left.\n"
       "\nExamples:\n"
       "  brellix ports\n"
       "  brellix --port " +
@@ -118,6 +125,8 @@ void AddGlobalOptions(CLI::App& app, Globals& g) {
   app.add_option("-p,--port", o.ports, PortOptionHelp())
       ->check(NotEmpty("a port name"))
       ->expected(1)
+      // One name per --port: the word after it is the command, or another option.
+      ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--options", o.options, "Line settings of a serial device, e.g. 9600,n,8,1");
   app.add_flag("--no-reset", o.noReset, "Open the port without restarting the controller");
@@ -208,14 +217,30 @@ void NoteGlobals(const CLI::App& app, std::map<std::string, std::vector<std::str
   }
 }
 
+// What to do about an error, when the command line has a way out of it.
+std::string WayOut(const automation::Error& e, const GlobalOptions& options) {
+  // The calibration information that a restart cannot read locks nothing out: the commands
+  // that store it go on past that restart.
+  if (e.Number() == errc::kCalibrationInfo) {
+    return " To store it again, run `" + CommandFor(options, {"calibration", "store", "FILE"}) +
+           "` with the transducer's calibration file as FILE.";
+  }
+  return "";
+}
+
 // Called while a failure is being handled: shows it and returns its exit status.
-int ShowFailure() {
+int ShowFailure(const GlobalOptions& options) {
   try {
     throw;
   } catch (const UsageError& e) {
     return UsageFailure(e.what(), false);
   } catch (const automation::Error& e) {
-    Note(ErrorText(e));
+    // A long write stopped by an interrupt outside the commands that say how to go on.
+    if (e.Number() == errc::kInterrupted) {
+      Note("interrupted: " + e.Detail());
+      return 130;
+    }
+    Note(ErrorText(e) + WayOut(e, options));
     return 1;
   } catch (const std::exception& e) {
     Note(std::string("error: ") + e.what());
@@ -223,14 +248,24 @@ int ShowFailure() {
   }
 }
 
-// Runs the commands in order on the one session; the first that fails ends the run.
+// Runs the commands in order on the one session; the first that fails ends the run, and so
+// does an interrupt, once the command it came during has ended where it could.
 int RunChain(Session& session, const std::vector<std::unique_ptr<Link>>& chain) {
   for (std::size_t i = 0; i < chain.size(); ++i) {
     int status = 0;
     try {
       status = chain[i]->cli.action(session);
     } catch (...) {
-      status = ShowFailure();
+      status = ShowFailure(session.Options());
+    }
+    if (status == 0 && InterruptRequested()) {
+      Note("interrupted" +
+           std::string(chain.size() > 1 ? " at command " + std::to_string(i + 1) + " of " +
+                                              std::to_string(chain.size())
+                                        : "") +
+           ", after the command had ended" +
+           (i + 1 < chain.size() ? "; the commands after it did not run" : ""));
+      return 130;
     }
     if (status == 0) continue;
     if (chain.size() > 1) {
@@ -289,6 +324,7 @@ int Main(const std::vector<std::string>& arguments) {
   }
   GlobalOptions& options = globals.options;
   if (given.count("--timeout") > 0) options.timeout = globals.timeout;
+  options.unlockCodeGiven = given.count("--unlock-code") > 0;
   if (!options.ports.empty()) {
     options.port = options.ports.front();
   } else if (const char* port = std::getenv("BRELLIX_PORT")) {
@@ -304,10 +340,12 @@ int Main(const std::vector<std::string>& arguments) {
       }
     }
     sim::RegisterSimBackend();
+    // From here an interrupt stops the work where it is sound, and a second ends it at once.
+    InterruptHandling interrupts;
     Session session(options);
     return RunChain(session, chain);
   } catch (...) {
-    return ShowFailure();
+    return ShowFailure(options);
   }
 }
 

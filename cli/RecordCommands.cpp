@@ -130,9 +130,11 @@ void AddRecordCommands(CLI::App& app, Cli& cli) {
         },
         done);
   };
+  // A restart forgets every bias; memory store does not keep them.
   addBias("bias", "Bias the sensor: the present load becomes zero (SB)", &Controller::Bias,
-          "biased");
-  addBias("unbias", "Remove the last bias (SU)", &Controller::UnBias, "unbiased");
+          "biased; the bias lasts until the controller restarts");
+  addBias("unbias", "Remove the last bias (SU)", &Controller::UnBias,
+          "unbiased; a restart forgets every bias");
   addBias("delete-biases", "Delete every bias the controller holds (SZ)",
           &Controller::DeleteAllBiases, "all biases deleted");
 

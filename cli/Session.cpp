@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <set>
 
-#include "brellix/CountingPort.h"
+#include "Output.h"
 #include "TraceFile.h"
+#include "brellix/CountingPort.h"
+#include "brellix/ErrorNumbers.h"
 #include "brellix/Port.h"
 #include "brellix/TerminalUserInterface.h"
 #include "brellix/TracingPort.h"
@@ -60,6 +62,13 @@ Controller& Session::Open() {
   return Open(!options_.noReset);
 }
 
+Controller& Session::OpenToStore() {
+  if (controller_) return *controller_;
+  Open(false);
+  if (!options_.noReset) Reset(true);
+  return *controller_;
+}
+
 Controller& Session::Open(bool reset) {
   if (controller_) return *controller_;
   if (options_.ports.size() > 1) {
@@ -104,9 +113,20 @@ Controller& Session::Open(bool reset) {
   return *controller_;
 }
 
-std::string Session::Reset() {
+std::string Session::Reset(bool mayMissCalInfo) {
   firmwareText_.clear();
-  std::string banner = Open(false).Reset();
+  Controller& c = Open(false);
+  std::string banner;
+  try {
+    banner = c.Reset();
+  } catch (const automation::Error& e) {
+    // The restart has told the generation before it read the information.
+    if (!mayMissCalInfo || e.Number() != errc::kCalibrationInfo || c.FirmwareVersion() <= 0.0) {
+      throw;
+    }
+    Note("the restart could not read the calibration information of the active tool frame (" +
+         ErrorText(e) + "); it is stored now");
+  }
   firmwareText_ = VersionText(banner);
   return banner;
 }

@@ -27,7 +27,8 @@ struct GlobalOptions {
   std::string repairFile;
   std::string trace;
   bool json = false;
-  bool virtualClock = false;  // a sim: port on a clock that moves only when the protocol waits
+  bool virtualClock = false;     // a sim: port on a clock that moves only when the protocol waits
+  bool unlockCodeGiven = false;  // --unlock-code: a recovery command names it, not its code
 };
 
 // The same options for the one port `port` of several.
@@ -69,6 +70,11 @@ class Session {
   // several --port options here.
   Controller& Open();
   Controller& Open(bool reset);
+  // The controller for a command that stores the calibration information (store, set-info,
+  // download): a restart that cannot read the information it is to store goes on, since the
+  // generation it tells is all the store needs, and says so. Without that, a record left
+  // incomplete (a store that was killed) would lock out the very commands that mend it.
+  Controller& OpenToStore();
 
   // The ports of a command that records several controllers at once, and the session of each:
   // with several --port options one Session per port, made on first use and kept for the rest
@@ -76,8 +82,9 @@ class Session {
   std::size_t PortCount() const;
   Session& ForPort(std::size_t index);
 
-  // Restarts the open controller (Reset) and keeps its banner.
-  std::string Reset();
+  // Restarts the open controller (Reset) and keeps its banner; with `mayMissCalInfo` a
+  // restart that fails only at the calibration information (2481) goes on, with a note.
+  std::string Reset(bool mayMissCalInfo = false);
   // The firmware version as the last restart's banner wrote it ("5.20"); empty without one.
   const std::string& FirmwareText() const { return firmwareText_; }
 

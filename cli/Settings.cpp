@@ -10,7 +10,9 @@ namespace {
 // text, and a value the setting cannot take is a usage error.
 Setting FromTable(const settings::Setting& entry) {
   const settings::Setting* shared = &entry;
-  return {entry.name, entry.values, entry.help,
+  return {entry.name,
+          entry.values,
+          entry.help,
           [shared](Controller& c) {
             std::string text = shared->get(c);
             Json json =
@@ -23,7 +25,8 @@ Setting FromTable(const settings::Setting& entry) {
             } catch (const settings::ValueError& e) {
               throw UsageError(e.what());
             }
-          }};
+          },
+          entry.lasts};
 }
 
 std::vector<Setting> MakeSettings() {
@@ -33,6 +36,13 @@ std::vector<Setting> MakeSettings() {
 }
 
 }  // namespace
+
+std::string LastingText(Lasting lasting) {
+  return lasting == Lasting::kUntilRestart
+             ? "it lasts until the controller restarts (the start-up buffer can set it at each "
+               "restart)"
+             : "it lasts until the controller restarts, unless memory store keeps it";
+}
 
 const std::vector<Setting>& Settings() {
   static const std::vector<Setting> settings = MakeSettings();

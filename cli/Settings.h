@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Json.h"
+#include "SettingTable.h"
 #include "brellix/Controller.h"
 
 namespace brellix::cli {
@@ -21,6 +22,11 @@ struct SettingValue {
 // so a wrong one is a usage error that sends nothing.
 using SettingAction = std::function<void(Controller&)>;
 
+// How long a change lasts, and what the command says of it: "it lasts until the controller
+// restarts, unless memory store keeps it", ...
+using settings::Lasting;
+std::string LastingText(Lasting lasting);
+
 // One controller setting by its readable name, with the Controller member behind it.
 struct Setting {
   std::string name;    // "sample-frequency": what get and set take, the JSON key of get
@@ -29,6 +35,7 @@ struct Setting {
   std::function<SettingValue(Controller&)> get;
   // Parses the text (a UsageError when it cannot be) into the write of the setting.
   std::function<SettingAction(const std::string&)> prepare;
+  Lasting lasts = Lasting::kUntilRestartUnlessStored;
 };
 
 const std::vector<Setting>& Settings();

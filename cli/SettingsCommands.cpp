@@ -54,9 +54,14 @@ void AddSettingsCommands(CLI::App& app, Cli& cli) {
   set->add_option("NAME", args->first, "Setting name")->required();
   set->add_option("VALUE", args->second, "Its new value")->required();
   set->callback([&cli, args] {
-    SettingAction send = FindSetting(args->first).prepare(args->second);
-    cli.action = [send](Session& session) {
+    const Setting& setting = FindSetting(args->first);
+    SettingAction send = setting.prepare(args->second);
+    // Whether the change survives a restart is said with it.
+    const std::string done =
+        setting.name + " set to " + args->second + "; " + LastingText(setting.lasts);
+    cli.action = [send, done](Session& session) {
       send(session.Open());
+      Note(done);
       return 0;
     };
   });

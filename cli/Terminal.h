@@ -15,6 +15,7 @@ bool WriteStandard(std::FILE* stream, std::string_view text);
 
 bool StandardInputIsTerminal();
 bool StandardOutputIsTerminal();
+bool StandardErrorIsTerminal();
 // The columns of the terminal on standard output; 0 when it does not say.
 int StandardOutputColumns();
 

@@ -218,6 +218,15 @@ void BindController(py::module_& m) {
       "c (\"Error Message From Controller: ...\") when the controller refuses the command with its "
       "error code c.");
   Member(cls, "IsPortOpen", &Controller::IsPortOpen, "Whether a port is open. No traffic.");
+  // Without the session's lock, which the long write that it stops holds: from another thread
+  // while that write runs.
+  cls.def(
+      "Interrupt", [](ControllerSession& s) { s.controller->Interrupt(); },
+      "Asks the long write running on this controller (a store of calibration information, a "
+      "download, a verification, a microcode update), or the next one, to stop at its next point "
+      "where the controller is left consistent; it then raises brellix.Error 0x800409BC, whose "
+      "detail says what the controller holds. Call it from another thread than the one that "
+      "runs the write (or from a signal handler there); it sends nothing itself.");
 
   // Bias.
   Member(cls, "Bias", &Controller::Bias,

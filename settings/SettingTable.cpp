@@ -38,27 +38,31 @@ const char* kDataTypeNames[] = {"H", "D", "R"};
 const char* kAxisNames[] = {"FX", "FY", "FZ", "TX", "TY", "TZ", "FR", "TR"};
 const char* kAxisList = "FX,FY,FZ,TX,TY,TZ,FR,TR";
 
-// The axes named in `text`, split by commas, in axis order; "none" for none at all. A name that
-// is no axis is refused here: the library takes any text and would enable what it happens to
-// contain.
+// The axes named in `text`, split by commas or spaces (as the library takes them), in axis
+// order; "none" for none at all. A name that is no axis is refused here: the library takes any
+// text and would enable what it happens to contain.
 std::string ParseAxes(const std::string& text) {
   if (Lower(text) == "none") return "";
+  auto refuse = [&](const std::string& why) {
+    return ValueError(std::string("axes takes axis names from ") + kAxisList +
+                      " split by commas or spaces, or none; " + why);
+  };
   bool chosen[8] = {};
+  bool any = false;
   std::size_t start = 0;
-  for (;;) {
-    std::size_t comma = text.find(',', start);
-    std::string name = text.substr(start, comma == std::string::npos ? comma : comma - start);
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of(", ", start);
+    const std::string name =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (name.empty()) continue;  // "FX, FY": a comma and a space between two names
     auto known = std::find_if(std::begin(kAxisNames), std::end(kAxisNames),
                               [&](const char* axis) { return Lower(name) == Lower(axis); });
-    if (known == std::end(kAxisNames)) {
-      throw ValueError(std::string("axes takes axis names from ") + kAxisList +
-                       " split by commas, or none; " +
-                       (text.empty() ? std::string("not ''") : "'" + name + "' is no axis"));
-    }
+    if (known == std::end(kAxisNames)) throw refuse("'" + name + "' is no axis");
     chosen[known - std::begin(kAxisNames)] = true;
-    if (comma == std::string::npos) break;
-    start = comma + 1;
+    any = true;
   }
+  if (!any) throw refuse("not '" + text + "'");
   std::string axes;
   for (std::size_t i = 0; i < 8; ++i) {
     if (!chosen[i]) continue;
@@ -121,7 +125,8 @@ std::vector<Setting> MakeTable() {
                [](const std::string& text) -> Write {
                  std::int16_t mode = ParseChoice("data-mode", text, {"ascii", "binary"});
                  return [mode](Controller& c) { c.DataMode(mode); };
-               }});
+               },
+               Lasting::kUntilRestart});
   s.push_back({"data-type", "H|D|R (or 0|1|2)",
                "record data type: H hexadecimal, D decimal, R only the enabled axes; lasts "
                "until the controller restarts",
@@ -133,10 +138,12 @@ std::vector<Setting> MakeTable() {
                [](const std::string& text) -> Write {
                  std::int16_t type = ParseChoice("data-type", text, {"H", "D", "R"});
                  return [type](Controller& c) { c.DataType(type); };
-               }});
+               },
+               Lasting::kUntilRestart});
   s.push_back(OnOff(
       "checksum", "binary records end with a checksum byte; lasts until the controller restarts",
       [](Controller& c) { return c.checkSum(); }, [](Controller& c, bool v) { c.checkSum(v); }));
+  s.back().lasts = Lasting::kUntilRestart;
   s.push_back(OnOff(
       "analog", "analog output", [](Controller& c) { return c.UseAnalog(); },
       [](Controller& c, bool v) { c.UseAnalog(v); }));
@@ -163,7 +170,8 @@ std::vector<Setting> MakeTable() {
                [](const std::string& text) -> Write {
                  std::string axes = ParseAxes(text);
                  return [axes](Controller& c) { c.EnableAxes(axes); };
-               }});
+               },
+               Lasting::kUntilRestart});
   s.push_back(OnOff(
       "temp-comp", "temperature compensation", [](Controller& c) { return c.TempComp(); },
       [](Controller& c, bool v) { c.TempComp(v); }));

@@ -26,6 +26,11 @@ class ValueError : public std::invalid_argument {
 // The write of a setting, once its value has been understood.
 using Write = std::function<void(Controller&)>;
 
+// How long a value that is written lasts: the run-time memory, which a restart replaces with the
+// permanent one unless it was stored there (memory store, StoreRunMemory); or the data format,
+// which every restart puts back as the start-up buffer sets it.
+enum class Lasting { kUntilRestartUnlessStored, kUntilRestart };
+
 struct Setting {
   std::string name;    // "sample-frequency"
   std::string values;  // what set accepts, for help texts: "on|off", "number (0 is off)"
@@ -35,6 +40,7 @@ struct Setting {
   std::function<std::string(Controller&)> get;
   // Understands the text (a ValueError when it cannot) before anything is sent.
   std::function<Write(const std::string&)> prepare;
+  Lasting lasts = Lasting::kUntilRestartUnlessStored;
 };
 
 const std::vector<Setting>& Table();

@@ -5,6 +5,7 @@
 #include "brellix/UnlockCode.h"
 #include "brellix/WireBytes.h"
 #include "config/ReplyText.h"
+#include "link/Errors.h"
 
 namespace brellix::calibration {
 namespace {
@@ -20,13 +21,22 @@ std::string ByteText(std::uint8_t value) {
 
 }  // namespace
 
+std::string StepText(const std::string& label) {
+  return "at its step \"" + label + "\"";
+}
+
 bool IsUnlockCode(std::string_view text) {
   const std::string code = UnlockCode();
   return text.size() == code.size() && config::FindNoCase(text, code) == 0;
 }
 
-CalTransfer::CalTransfer(Clock& clock, UserInterface& ui, Generation generation_)
-    : generation(generation_), clock_(clock), ui_(ui) {}
+CalTransfer::CalTransfer(Clock& clock, UserInterface& ui, Generation generation_,
+                         Interruption* interruption)
+    : generation(generation_), clock_(clock), ui_(ui), interruption_(interruption) {}
+
+void CalTransfer::StopIfInterrupted(const std::string& where) {
+  if (interruption_ != nullptr && interruption_->Take()) throw errors::Interrupted(where);
+}
 
 void CalTransfer::BindCalPort(SerialPort& port) {
   calPort = &port;
@@ -191,7 +201,7 @@ void CalTransfer::WaitForQuiet(double interval) {
 void CalTransfer::StepCommand(const std::string& text, const std::string& command) {
   Pause(0.3);
   statusLabel->SetLabel(text);
-  Yield();
+  YieldOrStop(StepText(text));
   SendCalCommand(command);
 }
 

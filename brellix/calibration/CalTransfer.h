@@ -11,6 +11,7 @@
 #include "brellix/UserInterface.h"
 #include "calibration/CalFileSnapshot.h"
 #include "config/CalInfoRecord.h"
+#include "link/Interruption.h"
 #include "link/UnlockCodeCase.h"
 
 namespace brellix::calibration {
@@ -34,7 +35,9 @@ struct Generation {
 // is noted in transferLog.
 class CalTransfer {
  public:
-  CalTransfer(Clock& clock, UserInterface& ui, Generation generation);
+  // `interruption`, when given, is the host's request to stop (Controller::Interrupt).
+  CalTransfer(Clock& clock, UserInterface& ui, Generation generation,
+              Interruption* interruption = nullptr);
 
   // The port every procedure of this transfer uses.
   void BindCalPort(SerialPort& port);
@@ -54,6 +57,12 @@ class CalTransfer {
   std::vector<std::string> messages;
   // What is being sent, for the note a silent controller leaves in the log.
   std::string sending;
+  // A download has put the controller into its download mode ("DT", "DF"), where it takes
+  // bytes, not lines, and has not yet sent the last byte that ends it.
+  bool inDownloadMode = false;
+  // The download has begun to send the matrix: from here on the controller's calibration is no
+  // longer the one it held.
+  bool matrixBegun = false;
 
   // The port's answer to a write of the first `count` characters; "Write Failed" when refused.
   bool WriteChecked(const std::string& text, std::int32_t count);
@@ -77,6 +86,15 @@ class CalTransfer {
 
   void Pause(double seconds) { clock_.Pause(seconds); }
   void Yield() { ui_.Yield(); }
+  // Takes the host's request to stop, if one was made, and ends the transfer with error 2492
+  // whose detail is `where` ("after matrix entry (2,5)"). Called only where the controller is
+  // consistent; the member that started the transfer says what the controller then holds.
+  void StopIfInterrupted(const std::string& where);
+  // Yields, then stops there if the host asked.
+  void YieldOrStop(const std::string& where) {
+    Yield();
+    StopIfInterrupted(where);
+  }
   void Show(const std::string& text);
   // Appends to the log, showing the unlock code masked.
   void Log(std::string_view bytes);
@@ -87,7 +105,11 @@ class CalTransfer {
 
   Clock& clock_;
   UserInterface& ui_;
+  Interruption* interruption_;
 };
+
+// Where a transfer stopped, for its error: at its step `label` ("at its step \"Setting Scale\"").
+std::string StepText(const std::string& label);
 
 // Whether `text` is the unlock code, in any letter case.
 bool IsUnlockCode(std::string_view text);

@@ -1,9 +1,11 @@
 // Downloading a calibration file into the controller.
 #include "automation/Error.h"
+#include "brellix/ErrorNumbers.h"
 #include "brellix/WireBytes.h"
 #include "calibration/CalvexFactory.h"
 #include "calibration/FormProgress.h"
 #include "config/CalInfoFromFile.h"
+#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
 
@@ -12,7 +14,8 @@ namespace brellix {
 std::unique_ptr<calibration::CalTransfer> ControllerImpl::StartTransfer(const std::string& title) {
   auto transfer = std::make_unique<calibration::CalTransfer>(
       *clock, *ui,
-      calibration::Generation{controllerVersionFlag, supports16BitFlag, calInfoBaseAddress});
+      calibration::Generation{controllerVersionFlag, supports16BitFlag, calInfoBaseAddress},
+      &interruption);
   transfer->messageTitle = title;
   transfer->BindCalPort(*port);
   return transfer;
@@ -29,6 +32,23 @@ void ControllerImpl::EndStoppedDownload() {
     clock->Pause(0.3);
   }
   Purge();
+}
+
+automation::Error ControllerImpl::StoppedTransfer(const automation::Error& interrupted,
+                                                  const calibration::CalTransfer& transfer) {
+  std::string state = "the calibration download stopped " + interrupted.Detail();
+  if (!transfer.matrixBegun) {
+    return errors::Interrupted(state + ": the controller holds the calibration it held");
+  }
+  if (transfer.inDownloadMode) {
+    EndStoppedDownload();
+    return errors::Interrupted(state +
+                               " and left the controller's download mode: its calibration is "
+                               "incomplete until a download runs to its end");
+  }
+  return errors::Interrupted(state +
+                             ": the controller holds part of the new calibration, which "
+                             "is incomplete until a download runs to its end");
 }
 
 void ControllerImpl::DownloadMatrix(const std::string& fileName, std::int16_t toolFrame) {
@@ -70,6 +90,11 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
   if (supports16BitFlag != 0) CalInfoLine(record);
   controllerVersionFlag = flag;
 
+  if (interruption.Take()) {
+    throw errors::Interrupted(
+        "the calibration download stopped before it sent anything: the controller holds the "
+        "calibration it held");
+  }
   SensorMonitoring(false);
   DataMode(0);
   {
@@ -82,6 +107,11 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
     form.calTransfer = transfer.get();
     try {
       form.Show();
+    } catch (const automation::Error& e) {
+      calibrationResult.transferFailed = true;
+      calibrationResult.transferLog = transfer->transferLog;
+      if (e.Number() != errc::kInterrupted) throw;
+      throw StoppedTransfer(e, *transfer);
     } catch (...) {
       calibrationResult.transferFailed = true;
       calibrationResult.transferLog = transfer->transferLog;
@@ -93,17 +123,42 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
   if (calibrationResult.transferFailed) EndStoppedDownload();
   activeFrame.Forget();
 
-  clock->Pause(0.35);
-  const std::int16_t frame = ActiveFrame();
-  if (encoding == MatrixEncoding::Floating) SendCommand("DU" + file->PartType());
-  StoreCalInfoRecord(frame, record);
-  Reset();
-  if (encoding != MatrixEncoding::Floating) {
-    ActiveFrame(toolFrame == -1 ? file->ToolFrame() : toolFrame);
-  }
-
   const CalibrationResult download = calibrationResult;
-  const bool verified = VerifyCalibration(fileName);
+  const std::string sent =
+      download.transferFailed ? "what it could of the matrix" : "the matrix and its settings";
+  bool verified = false;
+  std::string step = "reading the active tool frame (TF)";
+  try {
+    clock->Pause(0.35);
+    const std::int16_t frame = ActiveFrame();
+    if (encoding == MatrixEncoding::Floating) {
+      step = "setting the part type (DU)";
+      SendCommand("DU" + file->PartType());
+    }
+    step = "storing the calibration information of tool frame " + config::Decimal(frame);
+    StoreCalInfoRecord(frame, record);
+    step = "restarting the controller";
+    Reset();
+    if (encoding != MatrixEncoding::Floating) {
+      const std::int16_t chosen = toolFrame == -1 ? file->ToolFrame() : toolFrame;
+      step = "selecting tool frame " + config::Decimal(chosen);
+      ActiveFrame(chosen);
+    }
+    step = "verifying the calibration";
+    verified = VerifyCalibration(fileName);
+  } catch (const automation::Error& e) {
+    // What the transfer came to stays readable when a step after it fails, and the error says
+    // which step that was.
+    calibrationResult.transferFailed = download.transferFailed;
+    calibrationResult.transferLog = download.transferLog;
+    if (e.Number() == errc::kInterrupted) {
+      throw errors::Interrupted("the calibration download had sent " + sent + ", then " +
+                                e.Detail());
+    }
+    const std::string context =
+        "the calibration download had sent " + sent + "; " + step + " then failed";
+    throw e.WithDetail(e.Detail().empty() ? context : context + ": " + e.Detail(), true);
+  }
   calibrationResult.transferFailed = download.transferFailed;
   calibrationResult.transferLog = download.transferLog;
   if (!verified) {

@@ -28,9 +28,11 @@ void DownloadCalibration(CalTransfer& t, ProgressView& progress, std::int16_t to
   const bool floating = t.generation.controllerVersionFlag == 1;
   t.statusLabel = &progress;
   auto step = [&] { CalTransfer::StepProgress(progress); };
+  // Every step label is a point where the download may stop at the host's request: a word has
+  // been echoed and acknowledged whole, or a settings line answered.
   auto label = [&](const std::string& text) {
     progress.SetLabel(text);
-    t.Yield();
+    t.YieldOrStop(StepText(text));
   };
 
   t.calPort->PurgeBuffers(12);
@@ -48,8 +50,11 @@ void DownloadCalibration(CalTransfer& t, ProgressView& progress, std::int16_t to
   t.SendCalCommand(UpperUnlockCode());
   step();
   t.ReadWhileWaiting(wire::kPrompt);
-  t.Yield();
+  t.YieldOrStop("before its matrix");
   t.SendLine(floating ? "DF" : "DT");
+  // From here the controller takes bytes, not lines, until the last word of the transform.
+  t.inDownloadMode = true;
+  t.matrixBegun = true;
   step();
   t.sending = "the tool frame byte";
   t.SendByteEchoed(static_cast<std::uint8_t>(frame & 0xFF));
@@ -104,6 +109,7 @@ void DownloadCalibration(CalTransfer& t, ProgressView& progress, std::int16_t to
   }
   if (t.transferError) return;
   t.DrainReply();
+  t.inDownloadMode = false;
   t.Pause(0.3);
 
   // The settings. Older controllers keep six characters of the serial number.

@@ -8,22 +8,6 @@
 #include "link/Errors.h"
 
 namespace brellix {
-namespace {
-
-// Copies a text into its field of the record; a text longer than the field is error 9, with
-// the value and the room there is as its detail.
-void PutText(const std::string& text, CalInfoRecord& record, std::size_t offset, std::size_t size,
-             const std::string& what) {
-  try {
-    StringToField(text, record.Field(offset, size));
-  } catch (const automation::Error& e) {
-    throw e.WithDetail("the " + what + " \"" + text + "\" is longer than the " +
-                       std::to_string(size) + " characters the controller keeps");
-  }
-}
-
-}  // namespace
-
 void ControllerImpl::SetCalvex(const std::string& fileName) {
   RequireGenerationToStore();
   std::shared_ptr<calvex::CalvexWriterInterface> file = CreateCalvexWriter();
@@ -67,15 +51,15 @@ void ControllerImpl::SetCalibrationInfo(const std::string& forceUnit,
   CalInfoRecord record;
   record.CountsPerForce(forceCounts);
   record.CountsPerTorque(torqueCounts);
-  PutText(forceUnit, record, CalInfoRecord::kForceUnits, CalInfoRecord::kForceUnitsSize,
-          "force unit");
+  PutField(forceUnit, record, CalInfoRecord::kForceUnits, CalInfoRecord::kForceUnitsSize,
+           "force unit");
   // The torque unit field holds the force part of the torque unit.
-  PutText(forceUnit, record, CalInfoRecord::kTorqueUnits, CalInfoRecord::kTorqueUnitsSize,
-          "force unit");
-  PutText(distanceUnit, record, CalInfoRecord::kDistanceUnits, CalInfoRecord::kDistanceUnitsSize,
-          "distance unit");
-  PutText(serial, record, CalInfoRecord::kSerialNumber, CalInfoRecord::kSerialNumberSize,
-          "serial number");
+  PutField(forceUnit, record, CalInfoRecord::kTorqueUnits, CalInfoRecord::kTorqueUnitsSize,
+           "force unit");
+  PutField(distanceUnit, record, CalInfoRecord::kDistanceUnits, CalInfoRecord::kDistanceUnitsSize,
+           "distance unit");
+  PutField(serial, record, CalInfoRecord::kSerialNumber, CalInfoRecord::kSerialNumberSize,
+           "serial number");
   StoreCalInfoRecord(ActiveFrame(), record);
 }
 

@@ -1,12 +1,17 @@
 // Verifying the controller's calibration against a calibration file.
+#include "brellix/ErrorNumbers.h"
 #include "calibration/FormProgress.h"
 #include "link/ControllerImpl.h"
+#include "link/Errors.h"
 
 namespace brellix {
 
 bool ControllerImpl::VerifyCalibration(const std::string& fileName) {
   EnsurePortOpen();
   calibrationResult = CalibrationResult{};
+  if (interruption.Take()) {
+    throw errors::Interrupted("the verification stopped before it read anything");
+  }
   const std::int16_t mode = static_cast<std::int16_t>(dataMode);
   // Put back as it was found: a line feed setting never read is read first, or restoring the
   // cache's default would switch the controller's line feeds off.
@@ -29,6 +34,14 @@ bool ControllerImpl::VerifyCalibration(const std::string& fileName) {
   };
   try {
     form.Show();
+  } catch (const automation::Error& e) {
+    keepOutcome();
+    if (e.Number() != errc::kInterrupted) throw;
+    // A verification only reads: the settings it changed to read go back as they were.
+    DataMode(mode);
+    lfEnabled(lineFeeds);
+    throw errors::Interrupted("the verification stopped " + e.Detail() +
+                              "; it only reads, so the controller holds what it held");
   } catch (...) {
     keepOutcome();
     throw;

@@ -100,7 +100,8 @@ bool VerifyDownload(CalTransfer& t, ProgressView& progress) {
     // A dump cut short by a device that has gone is reported as that, not as values missing
     // from it: asked once its input is all taken, the port raises the error that says so.
     t.calPort->InputCount();
-    t.Yield();
+    // The verification only reads: it may stop after any dump.
+    t.YieldOrStop("after its dump \"" + command + "\"");
     return true;
   };
   auto check = [&](const std::string& key, double expected, bool tolerant,

@@ -92,6 +92,12 @@ void WriteBytes(CalTransfer& t, const CalInfoRecord& image, Transcript& transcri
     CalTransfer::StepProgress(progress);
     progress.SetLabel(LabelFor(i));
     t.Yield();
+    // Between two bytes the editor waits at the next address: the store may stop there, and
+    // leaves the editor on its way out. After the last byte the record is whole.
+    if (i + 1 < CalInfoRecord::kSize) {
+      t.StopIfInterrupted("after byte " + std::to_string(i + 1) + " of its " +
+                          std::to_string(CalInfoRecord::kSize));
+    }
   }
 }
 

@@ -29,18 +29,33 @@ bool LineCanCarry(std::string_view unit) {
   return true;
 }
 
+void PutField(const std::string& text, CalInfoRecord& record, std::size_t offset, std::size_t size,
+              const std::string& what) {
+  try {
+    StringToField(text, record.Field(offset, size));
+  } catch (const automation::Error& e) {
+    throw e.WithDetail("the " + what + " \"" + text + "\" is longer than the " +
+                       std::to_string(size) + " characters the controller keeps");
+  }
+}
+
 void FillCalInfoRecord(const calvex::CalvexWriterInterface& file, CalInfoRecord& record) {
   const std::string torqueUnits = file.TorqueUnits();
   const std::size_t dash = torqueUnits.find('-');
   if (dash == std::string::npos) {
-    throw automation::RuntimeError(automation::runtime::kInvalidArgument);
+    throw automation::RuntimeError(automation::runtime::kInvalidArgument)
+        .WithDetail(torqueUnits.empty()
+                        ? std::string("the calibration file names no torque unit (a force unit "
+                                      "and a distance unit joined by \"-\", as N-m)")
+                        : "the calibration file's torque unit \"" + torqueUnits +
+                              "\" is no force unit and distance unit joined by \"-\" (as N-m)");
   }
-  StringToField(torqueUnits.substr(0, dash),
-                record.Field(CalInfoRecord::kTorqueUnits, CalInfoRecord::kTorqueUnitsSize));
-  StringToField(file.ForceUnits(),
-                record.Field(CalInfoRecord::kForceUnits, CalInfoRecord::kForceUnitsSize));
-  StringToField(file.DistanceUnits(),
-                record.Field(CalInfoRecord::kDistanceUnits, CalInfoRecord::kDistanceUnitsSize));
+  PutField(torqueUnits.substr(0, dash), record, CalInfoRecord::kTorqueUnits,
+           CalInfoRecord::kTorqueUnitsSize, "force part of the calibration file's torque unit");
+  PutField(file.ForceUnits(), record, CalInfoRecord::kForceUnits, CalInfoRecord::kForceUnitsSize,
+           "calibration file's force unit");
+  PutField(file.DistanceUnits(), record, CalInfoRecord::kDistanceUnits,
+           CalInfoRecord::kDistanceUnitsSize, "calibration file's distance unit");
   StringToField(file.SerialNumber().substr(0, CalInfoRecord::kSerialNumberSize),
                 record.Field(CalInfoRecord::kSerialNumber, CalInfoRecord::kSerialNumberSize));
   record.CountsPerForce(file.CountsPerForce());

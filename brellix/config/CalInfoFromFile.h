@@ -12,8 +12,14 @@ namespace brellix {
 // force, torque and distance units, the torque unit field holding the force part of the torque
 // unit ("N" of "N-m"). Byte 36, the checksum, is left as it was. A serial number longer than its
 // field keeps its first seven characters, as a controller keeps them; a unit longer than its
-// field is a subscript out of range, a torque unit without "-" an invalid argument.
+// field is a subscript out of range, a torque unit without "-" an invalid argument; each says in
+// its detail which unit of the file it is.
 void FillCalInfoRecord(const calvex::CalvexWriterInterface& file, CalInfoRecord& record);
+
+// Copies `text` into its field of the record; a text longer than the field is error 9, whose
+// detail names the value (`what`, e.g. "force unit") and the room there is.
+void PutField(const std::string& text, CalInfoRecord& record, std::size_t offset, std::size_t size,
+              const std::string& what);
 
 // Whether the line that stores a record on newer controllers can carry the unit name: no
 // control character, "," or "=", which would end the line or another of its values.

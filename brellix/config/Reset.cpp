@@ -72,6 +72,7 @@ std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
     port->WriteByte(wire::kCtrlW);
     if (port->InputCount() == 0) clock->Pause(0.2);
     bannerStart = text.size();
+    bool downloadEnded = false;
     while (true) {
       if (text.size() - bannerStart > kMaxStartupOutput) {
         throw errors::Flooded(errors::Silence::kReset, text.size() - bannerStart,
@@ -93,6 +94,12 @@ std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
           if (text.size() - bannerStart > kMaxStartupOutput) break;
         }
         if (text.find(kNvramCorrupted) == std::string::npos) {
+          // A download the host left halfway echoes the reset character as a byte of its
+          // matrix, as a boot loader does; it has ended now, and the next restart starts the
+          // controller afresh.
+          // (Right after an update it is the boot loader's: no download ran.)
+          downloadEnded = !afterMicrocodeUpdate && LeftDownloadMode();
+          if (downloadEnded) break;
           return RepairMicrocode(afterMicrocodeUpdate);
         }
         noteCorruption(false);
@@ -100,8 +107,10 @@ std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
       }
       if (ch[0] == wire::kPrompt) break;
     }
-    version = FirmwareVersionAt(text, bannerStart);
-    if (version != std::string::npos) break;
+    if (!downloadEnded) {
+      version = FirmwareVersionAt(text, bannerStart);
+      if (version != std::string::npos) break;
+    }
     if (restart == kRestarts) {
       throw automation::RuntimeError(automation::runtime::kSubscriptOutOfRange)
           .WithDetail("the controller answered " + std::to_string(kRestarts) +
@@ -204,6 +213,24 @@ std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
   }
   ReadCalibrationInfo();
   return text;
+}
+
+bool ControllerImpl::LeftDownloadMode() {
+  // Both a boot loader and a controller still taking the bytes of a matrix download echo the
+  // reset character. Two carriage returns tell them apart: the boot loader answers each with a
+  // carriage return, while a download takes the first as a byte of its matrix, or as the wrong
+  // acknowledgement, and at the latest the second ends it with a report (NAK). Both come to a
+  // controller running its microcode as empty command lines.
+  std::string answer;
+  for (int i = 0; i < 2; ++i) {
+    port->WriteString(std::string(1, wire::kCr));
+    clock->Pause(0.3);
+    for (std::int32_t n = port->InputCount(); n > 0 && answer.size() < limits::kReply;
+         n = port->InputCount()) {
+      answer += port->Read(n);
+    }
+  }
+  return answer.find(wire::kNak) != std::string::npos;
 }
 
 std::string ControllerImpl::RepairMicrocode(bool afterMicrocodeUpdate) {

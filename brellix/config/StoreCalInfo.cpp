@@ -19,6 +19,13 @@ void ControllerImpl::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord&
   RequireGenerationToStore();
   // Built first, so that a record the line cannot carry is refused before anything is sent.
   const std::string line = supports16BitFlag != 0 ? CalInfoLine(record) : std::string();
+  const std::string what =
+      "the store of the calibration information of tool frame " + config::Decimal(frame);
+  if (interruption.Take()) {
+    throw errors::Interrupted(what +
+                              " stopped before it sent anything: the controller holds "
+                              "the information it held");
+  }
   // The cached information of the active frame is what was there before: the next question
   // reads what the controller holds now, also after a store that failed halfway.
   if (!activeFrame.known || activeFrame.value == frame) calInfoKnown = false;
@@ -45,7 +52,18 @@ void ControllerImpl::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord&
         StartTransfer("Storing Calibration Information");
     transfer->calInfoToStore = record;
     form.calTransfer = transfer.get();
-    form.Show();
+    try {
+      form.Show();
+    } catch (const automation::Error& e) {
+      if (e.Number() != errc::kInterrupted) throw;
+      // The editor has been left: the controller is back at its command lines, and gets the
+      // settings it had before the store.
+      DataMode(mode);
+      SensorMonitoring(monitoring);
+      throw errors::Interrupted(what + " stopped " + e.Detail() +
+                                " and left the memory editor: the information is incomplete, "
+                                "and every restart reports it missing until it is stored again");
+    }
   }
   DataMode(mode);
   SensorMonitoring(monitoring);

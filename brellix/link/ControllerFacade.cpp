@@ -361,6 +361,9 @@ bool Controller::FlashMicrocode(const std::string& fileName) {
 const FlashResult& Controller::LastFlashResult() const {
   return impl->LastFlashResult();
 }
+void Controller::Interrupt() noexcept {
+  impl->Interrupt();
+}
 SerialPort& Controller::Port() {
   return impl->Port();
 }

@@ -14,6 +14,7 @@
 #include "brellix/FlashResult.h"
 #include "brellix/SerialPort.h"
 #include "brellix/UserInterface.h"
+#include "link/Interruption.h"
 
 namespace brellix {
 
@@ -199,6 +200,8 @@ class ControllerImpl final : public ControllerInterface {
   bool FlashMicrocode(const std::string& fileName) override;
   const FlashResult& LastFlashResult() const { return flashResult; }
 
+  void Interrupt() noexcept { interruption.Request(); }
+
   SerialPort& Port() { return *port; }
   Clock& TheClock() { return *clock; }
   UserInterface& Ui() { return *ui; }
@@ -255,6 +258,8 @@ class ControllerImpl final : public ControllerInterface {
 
   // What the last microcode update did (microcode/Flash.cpp).
   FlashResult flashResult;
+  // The host's request to stop the long write that runs (Interrupt).
+  Interruption interruption;
 
   // ---- data fields ----
   // The record readers (data/Records.cpp, data/Streaming.cpp).
@@ -300,6 +305,9 @@ class ControllerImpl final : public ControllerInterface {
   // Reset (config/Reset.cpp).
   std::string ResetController(bool afterMicrocodeUpdate);
   std::string RepairMicrocode(bool afterMicrocodeUpdate);
+  // After the reset character came back: true when it was a matrix download's echo, which the
+  // probe has ended (the controller runs its microcode), false for a boot loader.
+  bool LeftDownloadMode();
   std::uint32_t ScanStartupError(const std::string& line);
   void AcknowledgeNvramCorrupted();
 
@@ -325,6 +333,10 @@ class ControllerImpl final : public ControllerInterface {
   void Download(const std::string& fileName, std::int16_t toolFrame, MatrixEncoding encoding);
   // Brings a controller whose matrix download stopped halfway back to its command lines.
   void EndStoppedDownload();
+  // The error of a download the host stopped while its transfer ran (`interrupted`, from the
+  // transfer), once the controller is out of its download mode.
+  automation::Error StoppedTransfer(const automation::Error& interrupted,
+                                    const calibration::CalTransfer& transfer);
   // A transfer on this controller's port, clock, user interface and generation; its boxes carry
   // `title`.
   std::unique_ptr<calibration::CalTransfer> StartTransfer(const std::string& title);

@@ -120,6 +120,10 @@ Error CalInfoNotStored(const std::string& why) {
                why);
 }
 
+Error Interrupted(const std::string& state) {
+  return Error(errc::kInterrupted, "The operation was interrupted", state);
+}
+
 Error MicrocodeCorrupt() {
   return Error(errc::kMicrocodeCorrupt, "Microcode is corrupt");
 }

@@ -46,6 +46,9 @@ automation::Error NoPortOpen();
 // an adapter unplugged, a device server that closed or reset the connection). `reason` is what
 // the system reported, for the detail.
 automation::Error DeviceGone(const std::string& portName, const std::string& reason);
+// A long write that stopped at the host's request; `state` says where it stopped and what the
+// controller holds, and becomes the detail.
+automation::Error Interrupted(const std::string& state);
 automation::Error ChecksumFailed();
 automation::Error StreamingNotStarted();
 automation::Error CalInfoNotFound(int frame, const std::string& frameName);

@@ -157,6 +157,7 @@ std::size_t FdBackend::ReadAvailable(std::string& into) {
     if (n > 0) {
       into.append(chunk, static_cast<std::size_t>(n));
       added += static_cast<std::size_t>(n);
+      receivedAny_ = true;
       // A short read took everything there was; asking again would only cost a call.
       if (static_cast<std::size_t>(n) < sizeof chunk) break;
       continue;

@@ -42,6 +42,8 @@ class FdBackend : public PortBackend {
   virtual long WriteSome(const char* data, std::size_t size);
   // What a read that finds the end of the line means on this kind of line.
   virtual std::string EndOfLine() const;
+  // Whether anything at all came on the line since it opened.
+  bool ReceivedAny() const { return receivedAny_; }
 
  private:
   // The line is dead after `what` failed with `error`; gone, with the reason, when the error
@@ -62,6 +64,7 @@ class FdBackend : public PortBackend {
   std::string goneReason_;
   double writeStallSeconds_ = 10.0;
   SystemCalls calls_;
+  bool receivedAny_ = false;
 };
 
 // Milliseconds for poll() that never end a wait before `seconds`: rounding down would turn the

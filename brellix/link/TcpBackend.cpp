@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "link/LineSettings.h"
+#include "link/TcpName.h"
 
 namespace brellix {
 namespace {
@@ -97,7 +98,7 @@ long TcpBackend::WriteSome(const char* data, std::size_t size) {
 }
 
 std::string TcpBackend::EndOfLine() const {
-  return "the device server closed the connection";
+  return ServerClosedReason(ReceivedAny());
 }
 
 void TcpBackend::Discard() {

@@ -19,4 +19,12 @@ inline constexpr const char* kTcpNameForm =
     "A TCP port is named tcp://HOST:PORT (tcp://[ADDRESS]:PORT for IPv6), the port from 1 to "
     "65535.";
 
+// Why a TCP line ended, when the device server closed it: a server that serves one client at a
+// time takes the next and closes it at once while it has another.
+inline std::string ServerClosedReason(bool receivedAny) {
+  return receivedAny ? "the device server closed the connection"
+                     : "the device server closed the connection before anything came on it: it "
+                       "may serve one client at a time and have another";
+}
+
 }  // namespace brellix

@@ -10,6 +10,7 @@ bool ControllerImpl::FlashMicrocode(const std::string& fileName) {
   EnsurePortOpen();
   flashResult = FlashResult{};
   microcode::MicrocodeTransfer context(*port, *ui, *clock, microcodeCorrupt, flashResult);
+  context.interruption = &interruption;
 
   // The update runs inside the progress form, which closes whatever the outcome.
   calibration::FormProgress form(*ui);

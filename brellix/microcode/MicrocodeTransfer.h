@@ -8,6 +8,7 @@
 #include "brellix/ProgressView.h"
 #include "brellix/SerialPort.h"
 #include "brellix/UserInterface.h"
+#include "link/Interruption.h"
 #include "microcode/FlashBlocks.h"
 #include "microcode/UploadLog.h"
 
@@ -33,6 +34,12 @@ struct MicrocodeTransfer {
   Clock& clock;
   bool microcodeCorrupt = false;
   FlashResult& result;
+  // The host's request to stop (Controller::Interrupt), when the update may be stopped.
+  Interruption* interruption = nullptr;
+  // How far the update came: the blocks it plans, and whether the controller has answered its
+  // update question (and so erased its microcode).
+  std::size_t blocksPlanned = 0;
+  bool inUpdateMode = false;
 };
 
 // Asks the user, reads and lays out the file, unlocks the controller, puts it into its update

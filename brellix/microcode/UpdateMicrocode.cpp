@@ -51,9 +51,31 @@ void Send(MicrocodeTransfer& context, const std::string& line) {
   context.microcodePort.WriteString(line);
 }
 
+// Ends the update with error 2492 when the host asked it to stop. Called at the start of a
+// step, where the block before has been written and read back whole.
+void StopIfInterrupted(MicrocodeTransfer& context) {
+  if (context.interruption == nullptr || !context.interruption->Take()) return;
+  if (!context.inUpdateMode) {
+    throw errors::Interrupted(
+        std::string("the microcode update stopped before the controller erased its microcode: ") +
+        (context.microcodeCorrupt ? "it still runs only its boot loader"
+                                  : "it runs the microcode it ran"));
+  }
+  const std::vector<std::string>& written = context.result.blocksWritten;
+  std::string state = "the microcode update stopped after " + std::to_string(written.size()) +
+                      " of its " + std::to_string(context.blocksPlanned) + " blocks";
+  state += written.empty() ? " (the controller had erased its microcode)"
+                           : " (the last one written: " + written.back() + ")";
+  throw errors::Interrupted(state +
+                            ": the controller's microcode is incomplete, and it starts only its "
+                            "boot loader until an update runs to its end; the upload log holds "
+                            "what was done");
+}
+
 void ShowStep(MicrocodeTransfer& context, const std::string& text) {
   context.microcodeLabel->SetLabel(text);
   context.ui.Yield();
+  StopIfInterrupted(context);
 }
 
 // The unlock, on a controller that runs its microcode or only its boot loader. The log is
@@ -93,6 +115,7 @@ void EnterUpdateMode(MicrocodeTransfer& context) {
   log.Entry("Read:", question);
   log.Entry("Wrote:", "Y" + kCr);
   Send(context, "Y" + kCr);
+  context.inUpdateMode = true;
   context.clock.Pause(0.6);
   log.Entry("Read:", ReadWaiting(port, "after the answer \"Y\" to its update question"));
 }
@@ -127,6 +150,7 @@ bool UpdateMicrocode(MicrocodeTransfer& context, const std::string& fileName) {
   ShowStep(context, "Sorting Code");
   SortRecords(records);
   const UpdatePlan plan = PlanUpdate(records);
+  context.blocksPlanned = plan.blocks.size();
 
   ProgressView& bar = *context.microcodeBar;
   bar.SetMinimum(0);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "automation/TemporaryFiles.h"
 #include "brellix/UploadLogFolder.h"
 #include "link/Errors.h"
 #include "link/UnlockMask.h"
@@ -18,12 +19,16 @@ namespace brellix::microcode {
 
 UploadLog::UploadLog(const std::string& folder)
     : path_((std::filesystem::path(folder) / kUploadLogName).string()) {
-  std::string pattern = (std::filesystem::path(folder) / ".uploadLog.txt.XXXXXX").string();
+  // What an update that was killed left of its log goes; the log it had kept stays.
+  automation::RemoveStaleTemporaries(folder, kTemporaryPrefix, 6, "");
+  std::string pattern =
+      (std::filesystem::path(folder) / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) {
     throw errors::UploadLogFailed(
         path_, "could not be created: " + std::string(std::strerror(errno)) + "; nothing was sent");
   }
+  automation::HoldTemporary(fd_);
   temporary_ = pattern;
   ::fchmod(fd_, 0644);  // a log to read, like any file the user writes
 }

@@ -9,10 +9,14 @@
 // uploadLog.txt is always the whole log of one update.
 namespace brellix::microcode {
 
+// How the hidden log of an update that runs is named, beside the log, before its own characters.
+inline constexpr const char* kTemporaryPrefix = ".uploadLog.txt.";
+
 class UploadLog {
  public:
   // Opens a new, hidden log beside the one in `folder`, so that an update that cannot write its
-  // log learns it before it sends anything. Raises 0x80040000 + 2489 when it cannot.
+  // log learns it before it sends anything. Raises 0x80040000 + 2489 when it cannot. The hidden
+  // logs that updates which were killed left there are removed first.
   explicit UploadLog(const std::string& folder);
   // Puts a kept log in place when the update failed before Close; removes the hidden one else.
   ~UploadLog();

@@ -10,6 +10,7 @@
 #include "TemporaryName.h"
 #include "automation/Error.h"
 #include "automation/SystemFileErrors.h"
+#include "automation/TemporaryFiles.h"
 #include "automation/WindowsText.h"
 
 namespace calvex {
@@ -95,6 +96,9 @@ void ReplaceFile(const std::string& path, std::string_view contents) {
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   const std::string narrowName = automation::Narrow(fileName);
+  // What a Save that was killed left of its own here goes.
+  const TemporaryNameParts names = TemporaryNamesOf(narrowName);
+  automation::RemoveStaleTemporaries(folder, names.prefix, names.middle, names.suffix);
   HANDLE handle = INVALID_HANDLE_VALUE;
   fs::path temporaryPath;
   for (int attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {

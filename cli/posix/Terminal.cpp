@@ -18,6 +18,10 @@ bool StandardOutputIsTerminal() {
   return ::isatty(STDOUT_FILENO) != 0;
 }
 
+bool StandardErrorIsTerminal() {
+  return ::isatty(STDERR_FILENO) != 0;
+}
+
 int StandardOutputColumns() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;

@@ -49,6 +49,10 @@ bool StandardOutputIsTerminal() {
   return IsConsole(STD_OUTPUT_HANDLE);
 }
 
+bool StandardErrorIsTerminal() {
+  return IsConsole(STD_ERROR_HANDLE);
+}
+
 int StandardOutputColumns() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;

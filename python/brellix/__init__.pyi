@@ -256,6 +256,12 @@ class Controller:
         """
     def IsPortOpen(self) -> bool:
         """Whether a port is open. No traffic."""
+    def Interrupt(self) -> None:
+        """Asks the long write running on this controller (a store of calibration information, a
+        download, a verification, a microcode update), or the next one, to stop at its next point
+        where the controller is left consistent; it then raises brellix.Error 0x800409BC, whose
+        detail says what the controller holds. Call it from another thread than the one that runs
+        the write (or from a signal handler there); it sends nothing itself."""
     def Bias(self) -> None:
         """Sends "SB": the present load becomes the zero of every axis, until the next restart."""
     def UnBias(self) -> None:

@@ -73,6 +73,14 @@ std::string_view Unquote(std::string_view value) {
 
 }  // namespace
 
+std::vector<std::string_view> SimOptionItems(std::string_view text) {
+  return SplitItems(text);
+}
+
+std::string_view UnquotedSimValue(std::string_view value) {
+  return Unquote(value);
+}
+
 double SimOptions::FirmwareNumber() const {
   double out = 0;
   std::from_chars(firmware.data(), firmware.data() + firmware.size(), out);

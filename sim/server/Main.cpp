@@ -31,11 +31,13 @@ int brellix::sim::RunSimServer(const std::vector<std::string>& arguments) {
   CLI::App app{servesPty ? "A simulated force/torque controller that speaks the controller's "
                            "serial protocol.\n"
                            "Prints the device path (or HOST:PORT) on its first line, then serves "
-                           "until interrupted\nor until its standard input closes."
+                           "until interrupted\nor, when its standard input is a pipe, until that "
+                           "closes. A terminal or /dev/null as\nstandard input is not read: "
+                           "brellix-sim --pty & serves in the background."
                          : "A simulated force/torque controller that speaks the controller's "
                            "serial protocol on TCP.\n"
-                           "Prints HOST:PORT on its first line, then serves until interrupted or "
-                           "until its\nstandard input closes.",
+                           "Prints HOST:PORT on its first line, then serves until interrupted or, "
+                           "when its\nstandard input is a pipe, until that closes.",
                "brellix-sim"};
   // A value such as /srv/sim.log is no Windows-style option.
   app.allow_windows_style_options(false);
@@ -53,7 +55,8 @@ int brellix::sim::RunSimServer(const std::vector<std::string>& arguments) {
       ->option_text("HOST:PORT");
   app.add_option("--options", optionText, "options in the text form of a sim: port name")
       ->option_text("TEXT");
-  app.add_flag("--ignore-stdin", ignoreStdin, "keep serving when standard input closes");
+  app.add_flag("--ignore-stdin", ignoreStdin,
+               "keep serving when standard input closes, also when it is a pipe");
 
   // Every simulator option, as a flag of the same name.
   std::map<std::string, std::vector<std::string>> values;

@@ -58,10 +58,19 @@ void Fail(const std::string& what) {
 
 const auto kStart = std::chrono::steady_clock::now();
 
+// Standard input is watched only as a pipe (or a socket): a program that started the server
+// closes it to end it. A terminal is not read, so "brellix-sim --pty &" in an interactive shell
+// is not stopped for reading it; nor /dev/null, which a script gives a background job.
+bool StandardInputIsPipe() {
+  struct stat status {};
+  return ::fstat(STDIN_FILENO, &status) == 0 &&
+         (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+
 }  // namespace
 
 SimServer::SimServer(ControllerModel& model, bool watchStdin)
-    : model_(model), watchStdin_(watchStdin) {}
+    : model_(model), watchStdin_(watchStdin && StandardInputIsPipe()) {}
 
 void SimServer::Control(const std::string& line) {
   // "fault=KIND,fault-after=LINE,..." sets a fault of the line, "clear" makes it sound again;

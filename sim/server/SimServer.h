@@ -8,7 +8,8 @@ namespace brellix::sim {
 
 // Serves one simulated controller on a pseudo-terminal or a TCP port in real, monotonic time.
 // Prints the device path (or HOST:PORT) as the first line of standard output, then serves until
-// SIGINT or SIGTERM arrives or standard input closes (unless told to ignore standard input).
+// SIGINT or SIGTERM arrives or standard input, when it is a pipe, closes (unless told to ignore
+// standard input).
 // On Linux, lines of standard input set a fault of the line ("fault=silence,fault-after=SF,
 // fault-at=3") or clear it ("clear"). With the fault "gone" a pseudo-terminal closes and the
 // server ends; a TCP client is dropped, and the next one finds the device back.

@@ -280,6 +280,43 @@ TEST_F(DownloadBytes, ATransferErrorAtTheTenthEntryLeavesTheProgressAt15) {
   EXPECT_EQ(port.Unread(), "");
 }
 
+// Where a stop request comes: in the matrix the word whose label shows has been echoed and
+// acknowledged whole (the padding rows show theirs before they send it); in the settings the
+// step stops before its line goes out.
+struct StopPoint {
+  std::string label;
+  int occurrence;
+  std::size_t exchanges;  // those made before the stop
+  bool inDownloadMode;
+};
+
+class StoppedDownload : public DownloadBytes, public ::testing::WithParamInterface<StopPoint> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StoppedDownload,
+    ::testing::Values(StopPoint{"Downloading Matrix(1,1)", 1, 5 + 4 * 10, true},
+                      StopPoint{"Downloading Matrix(7,7)", 1, 5 + 4 * 63, true},
+                      StopPoint{"Setting Scale", 2, 5 + 4 * 70 + 4, false}),
+    [](const auto& info) { return "stop" + std::to_string(info.index); });
+
+TEST_P(StoppedDownload, AStopRequestEndsTheDownloadAtTheNextStepAndSaysWhere) {
+  const StopPoint& c = GetParam();
+  Generation(false, true);
+  transfer.calFile = Snapshot(TestCalFile{});
+  auto exchanges = Download(transfer.calFile, false, '\0', DefaultSettings(false));
+  Script(exchanges);
+  exchanges.resize(c.exchanges);
+  ui.AtYield(c.label, c.occurrence, [&] { interruption.Request(); });
+  auto e = ErrorOf([&] { calibration::DownloadCalibration(transfer, *view, -1); });
+  EXPECT_EQ(e.Number(), errc::kInterrupted);
+  EXPECT_EQ(e.Detail(), "at its step \"" + c.label + "\"");
+  EXPECT_EQ(port.Written(), Sent(exchanges)) << "nothing after the step";
+  EXPECT_EQ(transfer.inDownloadMode, c.inDownloadMode);
+  EXPECT_TRUE(transfer.matrixBegun);
+  EXPECT_FALSE(transfer.transferError);
+  EXPECT_FALSE(interruption.Pending()) << "the request was taken";
+}
+
 TEST_F(DownloadBytes, InputAfterAnAcknowledgementStopsTheDownload) {
   Generation(false, true);
   transfer.calFile = Snapshot(TestCalFile{});

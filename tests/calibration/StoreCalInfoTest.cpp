@@ -40,13 +40,15 @@ class StoreCalInfo : public ConfigFixture {
 
   // The memory editor of an older controller taking `record` at `address`, with line feeds on:
   // each byte's "/" and two digits echoed, the byte shown again, the next address. Returns what
-  // the store writes from the "ED" line to the "Q" that leaves the editor.
-  std::string ExpectEditorWrites(unsigned address, const CalInfoRecord& record) {
+  // the store writes from the "ED" line to the "Q" that leaves the editor. With fewer `bytes`
+  // the editor answers those only.
+  std::string ExpectEditorWrites(unsigned address, const CalInfoRecord& record,
+                                 std::size_t bytes = CalInfoRecord::kSize) {
     const std::string line = "ED" + Hex(address, 0);
     port->On(line + CR, line + CRLF + ACK + CRLF + Hex(address, 4) + ": FF");
     std::string expected = line + CR;
     unsigned sum = 0;
-    for (std::size_t i = 0; i < CalInfoRecord::kSize; ++i) {
+    for (std::size_t i = 0; i < bytes; ++i) {
       const unsigned byte = i < 36 ? record.bytes[i] : sum % 256;
       sum += byte;
       const std::string h = Hex(byte, 2);
@@ -57,7 +59,7 @@ class StoreCalInfo : public ConfigFixture {
       port->On(CR, CRLF + Hex(address + static_cast<unsigned>(i) + 1, 4) + ": FF");
       expected += "/" + h + CR + CR;
     }
-    port->On("Q", "Q" + CRLF + ">");
+    if (bytes == CalInfoRecord::kSize) port->On("Q", "Q" + CRLF + ">");
     return expected + "Q";
   }
 };
@@ -170,6 +172,30 @@ TEST_F(StoreCalInfo, OlderFirmwareWritesEveryByteThroughTheMemoryEditor) {
   EXPECT_EQ(labels[28], "Storing Distance Units");
   EXPECT_EQ(labels[31], "Storing Checksum");
   EXPECT_EQ(labels[36], "Storing Checksum");
+}
+
+TEST_F(StoreCalInfo, AStoreTheHostStopsLeavesTheEditorAfterTheLastWholeByte) {
+  Generation(0);
+  ConfigInternals::SetCalInfoBaseAddress(*controller, 0xDCE8);
+  std::string expected;
+  ExpectAround([&] {
+    ExpectValue("CL", "Line feeds enabled");
+    expected = ExpectEditorWrites(0xDD32, Record(), 3);
+  });
+  ui->AtYield("Storing Counts Per Force", 3, [&] { controller->Interrupt(); });
+  auto e = ErrorOf([&] { ConfigInternals::StoreCalInfoRecord(*controller, 2, Record()); });
+  EXPECT_EQ(e.Number(), errc::kInterrupted);
+  EXPECT_EQ(e.Detail(),
+            "the store of the calibration information of tool frame 2 stopped "
+            "after byte 3 of its 37 and left the memory editor: the information is "
+            "incomplete, and every restart reports it missing until it is stored "
+            "again");
+  // Three bytes, each confirmed at the next address, then "Q" at once, then the settings back.
+  const std::string written = port->Written();
+  EXPECT_NE(written.find(expected + "CDA" + CR + "SM0" + CR), std::string::npos) << written;
+  EXPECT_TRUE(written.ends_with("Q" + std::string("CDA") + CR + "SM0" + CR));
+  EXPECT_EQ(port->PendingTriggers(), 0u);
+  EXPECT_EQ(ui->Events().back().text, "close") << "the form is closed";
 }
 
 TEST_F(StoreCalInfo, TheChecksumIsTheSumOfTheFirst36BytesModulo256) {
@@ -298,6 +324,39 @@ TEST_F(StoreCalInfo, WithoutARestartNothingIsStored) {
     auto e = ErrorOf(c.store);
     EXPECT_EQ(e.Number(), errc::kCalInfoNotStored) << c.name;
     EXPECT_NE(e.Description().find("without a restart"), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(port->Written(), "");
+}
+
+TEST_F(StoreCalInfo, AFilesUnitsTheRecordCannotTakeAreNamedBeforeAnythingIsSent) {
+  const struct {
+    std::string force, torque, distance;
+    std::uint32_t number;
+    std::string detail;
+  } cases[] = {
+      {"", "", "", automation::runtime::kInvalidArgument,
+       "the calibration file names no torque unit (a force unit and a distance unit joined by "
+       "\"-\", as N-m)"},
+      {"N", "Nm", "m", automation::runtime::kInvalidArgument,
+       "the calibration file's torque unit \"Nm\" is no force unit and distance unit joined by "
+       "\"-\" (as N-m)"},
+      {"kgfx", "kgfx-m", "m", automation::runtime::kSubscriptOutOfRange,
+       "the calibration file's force unit \"kgfx\" is longer than the 3 characters the "
+       "controller keeps"},
+      {"N", "kilonewton-m", "m", automation::runtime::kSubscriptOutOfRange,
+       "the force part of the calibration file's torque unit \"kilonewton\" is longer than the 7 "
+       "characters the controller keeps"},
+  };
+  CalFiles files;
+  Generation(0);
+  for (const auto& c : cases) {
+    TestCalFile values;
+    values.forceUnits = c.force;
+    values.torqueUnits = c.torque;
+    values.distanceUnits = c.distance;
+    auto e = ErrorOf([&] { controller->SetCalvex(files.Write(values)); });
+    EXPECT_EQ(e.Number(), c.number) << c.torque;
+    EXPECT_EQ(e.Detail(), c.detail);
   }
   EXPECT_EQ(port->Written(), "");
 }

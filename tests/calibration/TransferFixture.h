@@ -38,7 +38,7 @@ class TransferFixture : public ::testing::Test {
   TransferFixture()
       : clock(std::make_shared<VirtualClock>(10.0)),
         port(clock),
-        transfer(*clock, ui, {}),
+        transfer(*clock, ui, {}, &interruption),
         view(ui.CreateProgressView()) {
     transfer.BindCalPort(port);
     transfer.statusLabel = view.get();
@@ -75,6 +75,8 @@ class TransferFixture : public ::testing::Test {
   std::shared_ptr<VirtualClock> clock;
   ScriptedPort port;
   ScriptedUserInterface ui;
+  // The host's request to stop, which the transfer takes (Controller::Interrupt).
+  Interruption interruption;
   calibration::CalTransfer transfer;
   std::unique_ptr<ProgressView> view;
 };

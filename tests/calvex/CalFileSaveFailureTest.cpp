@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -194,6 +197,24 @@ TEST_F(CalFileSaveFailure, AFullDiskAReadOnlyFolderAndARenameThatFailsLeaveTheOl
     EXPECT_EQ(*outcome, "") << c.name;
   }
   ExpectOldFileWholeAndAlone();
+}
+
+TEST_F(CalFileSaveFailure, ATemporaryFileAnotherSaveHoldsStays) {
+  // Another Save to the same file, still writing: it holds its temporary file's lock, however
+  // old the file looks.
+  const std::string busy = folder.File(".cal.dat.k3v0q8m2ab.tmp");
+  WriteText(busy, "half a file");
+  std::filesystem::last_write_time(
+      busy, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const int fd = ::open(busy.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  CalvexWriter().Save(target);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{".cal.dat.k3v0q8m2ab.tmp", "cal.dat"}));
+  ::close(fd);
+  // Once its writer is gone, the next Save takes it away.
+  CalvexWriter().Save(target);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"cal.dat"});
 }
 
 TEST_F(CalFileSaveFailure, TheReplacementKeepsTheOldFilesPermissions) {

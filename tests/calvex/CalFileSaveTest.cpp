@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -226,6 +229,39 @@ TEST_F(CalFileSave, ReplacesALongerFileCompletely) {
   EXPECT_LT(text.size(), 2000u);
   EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.dat"});
+}
+
+TEST_F(CalFileSave, NamesAsLongAsAFolderTakesAreSaved) {
+  // The temporary file beside the target keeps as much of the name as fits.
+  for (std::size_t length : {200u, 239u, 240u, 250u, 255u}) {
+    TempFolder here;
+    const std::string name = std::string(length - 4, 'c') + ".dat";
+    TypicalWriter().Save(here.File(name));
+    EXPECT_EQ(here.Names(), std::vector<std::string>{name}) << length;
+    CalvexWriter loaded;
+    loaded.Load(here.File(name));
+    EXPECT_EQ(loaded.SerialNumber(), "FT1234") << length;
+  }
+}
+
+TEST_F(CalFileSave, ASaveRemovesWhatAKilledSaveToTheSameFileLeft) {
+  // Hidden temporary files of an earlier Save to saved.dat that nobody holds, from an hour ago:
+  // stale. One of another file, one that only looks alike and one just made stay.
+  const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  const std::vector<std::string> stale = {".saved.dat.k3v0q8m2ab.tmp", ".saved.dat.0000000000.tmp"};
+  const std::vector<std::string> kept = {".other.dat.k3v0q8m2ab.tmp", ".saved.dat.backup.tmp",
+                                         ".saved.dat.fresh12345.tmp"};
+  for (const auto& name : stale) testing::WriteText(folder.File(name), std::string(1000, 'x'));
+  for (const auto& name : kept) testing::WriteText(folder.File(name), "x");
+  for (const auto& name : stale) std::filesystem::last_write_time(folder.File(name), anHourAgo);
+  std::filesystem::last_write_time(folder.File(kept[0]), anHourAgo);
+  std::filesystem::last_write_time(folder.File(kept[1]), anHourAgo);
+
+  TypicalWriter().Save(folder.File("saved.dat"));
+  std::vector<std::string> expected = kept;
+  expected.push_back("saved.dat");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.Names(), expected);
 }
 
 TEST_F(CalFileSave, ChangesNoProperty) {

@@ -20,7 +20,11 @@ def test_download_then_verify_on_either_generation():
         assert lines[0] == "Download Progress: Downloading Matrix", r
         assert "Download Progress: Downloading Matrix(5,7)" in lines
         assert "Download Progress: Saving Run-Time Memory" in lines
-        assert lines[-1] == f"brellix: {CAL} downloaded and verified"
+        # A download of an integer matrix ("DT") sends six characters of the serial number; a
+        # newer controller reports that one (older ones the whole of the stored record's).
+        shortened = "; the controller keeps the serial number FT12345 as 12345"
+        assert lines[-1] == (f"brellix: {CAL} downloaded and verified"
+                             + (shortened if firmware == "6.01" else ""))
 
 
 def test_the_encodings():
@@ -68,11 +72,12 @@ def test_calibration_usage_errors(tmp_path):
 
 def test_the_progress_bar_on_a_terminal(terminal):
     t = terminal("--port", "sim:", "--virtual-clock", "calibration", "download", CAL, columns=100)
-    out = t.read_until("downloaded and verified\r\n")
+    out = t.read_until("as 12345\r\n")
     assert t.wait() == 0, t.output
     assert "\r\x1b[KDownload Progress: [" in out
     assert "] 100%  Saving Run-Time Memory" in out
     assert "\r\x1b[KVerification Progress: [" in out
-    assert out.endswith(f"brellix: {CAL} downloaded and verified\r\n")
+    assert out.endswith(f"brellix: {CAL} downloaded and verified; the controller keeps the "
+                        "serial number FT12345 as 12345\r\n")
     # The bar redraws one line in place; no step label stands on a line of its own.
     assert "\nDownload Progress: Downloading Matrix" not in out

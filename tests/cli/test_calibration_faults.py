@@ -31,4 +31,10 @@ def test_a_controller_that_falls_silent_ends_the_download(simulator):
     assert time.monotonic() - started < 10, r
     assert r.returncode == 1, r
     assert "Calibration Download: Error sending byte\n" in r.stderr
-    assert r.stderr.endswith("brellix: error 0x800409AD: The Controller is Off or Not Responding\n")
+    # What the transfer came to, then the step after it that the silence failed.
+    assert ("brellix: the transfer of %s failed: the controller fell silent: no echo of byte "
+            % (DATA / "FT12345.dat")) in r.stderr, r
+    assert r.stderr.endswith(
+        "brellix: error 0x800409AD: The Controller is Off or Not Responding: the calibration "
+        "download had sent what it could of the matrix; reading the active tool frame (TF) then "
+        "failed\n"), r

@@ -25,7 +25,12 @@ def test_bias_a_setting_and_a_recording_on_a_16_bit_controller(simulator, tmp_pa
         ("stream", "--count", "20", "--csv", str(csv))))
     assert r.returncode == 0, r
     assert restarts(trace) == 1
-    assert r.stderr.startswith("brellix: biased\nstream: 20 records")
+    assert r.stderr.startswith(
+        "brellix: biased; the bias lasts until the controller restarts\n"
+        "brellix: sample-frequency set to 150; it lasts until the controller restarts, unless "
+        "memory store keeps it\n"
+        "brellix: axes set to FX,FY,FZ,TZ; it lasts until the controller restarts (the start-up "
+        "buffer can set it at each restart)\nstream: 20 records"), r
 
     header, columns, rows = recording(csv.read_text())
     assert columns == ["time", "status", "fx", "fy", "fz", "tx", "ty", "tz"]

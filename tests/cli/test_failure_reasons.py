@@ -12,6 +12,7 @@ import socket
 import stat
 import subprocess
 import tempfile
+import time
 
 import pytest
 
@@ -80,6 +81,25 @@ def test_each_failed_open_says_why(sim, tmp_path, name, port_of, options, reason
     assert r.stdout == ""
 
 
+def program_for_anyone(folder):
+    """brellix and its libraries copied into `folder`, which every user may read: a checkout that
+    only its owner may read (a clone in root's home, in a 0700 folder) keeps another user from
+    loading the libraries of the build tree. The program and the environment it runs with."""
+    folder.mkdir(mode=0o755)
+    (folder / "bin").mkdir(mode=0o755)
+    (folder / "lib").mkdir(mode=0o755)
+    program = folder / "bin" / "brellix"
+    shutil.copy2(BRELLIX, program)
+    built = pathlib.Path(BRELLIX).resolve().parent.parent / "lib"
+    for library in built.glob("lib*.so*"):
+        shutil.copy2(library, folder / "lib" / library.name, follow_symlinks=True)
+    for entry in folder.rglob("*"):
+        os.chmod(entry, 0o755)
+    env = _environment()
+    env["LD_LIBRARY_PATH"] = str(folder / "lib")
+    return str(program), env
+
+
 @pytest.mark.parametrize("group_may_open, hint", [
     (True, "join the group %s, which may open it (sudo usermod -aG %s $USER"),
     (False, "which only its owner may open: give the user access to it"),
@@ -92,6 +112,7 @@ def test_permission_denied_says_how_to_get_access(sim, group_may_open, hint):
     # user below is not in, in a folder that user may look into.
     folder = pathlib.Path(tempfile.mkdtemp(prefix="brellix-devices-"))
     os.chmod(folder, 0o755)
+    program, env = program_for_anyone(folder / "brellix")
     device = folder / "ttyFT0"
     mode = 0o660 if group_may_open else 0o600
     os.mknod(device, stat.S_IFCHR | mode, os.stat(sim.port).st_rdev)
@@ -103,10 +124,10 @@ def test_permission_denied_says_how_to_get_access(sim, group_may_open, hint):
     os.chown(device, 0, chosen.gr_gid)
     group = chosen.gr_name
     r = subprocess.run(
-        ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", BRELLIX,
+        ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program,
          "--port", str(device), "--no-reset", "read"],
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=30,
-        env=_environment())
+        env=env)
     shutil.rmtree(folder)
     stderr = r.stderr.decode("latin-1")
     assert r.returncode == 1, stderr
@@ -184,3 +205,16 @@ def test_a_calibration_file_that_fails_is_named(tmp_path):
     r = run("calfile", "copy", str(DATA / "FT12345.dat"), str(tmp_path / "no-such-folder" / "c.dat"))
     assert (r.returncode, r.stderr) == (
         1, "brellix: error 76: Path not found: %s\n" % (tmp_path / "no-such-folder" / "c.dat")), r
+
+
+def test_a_second_client_of_a_busy_device_server_is_told_so(simulator):
+    sim = simulator(tcp=True)
+    host, port = sim.port[len("tcp://"):].rsplit(":", 1)
+    # The first client holds the simulator, which serves one at a time.
+    with socket.create_connection((host, int(port))):
+        time.sleep(0.2)
+        r = run("--port", sim.port, "info")
+    assert r.returncode == 1, r
+    assert r.stderr.endswith(
+        ". The device server closed the connection before anything came on it: it may serve one "
+        "client at a time and have another\n"), r

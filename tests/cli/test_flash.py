@@ -35,6 +35,13 @@ def test_check_lists_the_blocks_in_the_order_written(tmp_path):
         ("0500", 0x5000, "0x5000", 8), ("0600", 0x6000, "0x6000", 8), ("0400", 0x4000, "0x4000", 256)]
 
 
+def test_a_check_whose_table_cannot_be_written_fails(tmp_path):
+    with open("/dev/full", "wb") as full:
+        r = run("flash", "--check", sound_file(tmp_path), stdout=full)
+    assert r.returncode == 1, r
+    assert r.stderr == "brellix: error 57: Writing standard output failed: No space left on device\n", r
+
+
 def test_check_names_the_line_that_fails(tmp_path):
     path = microcode(tmp_path / "bad.mot", [record(1, 0x4000, b"ab"), "S1060000010203F4"])
     r = run("flash", "--check", path)

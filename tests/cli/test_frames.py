@@ -23,19 +23,27 @@ def test_frame_show(sim):
     assert "the transform is shown after a restart only" in r.stderr
 
 
-def test_frame_select_and_delete(sim):
+def test_frame_select_and_delete(sim, tmp_path):
     # A second frame, made with the controller's own command and kept over restarts.
     r = run("--port", sim.port, "terminal", input="TC 2,TOOL,0,0,100,0,0,0\nRS\n")
     assert r.returncode == 0, r
     r = run("--port", sim.port, "frame", "select", "2")
-    assert (r.returncode, r.stderr) == (0, "brellix: tool frame 2 selected\n"), r
+    assert (r.returncode, r.stderr) == (0, "brellix: tool frame 2 selected; it lasts until the "
+                                           "controller restarts, unless memory store keeps "
+                                           "it\n"), r
     r = run("--port", sim.port, "--no-reset", "--json", "frame", "show")
     assert json.loads(r.stdout) == {"active_frame": 2, "frame_name": "TOOL", "transform": None}
-    # Deleting the active frame makes the base frame active again.
-    r = run("--port", sim.port, "--no-reset", "frame", "delete", "2")
-    assert (r.returncode, r.stderr) == (0, "brellix: tool frame 2 deleted\n"), r
+    # Deleting the active frame makes the base frame active again, and the deletion is stored.
+    trace = tmp_path / "t.log"
+    r = run("--port", sim.port, "--no-reset", "--trace", str(trace), "frame", "delete", "2")
+    assert (r.returncode, r.stderr) == (0, "brellix: tool frame 2 deleted and the run-time memory "
+                                           "stored: it stays deleted after a restart\n"), r
+    assert sent_lines(trace) == ["TD2<CR>", "RS<CR>"]
     r = run("--port", sim.port, "--no-reset", "--json", "frame", "show")
     assert json.loads(r.stdout)["active_frame"] == 0
+    # As the message says: after a restart the frame is still gone.
+    r = run("--port", sim.port, "frame", "select", "2")
+    assert r.returncode == 1 and "0x80040A0E" in r.stderr, r  # the controller's code 104
 
 
 def test_frame_errors_of_the_controller_and_of_the_command_line(sim):
@@ -49,14 +57,18 @@ def test_frame_errors_of_the_controller_and_of_the_command_line(sim):
 
 
 def test_memory_store_keeps_a_setting_over_a_restart(sim, tmp_path):
-    assert run("--port", sim.port, "set", "sample-frequency", "300").returncode == 0
+    r = run("--port", sim.port, "set", "sample-frequency", "300")
+    assert (r.returncode, r.stderr) == (0, "brellix: sample-frequency set to 300; it lasts until "
+                                           "the controller restarts, unless memory store keeps "
+                                           "it\n"), r
     # A restart loads the permanent memory: the setting is gone...
     assert run("--port", sim.port, "get", "sample-frequency").stdout == "100\n"
     # ...unless it was stored.
     assert run("--port", sim.port, "set", "sample-frequency", "300").returncode == 0
     trace = tmp_path / "t.log"
     r = run("--port", sim.port, "--no-reset", "--trace", str(trace), "memory", "store")
-    assert (r.returncode, r.stderr) == (0, "brellix: run-time memory stored\n"), r
+    assert (r.returncode, r.stderr) == (
+        0, "brellix: run-time memory stored: what it holds lasts over restarts\n"), r
     assert sent_lines(trace) == ["RS<CR>"]
     assert run("--port", sim.port, "get", "sample-frequency").stdout == "300\n"
 
@@ -95,5 +107,7 @@ def test_erase_monitors_answers_the_controllers_question(simulator, tmp_path):
     sim = simulator("--monitor", "fz>400000")
     trace = tmp_path / "t.log"
     r = run("--port", sim.port, "--trace", str(trace), "erase-monitors")
-    assert (r.returncode, r.stderr) == (0, "brellix: monitor conditions erased\n"), r
+    assert (r.returncode, r.stderr) == (0, "brellix: monitor conditions erased; it lasts until "
+                                           "the controller restarts, unless memory store keeps "
+                                           "it\n"), r
     assert sent_lines(trace)[-2:] == ["MD*<CR>", "Y<CR>"]

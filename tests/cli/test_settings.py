@@ -113,3 +113,12 @@ def test_values_the_library_refuses_exit_1_with_its_error(sim, name, value, numb
     r = run("--port", sim.port, "--no-reset", "set", name, value)
     assert r.returncode == 1, r
     assert r.stderr.startswith(f"brellix: error {number}: {text}")
+
+
+@pytest.mark.parametrize("given", ["fx fy fz", "FX,FY,FZ", "fx, fy ,fz", "FZ FY FX"])
+def test_axes_take_commas_or_spaces_as_the_library_does(sim, given):
+    r = run("--port", sim.port, *chain(("set", "axes", given), ("get", "axes")))
+    assert r.returncode == 0, r
+    assert r.stdout == "FX,FY,FZ\n", r
+    assert ("brellix: axes set to %s; it lasts until the controller restarts (the start-up buffer "
+            "can set it at each restart)\n" % given) in r.stderr, r

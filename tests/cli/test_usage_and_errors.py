@@ -46,6 +46,9 @@ def test_version():
     (("read", "-n", "0"), "-n: '0' is not a whole number from 1 to 1000000"),
     (("read", "--units", "furlongs"), "--units"),
     (("--repair-file", "/no/such.dat", "info"), "--repair-file"),
+    # One name for each --port: the word after it is the command, or something unexpected.
+    (("--port", "sim:", "raed"), "not expected: raed"),
+    (("--port", "sim:", "sim:noise=5", "stream"), "not expected: sim:noise=5"),
 ])
 def test_usage_errors_exit_2(args, message):
     r = run(*args)

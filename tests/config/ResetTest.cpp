@@ -151,6 +151,47 @@ TEST_F(ResetTest, AControllerThatTookTheRestartInAnotherModeIsRestartedOnceMore)
   }
 }
 
+TEST_F(ResetTest, AnEchoedRestartIsADownloadLeftHalfwayWhenACarriageReturnEndsIt) {
+  // A download takes the reset character as a byte of its matrix and echoes it, as a boot
+  // loader does. Of the two carriage returns that follow, a download takes the first as a byte
+  // (echoed) or as the wrong acknowledgement (refused), and refuses the second at the latest;
+  // a boot loader answers each with a carriage return. Only the boot loader is repaired.
+  const std::string aborted = NAK + "E106 Download aborted" + CRLF + ">";
+  struct Case {
+    std::string name;
+    std::string toFirst, toSecond;  // the answers to the two carriage returns
+    bool download;
+  };
+  const Case cases[] = {
+      {"a download waiting for a byte of its matrix", CR, aborted, true},
+      {"a download waiting for the acknowledgement of the echoed byte", aborted,
+       CR + ACK + CRLF + ">", true},
+      {"a boot loader", CR, CR, false},
+      {"a boot loader that says nothing to a carriage return", "", "", false},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    port->On(CTRL_W, CTRL_W);
+    port->On(CR, c.toFirst);
+    port->On(CR, c.toSecond);
+    if (c.download) {
+      ExpectSoundReset("6.01", false);
+      controller->Reset();
+      EXPECT_EQ(port->Written().substr(0, 4), CTRL_W + CR + CR + CTRL_W) << c.name;
+      EXPECT_EQ(port->PendingTriggers(), 0u) << c.name;
+      EXPECT_DOUBLE_EQ(controller->FirmwareVersion(), 6.01) << c.name;
+      EXPECT_FALSE(ConfigInternals::MicrocodeCorrupt(*controller)) << c.name;
+      EXPECT_TRUE(ui->Events().empty()) << c.name << ": no repair is offered";
+    } else {
+      auto e = ErrorOf([&] { controller->Reset(); });
+      EXPECT_EQ(port->Written(), CTRL_W + CR + CR) << c.name;
+      EXPECT_EQ(e.Number(), errc::kMicrocodeCorrupt) << c.name;
+      ASSERT_FALSE(ui->Events().empty()) << c.name;
+      EXPECT_EQ(ui->Events()[0].title, "Microcode Corrupt!") << c.name;
+    }
+  }
+}
+
 TEST_F(ResetTest, PendingOutputIsSilencedBeforeTheRestart) {
   port->Reply(NAK + "E101 Monitor condition 0" + CRLF + ">");
   ExpectPlain("SM0");
@@ -308,7 +349,8 @@ TEST_F(ResetTest, CorruptMicrocodeAsksForAFileAndQuitsWithoutOne) {
   EXPECT_EQ(events[2].title, "Quitting");
   EXPECT_EQ(events[2].text, "You must download microcode");
   EXPECT_EQ(events[2].icon, MessageIcon::Information);
-  EXPECT_EQ(port->Written(), CTRL_W);
+  // Two carriage returns, which a download left halfway would have answered with a report.
+  EXPECT_EQ(port->Written(), CTRL_W + CR + CR);
 }
 
 TEST_F(ResetTest, ChosenMicrocodeGoesToTheUpdateAndTheResetRunsAgain) {
@@ -317,15 +359,17 @@ TEST_F(ResetTest, ChosenMicrocodeGoesToTheUpdateAndTheResetRunsAgain) {
   ui->ChooseNext("/data/new.mot");
   auto e = ErrorOf([&] { controller->Reset(); });
   EXPECT_EQ(e.Number(), errc::kMicrocodeCorrupt);
-  EXPECT_EQ(port->Written(), CTRL_W + CTRL_W) << "nothing of an update without the user's Yes";
+  EXPECT_EQ(port->Written(), CTRL_W + CR + CR + CTRL_W)
+      << "nothing of an update without the user's Yes";
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].title, "Microcode Update");
   EXPECT_EQ(boxes[1].buttons, MessageButtons::YesNo);
   EXPECT_EQ(Dialogs().size(), 1u) << "the second reset does not ask for a file again";
   const auto& writes = port->Writes();
-  ASSERT_EQ(writes.size(), 2u);
-  EXPECT_GE(writes[1].time - writes[0].time, 0.6 + 0.2 + 0.2) << "0.6 s, then a whole reset";
+  ASSERT_EQ(writes.size(), 4u);
+  EXPECT_GE(writes[3].time - writes[2].time, 0.3 + 0.6 + 0.2 + 0.2 - 1e-9)
+      << "the probe's wait, 0.6 s, then a whole reset";
 }
 
 TEST_F(ResetTest, MicrocodeStillCorruptAfterAnUpdateIsNotAskedForAgain) {

@@ -64,8 +64,10 @@ def test_every_option_of_the_simulator_is_on_its_page():
     simulator = page("simulator.md")
     missing = [o for o in options(section(help_text("brellix-sim"), "Options:"))
                if f"`{o}" not in simulator]
-    # The same options as sim: items, as brellix --help lists them.
+    # The same options as sim: items, as brellix --help lists them (and those of the port alone,
+    # named as the port takes them: `state=FILE`).
     items = [re.match(r"^\s+([\w-]+)", line).group(1)
              for line in section(help_text("brellix"), "Simulator options:")]
-    missing += [f"sim:{i}" for i in items if f"`--{i}" not in simulator]
+    missing += [f"sim:{i}" for i in items
+                if not any(f"`{form}" in simulator for form in (f"--{i}", f"{i}=", f"{i}`"))]
     assert not missing, f"simulator.md names no {', '.join(missing)}"

@@ -2,6 +2,7 @@
 // every character it is sent and answers the update's lines.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -217,6 +218,21 @@ TEST_F(FlashProtocol, TheUploadLogByteForByte) {
   EXPECT_TRUE(log == expected) << log.substr(0, 200);
   EXPECT_EQ(log.find("KVM3158926"), std::string::npos);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"code.mot", "uploadLog.txt"}));
+}
+
+TEST_F(FlashProtocol, AnUpdateRemovesTheHiddenLogsThatKilledUpdatesLeft) {
+  // A killed update leaves its hidden log beside the log it would have replaced; the next one
+  // removes those from an hour ago, and keeps what is no such log or was just made.
+  const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  WriteText(folder.File(".uploadLog.txt.a1B2c3"), "Wrote: FW0500...");
+  std::filesystem::last_write_time(folder.File(".uploadLog.txt.a1B2c3"), anHourAgo);
+  WriteText(folder.File(".uploadLog.txt.fresh"), "");
+  WriteText(folder.File("uploadLog.txt.notes"), "");
+  std::filesystem::last_write_time(folder.File("uploadLog.txt.notes"), anHourAgo);
+  ScriptUpdate(false);
+  ASSERT_TRUE(Update());
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{".uploadLog.txt.fresh", "code.mot",
+                                                      "uploadLog.txt", "uploadLog.txt.notes"}));
 }
 
 TEST_F(FlashProtocol, ACorruptControllerIsWokenWithACarriageReturnAndNoCode) {

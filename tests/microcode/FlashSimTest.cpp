@@ -98,6 +98,53 @@ TEST_F(FlashSim, ACompleteUpdateThenAResetThatFindsRunningMicrocode) {
             std::string::npos);
 }
 
+TEST_F(FlashSim, AnUpdateStoppedByTheHostEndsAfterABlockWithItsLogInPlace) {
+  WriteText(folder.File("uploadLog.txt"), "the log of the update before");
+  Controller& c = Open("");
+  ui->AnswerNext(MessageAnswer::Yes);
+  ui->AtYield("Downloading data to address 0x6000", 1, [&] { c.Interrupt(); });
+  auto e = ErrorOf([&] { c.FlashMicrocode(folder.File("code.mot")); });
+  EXPECT_EQ(e.Number(), errc::kInterrupted);
+  EXPECT_EQ(e.Detail(),
+            "the microcode update stopped after 1 of its 4 blocks (the last one written: 0500): "
+            "the controller's microcode is incomplete, and it starts only its boot loader until "
+            "an update runs to its end; the upload log holds what was done");
+  const FlashResult& result = c.LastFlashResult();
+  EXPECT_FALSE(result.completed);
+  EXPECT_EQ(result.blocksWritten, std::vector<std::string>{"0500"});
+  // The log of what was done stands in the place of the one before, and nothing beside it.
+  const std::string log = ReadText(folder.File("uploadLog.txt"));
+  EXPECT_NE(log.find("\rWrote:\r\nFW0500"), std::string::npos);
+  EXPECT_NE(log.find("\rWrote: \r\nFR05,00,1000\r"), std::string::npos);
+  EXPECT_EQ(log.find("FW0600"), std::string::npos);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"code.mot", "uploadLog.txt"}));
+  EXPECT_EQ(sink->sent.find("FW0600"), std::string::npos) << "nothing of the next block";
+  EXPECT_TRUE(model->State().bootLoader);
+
+  // The restart's repair, which the message points to, writes the whole microcode.
+  ui->ChooseNext(folder.File("code.mot"));
+  ui->AnswerNext(MessageAnswer::Yes);
+  c.Reset();
+  ExpectFlashHoldsTheFile();
+  EXPECT_FALSE(model->State().bootLoader);
+  EXPECT_EQ(c.FirmwareVersion(), 6.01);
+}
+
+TEST_F(FlashSim, AnUpdateStoppedBeforeTheEraseLeavesTheMicrocodeAsItWas) {
+  Controller& c = Open("");
+  const std::size_t before = sink->sent.size();
+  ui->AnswerNext(MessageAnswer::Yes);
+  ui->AtYield("Reading Code", 1, [&] { c.Interrupt(); });
+  auto e = ErrorOf([&] { c.FlashMicrocode(folder.File("code.mot")); });
+  EXPECT_EQ(e.Number(), errc::kInterrupted);
+  EXPECT_EQ(e.Detail(),
+            "the microcode update stopped before the controller erased its microcode: it runs "
+            "the microcode it ran");
+  EXPECT_EQ(sink->sent.size(), before) << "nothing was sent";
+  EXPECT_FALSE(std::filesystem::exists(folder.File("uploadLog.txt")));
+  EXPECT_NE(c.Reset().find("Version 6.01"), std::string::npos);
+}
+
 TEST_F(FlashSim, ACorruptControllerIsUpdatedThroughTheRepairOfReset) {
   Controller& c = Open("microcode-corrupt", false);
   ui->ChooseNext(folder.File("code.mot"));
@@ -107,8 +154,9 @@ TEST_F(FlashSim, ACorruptControllerIsUpdatedThroughTheRepairOfReset) {
   EXPECT_EQ(BoxTitles(), (std::vector<std::string>{"Microcode Corrupt!", "Microcode Update"}));
   ExpectFlashHoldsTheFile();
   EXPECT_TRUE(c.LastFlashResult().Succeeded());
-  // The boot loader was woken with a carriage return; no code went before "FU".
-  EXPECT_EQ(sink->sent.substr(0, 4), "\x17\rFU");
+  // Two carriage returns told the boot loader from a download left halfway, one more woke it;
+  // no code went before "FU".
+  EXPECT_EQ(sink->sent.substr(0, 6), "\x17\r\r\rFU");
   EXPECT_FALSE(model->State().bootLoader);
 }
 
@@ -118,7 +166,9 @@ TEST_F(FlashSim, ACorruptControllerStaysCorruptWhenTheUpdateIsDeclined) {
   ui->AnswerNext(MessageAnswer::No);
   auto e = ErrorOf([&] { c.Reset(); });
   EXPECT_EQ(e.Number(), errc::kMicrocodeCorrupt);
-  EXPECT_EQ(sink->sent, "\x17\x17") << "the warning declined: nothing but the two restarts";
+  EXPECT_EQ(sink->sent, "\x17\r\r\x17")
+      << "the warning declined: nothing but the two restarts and the two carriage returns that "
+         "told the boot loader from a download";
   EXPECT_FALSE(c.LastFlashResult().confirmed);
 }
 

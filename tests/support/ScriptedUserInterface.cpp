@@ -50,6 +50,22 @@ std::optional<std::string> ScriptedUserInterface::OpenFile(const std::string& fi
   return f;
 }
 
+void ScriptedUserInterface::Yield() {
+  ++yields_;
+  for (auto it = atYield_.begin(); it != atYield_.end(); ++it) {
+    if (it->label != label_ || --it->occurrence > 0) continue;
+    std::function<void()> action = std::move(it->action);
+    atYield_.erase(it);
+    action();
+    return;
+  }
+}
+
+void ScriptedUserInterface::AtYield(std::string label, int occurrence,
+                                    std::function<void()> action) {
+  atYield_.push_back({std::move(label), occurrence, std::move(action)});
+}
+
 std::unique_ptr<ProgressView> ScriptedUserInterface::CreateProgressView() {
   return std::make_unique<RecordingProgressView>(*this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,16 +37,30 @@ class ScriptedUserInterface : public UserInterface {
   std::optional<std::string> OpenFile(const std::string& filter, const std::string& title,
                                       int flags) override;
   std::unique_ptr<ProgressView> CreateProgressView() override;
-  void Yield() override { ++yields_; }
+  void Yield() override;
+  // At the `occurrence`-th Yield while the progress label reads `label`, runs `action` once: a
+  // host that handles its own events there (a Stop button, Ctrl-C) and asks the controller to
+  // stop. Several may wait; each counts its own label.
+  void AtYield(std::string label, int occurrence, std::function<void()> action);
 
   // Progress views record into the same event list.
-  void Record(Event e) { events_.push_back(std::move(e)); }
+  void Record(Event e) {
+    if (e.kind == "progress" && e.text == "label") label_ = e.title;
+    events_.push_back(std::move(e));
+  }
 
  private:
   std::vector<Event> events_;
   std::deque<MessageAnswer> answers_;
   std::deque<std::optional<std::string>> files_;
   std::size_t yields_ = 0;
+  struct YieldAction {
+    std::string label;
+    int occurrence;
+    std::function<void()> action;
+  };
+  std::vector<YieldAction> atYield_;
+  std::string label_;  // the progress label last set
 };
 
 }  // namespace brellix::testing

@@ -52,12 +52,12 @@ class BRELLIX_API Controller final : public ControllerInterface {
   /// The identity of the class, "Brellix.Controller".
   static constexpr automation::Identity kClassId = kControllerClassId;
 
-  /// /// A controller on the machine's own port, on the real clock, with the headless user
+  /// A controller on the machine's own port, on the real clock, with the headless user
   /// interface: message boxes are printed to standard error, Yes/No questions answered No,
   /// file choices answered with none. Opens nothing.
   Controller();
   /// A controller on the port, clock and user interface given (tests, hosts with their own
-  /// /// dialogs); a null port, clock or user interface stands for the machine's port, the real
+  /// dialogs); a null port, clock or user interface stands for the machine's port, the real
   /// clock or the headless user interface.
   Controller(std::unique_ptr<SerialPort> port, std::shared_ptr<Clock> clock,
              std::shared_ptr<UserInterface> ui);
@@ -199,7 +199,7 @@ class BRELLIX_API Controller final : public ControllerInterface {
   /// fields) and returned as received: the ASCII line with its terminator, or the binary
   /// bytes.
   ///
-  /// /// Blocks until the record is in, at most the port's time-out; a record that arrives in
+  /// Blocks until the record is in, at most the port's time-out; a record that arrives in
   /// pieces is put together. A line of another shape (a record cut by the start of the stream, one
   /// hit by noise) is dropped; a second one in a row fails with 0x800409B5, since the controller
   /// then sends another format than the object expects.
@@ -207,7 +207,7 @@ class BRELLIX_API Controller final : public ControllerInterface {
   /// for a wrong checksum, and with the controller's report (0x80040000 + 2470 + its code) when
   /// it reports a monitor condition or an error in the stream.
   std::string ReadStreaming() override;
-  /// /// Stops the stream: sends "QR" and drops the records that were still on their way, up to its
+  /// Stops the stream: sends "QR" and drops the records that were still on their way, up to its
   /// echo and the prompt after it, so that the next command finds the controller at its prompt.
   /// Fails with 0x800409AD when the echo or the prompt does not come within the time-out.
   void StopStreaming() override;
@@ -221,7 +221,7 @@ class BRELLIX_API Controller final : public ControllerInterface {
   /// Peak `index` of the kept peaks: 1..6 the minima of FX..TZ, 7..12 the maxima; with
   /// `readFromController` true ReadPeakData first. Any other index fails with error 9.
   std::int32_t PeakFTData(std::int16_t index, bool readFromController = false) override;
-  /// /// Reads the peaks from the controller: sends "QP" and keeps the values after "Min," and
+  /// Reads the peaks from the controller: sends "QP" and keeps the values after "Min," and
   /// "Max,". Fails as SendCommand does, and with error 6 (overflow) for a value of more than
   /// 16 bits.
   void ReadPeakData() override;
@@ -350,7 +350,7 @@ class BRELLIX_API Controller final : public ControllerInterface {
   /// double quote or a carriage return, which would end the command line early, is refused
   /// with 0x800409AC before anything is sent.
   void StartUpBuffer(const std::string& value) override;
-  /// /// Erases every monitor condition: sends "MD*", answers the controller's question with "Y"
+  /// Erases every monitor condition: sends "MD*", answers the controller's question with "Y"
   /// and reads up to its prompt. Fails with 0x800409AD when it does not answer.
   void EraseAllMonitorConditions() override;
   ///@}
@@ -390,7 +390,7 @@ class BRELLIX_API Controller final : public ControllerInterface {
   /// copies the active frame's calibration information to the new frame (as SetCalibrationInfo
   /// stores it) and stores the run-time memory ("RS").
   ///
-  /// /// Needs the restart that told the generation (0x800409BA otherwise). A name holding a comma
+  /// Needs the restart that told the generation (0x800409BA otherwise). A name holding a comma
   /// or a control character, which would change the command line, is refused with 0x800409AC
   /// before anything is sent; the store fails as SetCalibrationInfo does.
   void CreateToolTransform(std::int16_t index, const std::string& name, double transX,
@@ -512,7 +512,7 @@ class BRELLIX_API Controller final : public ControllerInterface {
   bool Supports16BitMatrix() const override;
   /// Compares what the controller holds with a calibration file; true when every value matches.
   ///
-  /// /// Reads the controller's dumps (the unlock code in lower case, "DS", "dg", "dd", "tf", "qc")
+  /// Reads the controller's dumps (the unlock code in lower case, "DS", "dg", "dd", "tf", "qc")
   /// with the progress view and compares each value the file gives with what they show. The first
   /// value that differs is shown in a message box and kept in LastCalibrationResult; a mismatch
   /// raises nothing. Fails with the file's errors, and when the controller does not answer.
@@ -541,6 +541,17 @@ class BRELLIX_API Controller final : public ControllerInterface {
   /// What the last microcode update of this object did. No traffic.
   const FlashResult& LastFlashResult() const;
   ///@}
+
+  /// Asks the long write running on this controller (a store of calibration information, a
+  /// download, a verification, a microcode update) to stop at its next point where the
+  /// controller is left consistent: a record being written is abandoned and the memory editor
+  /// left, a download leaves the controller's download mode, an update ends after the block being
+  /// written with its upload log in place. The write then fails with 0x800409BC (2492), whose
+  /// detail says what the controller holds and so what brings it back. A request made while no
+  /// long write runs stops the next one before it sends anything. Safe to call from a signal
+  /// handler or from another thread while the write runs; it sends nothing itself and does not
+  /// block.
+  void Interrupt() noexcept;
 
   /// @name Collaborators
   ///@{

@@ -54,6 +54,10 @@ inline constexpr std::uint32_t kUploadLogFailed = Number(2489);
 inline constexpr std::uint32_t kCalInfoNotStored = Number(2490);
 /// A read or a write on a port whose device has gone: unplugged, closed at its other end.
 inline constexpr std::uint32_t kDeviceGone = Number(2491);
+/// A long write (a store of calibration information, a download, a verification, a microcode
+/// update) that stopped at the host's request (Controller::Interrupt), where the controller was
+/// left consistent; the detail says what the controller holds then.
+inline constexpr std::uint32_t kInterrupted = Number(2492);
 /// A microcode file that is not a sound S-record file: error 1, outside the object numbers.
 inline constexpr std::uint32_t kMicrocodeFileChecksum = 1;
 /// The number of the controller's error code c: its refusals and reports.

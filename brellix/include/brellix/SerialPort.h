@@ -48,7 +48,7 @@ class BRELLIX_API SerialPort {
   virtual std::string Read(std::int32_t count) = 0;
   /// One received byte (0..255), or -1 when nothing arrives within the time-out.
   virtual std::int32_t ReadByte() = 0;
-  /// /// Drops everything that waits in the buffers; the library passes 15 (Purge), and 12 within a
+  /// Drops everything that waits in the buffers; the library passes 15 (Purge), and 12 within a
   /// calibration download.
   virtual void PurgeBuffers(std::int32_t flags) = 0;
 

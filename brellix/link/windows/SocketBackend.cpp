@@ -225,6 +225,7 @@ std::size_t SocketBackend::ReadAvailable(std::string& into) {
     if (n > 0) {
       into.append(chunk, static_cast<std::size_t>(n));
       added += static_cast<std::size_t>(n);
+      receivedAny_ = true;
       if (static_cast<std::size_t>(n) < sizeof chunk) break;
       continue;
     }
@@ -232,7 +233,7 @@ std::size_t SocketBackend::ReadAvailable(std::string& into) {
     // The server closed the connection, or it broke: nothing more will come.
     if (n == 0) {
       dead_ = true;
-      goneReason_ = "the device server closed the connection";
+      goneReason_ = ServerClosedReason(receivedAny_);
     } else {
       CallFailed("receiving", WSAGetLastError());
     }

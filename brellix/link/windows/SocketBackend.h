@@ -42,6 +42,7 @@ class SocketBackend : public PortBackend {
   // Set once the device server closed the connection or it was reset or aborted; told with the
   // wait's false.
   std::string goneReason_;
+  bool receivedAny_ = false;  // anything came on the line since it opened
 };
 
 // Winsock for this process, started once; false when it cannot start.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "automation/TemporaryFiles.h"
 #include "automation/WindowsText.h"
 #include "brellix/UploadLogFolder.h"
 #include "link/Errors.h"
@@ -26,8 +27,8 @@ namespace {
 int CreateTemporary(const std::filesystem::path& folder, std::string& path) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = ".uploadLog.txt." + std::to_string(GetCurrentProcessId()) + "." +
-                             std::to_string(GetTickCount64() % 100000) + "." +
+    const std::string name = std::string(kTemporaryPrefix) + std::to_string(GetCurrentProcessId()) +
+                             "." + std::to_string(GetTickCount64() % 100000) + "." +
                              std::to_string(counter.fetch_add(1));
     const std::filesystem::path candidate = folder / automation::Widen(name);
     int fd = -1;
@@ -52,6 +53,9 @@ int CreateTemporary(const std::filesystem::path& folder, std::string& path) {
 UploadLog::UploadLog(const std::string& folder)
     : path_(automation::Narrow(
           (std::filesystem::path(automation::Widen(folder)) / kUploadLogName).wstring())) {
+  // What an update that was killed left of its log goes; the log it had kept stays.
+  automation::RemoveStaleTemporaries(std::filesystem::path(automation::Widen(folder)),
+                                     kTemporaryPrefix, 0, "");
   fd_ = CreateTemporary(std::filesystem::path(automation::Widen(folder)), temporary_);
   if (fd_ < 0) {
     temporary_.clear();

@@ -4,12 +4,18 @@
 #include <string>
 
 #include "sim/ControllerModel.h"
+#include "sim/SimOptions.h"
 
 namespace brellix::sim {
 
 // Makes brellix::Port open names of the form "sim:OPTIONS" ("sim:firmware=5.20,loaded") on an
-// in-process simulated controller that keeps its time with the port's clock.
+// in-process simulated controller that keeps its time with the port's clock. Besides the
+// controller's options (sim/SimOptions.h) the name may hold the port's own (the table below).
 void RegisterSimBackend();
+
+// The options of the in-process port itself, which brellix-sim has no use for: the controller
+// kept in a file between programs, a signal sent to the program at a chosen byte.
+const std::vector<SimOptionInfo>& SimPortOptionTable();
 
 // The next "sim:" port opened serves `model` instead of a new one, whatever options its name
 // holds: the same controller found again, as when a pulled cable is plugged in again.

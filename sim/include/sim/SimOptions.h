@@ -62,4 +62,9 @@ const std::vector<SimOptionInfo>& SimOptionTable();
 // Throws std::invalid_argument naming the option that is wrong.
 SimOptions ParseSimOptions(std::string_view text);
 
+// The items of that text form, split at the commas outside quotes, each as it stands.
+std::vector<std::string_view> SimOptionItems(std::string_view text);
+// An item's value without the quotes that let it hold commas.
+std::string_view UnquotedSimValue(std::string_view value);
+
 }  // namespace brellix::sim

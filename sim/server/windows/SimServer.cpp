@@ -66,10 +66,16 @@ class Winsock {
   bool started_ = false;
 };
 
+// Standard input is watched only as a pipe: a program that started the server closes it to end
+// it. A console or the null device is not.
+bool StandardInputIsPipe() {
+  return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_PIPE;
+}
+
 }  // namespace
 
 SimServer::SimServer(ControllerModel& model, bool watchStdin)
-    : model_(model), watchStdin_(watchStdin) {}
+    : model_(model), watchStdin_(watchStdin && StandardInputIsPipe()) {}
 
 double SimServer::Now() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();

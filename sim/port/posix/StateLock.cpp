@@ -1,0 +1,11 @@
+#include "StateLock.h"
+
+#include <sys/file.h>
+
+namespace brellix::sim {
+
+bool LockFile(std::FILE* file) {
+  return ::flock(::fileno(file), LOCK_EX | LOCK_NB) == 0;
+}
+
+}  // namespace brellix::sim
