@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -20,18 +22,23 @@ struct Arrival {
 };
 
 // The records of every controller of a stream on their way to the one output. Each reader
-// (one thread per controller) stamps its record with the clock as it puts it in, under the
-// queue's lock: so the queue's order is the order of the stamps, and the streams of several
-// controllers come out merged in host-time order as they arrive, with no record held back to
-// wait for a slower controller. The room is bounded: while the output cannot keep up, a reader
-// waits for room before it takes its next record from the line, as a stream of one controller
-// waits for its output, and the controller's records wait in the line's buffers meanwhile.
+// (one thread per controller) has a lane of its own and stamps its record with the clock as it
+// puts it in, under its lane's lock, so readers never wait for one another. The writer merges
+// the lanes in the order of the stamps: it reads the clock, then empties every lane; any record
+// stamped before that reading was in its lane by then, so everything up to it comes out, in
+// host-time order, and what was stamped after waits for the next take (which follows at once).
+// No record is held back to wait for a slower controller. The room is bounded: while the
+// output cannot keep up, a reader waits for room before it takes its next record from the
+// line, as a stream of one controller waits for its output, and the controller's records wait
+// in the line's buffers meanwhile.
 class ArrivalQueue {
  public:
+  // `room` records in all, shared out among the readers' lanes.
   ArrivalQueue(const HostClock& clock, std::size_t room, std::size_t readers);
 
-  // Stamps the record with the clock and queues it; returns the stamp. Waits while the queue
-  // is full, until the writer takes some or the stream is asked to stop.
+  // Stamps the record with the clock and queues it in the lane of `port` (below `readers`);
+  // returns the stamp. Waits while the lane is full, until the writer takes from it or the
+  // stream is asked to stop.
   double Push(std::size_t port, const Sample& sample);
   // A reader has ended: its stream stopped or failed.
   void ReaderDone();
@@ -45,13 +52,25 @@ class ArrivalQueue {
   bool Take(std::vector<Arrival>& out, std::chrono::milliseconds wait);
 
  private:
+  struct Lane {
+    std::mutex mutex;
+    std::condition_variable room;
+    std::deque<Arrival> records;
+  };
+
+  bool AnyQueued();
+
   const HostClock& clock_;
-  const std::size_t room_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Arrival> queue_;
-  std::size_t readers_;
-  bool stopping_ = false;
+  std::size_t laneRoom_;
+  std::vector<std::unique_ptr<Lane>> lanes_;
+  // The writer waits for records under this lock; a reader wakes it only while it waits.
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::atomic<bool> writerWaiting_{false};
+  std::atomic<std::size_t> readers_;
+  std::atomic<bool> stopping_{false};
+  // The writer's own: records taken from the lanes that were stamped after its clock reading.
+  std::vector<Arrival> held_;
 };
 
 }  // namespace brellix::cli

@@ -38,6 +38,18 @@ void CsvFile::Line(const std::string& text) {
   }
 }
 
+bool CsvFile::Write(const std::string& lines) {
+  if (toStdout_) {
+    PrintText(lines);
+    return OutputOpen();
+  }
+  if (std::fwrite(lines.data(), 1, lines.size(), file_) != lines.size() ||
+      std::fflush(file_) != 0) {
+    Failed(errno);
+  }
+  return true;
+}
+
 void CsvFile::Close() {
   if (file_ == nullptr) return;
   std::FILE* file = file_;

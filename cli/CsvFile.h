@@ -5,9 +5,10 @@
 
 namespace brellix::cli {
 
-// The CSV file of a recording, closed on every way out; "-" is standard output. Each line is
-// written through at once, so that a run that ends early keeps every record it took, and a
-// line that cannot be written (a full disk) ends the command with error 57 and the reason.
+// The CSV file of a recording, closed on every way out; "-" is standard output. What is given
+// is written through at once (a stream gives its lines in blocks and gives the last one however
+// it ends, so a run that ends early keeps every record it took), and text that cannot be
+// written (a full disk) ends the command with error 57 and the reason.
 class CsvFile {
  public:
   // An empty path makes a file that is not active.
@@ -19,6 +20,8 @@ class CsvFile {
   bool Active() const { return file_ != nullptr || toStdout_; }
   bool ToStdout() const { return toStdout_; }
   void Line(const std::string& text);
+  // Lines with their line ends; false when standard output has gone (a closed pipe).
+  bool Write(const std::string& lines);
   void Close();
 
  private:

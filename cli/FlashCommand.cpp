@@ -67,6 +67,9 @@ int RunCheck(Session& session, const FlashOptions& options) {
 
 int RunFlash(Session& session, const FlashOptions& options) {
   if (!options.logDir.empty()) SetUploadLogFolder(options.logDir);
+  // The file is read and checked before the port opens: a file the update would refuse is
+  // refused before the warning is asked, and before the restart of opening drops the bias.
+  CheckMicrocode(options.file);
   Controller& c = session.Open();
   // A controller whose update stopped after its microcode was erased runs only its boot loader,
   // which the restart's repair updates; one stopped before that can take the update again.

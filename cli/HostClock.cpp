@@ -36,4 +36,9 @@ std::string HostClock::OriginStamp() const {
   return UtcText(origin_, true);
 }
 
+std::chrono::system_clock::time_point HostClock::WallTime(double seconds) const {
+  return origin_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                       std::chrono::duration<double>(seconds));
+}
+
 }  // namespace brellix::cli

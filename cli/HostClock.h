@@ -21,6 +21,8 @@ class HostClock {
   std::string OriginText() const;
   // The same for a file name: "20260131T091502Z".
   std::string OriginStamp() const;
+  // The wall-clock time of a time of this clock.
+  std::chrono::system_clock::time_point WallTime(double seconds) const;
 
  private:
   std::chrono::steady_clock::time_point start_;

@@ -72,16 +72,18 @@ void PortLines(std::vector<std::string>& lines, const RecordedPort& port,
 
 }  // namespace
 
-std::vector<std::string> RecordingHeader(const std::vector<RecordedPort>& ports) {
+std::vector<std::string> RecordingHeader(const std::vector<RecordedPort>& ports,
+                                         const std::string& timeMeaning) {
   const bool several = ports.size() > 1;
   std::vector<std::string> lines;
   lines.push_back("# brellix " + ports.front().controller.version() + " stream" +
                   (several ? " of " + std::to_string(ports.size()) + " controllers" : "") +
                   "; the lines that start with # describe the recording");
-  lines.push_back(Line("time", several ? "seconds since the start, when this host received the "
-                                         "record, on one clock for every port"
-                                       : "seconds since the start, when this host received the "
-                                         "record"));
+  lines.push_back(Line("time", !timeMeaning.empty() ? timeMeaning
+                               : several ? "seconds since the start, when this host received the "
+                                           "record, on one clock for every port"
+                                         : "seconds since the start, when this host received the "
+                                           "record"));
   if (several) {
     lines.push_back(Line("port", "the port the record came from; port-1 to port-" +
                                      std::to_string(ports.size()) + " below describe each"));
@@ -94,8 +96,11 @@ std::vector<std::string> RecordingHeader(const std::vector<RecordedPort>& ports)
 }
 
 std::string StartLine() {
+  return StartLine(std::chrono::system_clock::now());
+}
+
+std::string StartLine(std::chrono::system_clock::time_point now) {
   using std::chrono::system_clock;
-  const system_clock::time_point now = system_clock::now();
   const std::time_t seconds = system_clock::to_time_t(now);
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;

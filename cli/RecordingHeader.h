@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,13 @@ struct RecordedPort {
   Controller& controller;
   const Units& units;
 };
-std::vector<std::string> RecordingHeader(const std::vector<RecordedPort>& ports);
+// `timeMeaning` says what the time column counts where it is not the stream's own.
+std::vector<std::string> RecordingHeader(const std::vector<RecordedPort>& ports,
+                                         const std::string& timeMeaning = "");
 
 // The line of the wall-clock time the recording starts at: ISO 8601 with the time zone's offset,
-// to the millisecond, "2025-03-14T09:26:53.589+01:00".
+// to the millisecond, "2025-03-14T09:26:53.589+01:00"; now, or at `at`.
 std::string StartLine();
+std::string StartLine(std::chrono::system_clock::time_point at);
 
 }  // namespace brellix::cli

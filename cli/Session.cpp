@@ -148,6 +148,10 @@ std::uint64_t Session::ReceivedBytes() const {
   return counter_ ? counter_->Received() : 0;
 }
 
+std::uint64_t Session::SentBytes() const {
+  return counter_ ? counter_->Sent() : 0;
+}
+
 void RequireGeneration(const Controller& controller) {
   if (controller.FirmwareVersion() > 0.0) return;
   throw UsageError(

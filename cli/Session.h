@@ -93,8 +93,9 @@ class Session {
   // The bias commands of this run, in order.
   const std::vector<std::string>& BiasCommands() const { return biasCommands_; }
 
-  // Bytes the controller has taken from the line so far.
+  // Bytes the controller has taken from the line so far, and those it has sent.
   std::uint64_t ReceivedBytes() const;
+  std::uint64_t SentBytes() const;
 
  private:
   GlobalOptions options_;

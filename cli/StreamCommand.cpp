@@ -17,6 +17,7 @@
 #include "Output.h"
 #include "RecordingHeader.h"
 #include "Records.h"
+#include "StreamOutput.h"
 
 namespace brellix::cli {
 namespace {
@@ -26,6 +27,9 @@ namespace {
 constexpr std::size_t kQueueRoom = 8192;
 // How often the writer looks for Ctrl-C while no record comes.
 constexpr std::chrono::milliseconds kWriterWait{100};
+// How long records wait for the output at most: a reader behind a pipe gets them in blocks this
+// far apart, where one write for each record cost more than reading it did.
+constexpr double kOutputInterval = 0.1;
 
 struct StreamArgs {
   long count = 0;         // 0: no limit; with several ports, records of each
@@ -172,15 +176,24 @@ int RunStream(Session& session, const StreamArgs& args) {
                          std::ref(queue));
   }
 
+  // Standard output, or the CSV file (standard output too with "-"), in blocks.
+  StreamOutput output(
+      [&](const std::string& block) {
+        if (csv.Active()) return csv.Write(block);
+        PrintText(block);
+        return OutputOpen();
+      },
+      kOutputInterval);
   long taken = 0;
-  long written = 0;  // records that reached their output
   bool interrupted = false;
-  bool outputGone = false;
   std::vector<Arrival> batch;
-  while (queue.Take(batch, kWriterWait)) {
+  std::chrono::milliseconds wait = kWriterWait;
+  while (queue.Take(batch, wait)) {
+    const double now = clock.Now();
+    output.FlushIfDue(now);
     for (const Arrival& arrival : batch) {
       ++taken;
-      if (outputGone) continue;  // the rest has nowhere to go
+      if (output.Gone()) continue;  // the rest has nowhere to go
       const Sample& sample = arrival.sample;
       const std::string* port = several ? &ports[arrival.port]->Name() : nullptr;
       const std::string portColumn = several ? padded(*port) : std::string();
@@ -188,36 +201,38 @@ int RunStream(Session& session, const StreamArgs& args) {
       if (taken == 1) {
         // Headings come with the first record: a stream that never starts prints nothing.
         if (csv.Active()) {
-          csv.Line(header.front());
-          csv.Line(startLine);
-          for (std::size_t i = 1; i < header.size(); ++i) csv.Line(header[i]);
-          csv.Line(units.CsvHeading(several));
+          output.AddLine(header.front());
+          output.AddLine(startLine);
+          for (std::size_t i = 1; i < header.size(); ++i) output.AddLine(header[i]);
+          output.AddLine(units.CsvHeading(several));
         } else if (!session.Json()) {
-          PrintLine(units.Heading(true, several ? padded("port") : std::string()));
+          output.AddLine(units.Heading(true, several ? padded("port") : std::string()));
         }
       }
       // One JSON object per line: whatever ends the run, the lines written are whole records.
       if (csv.Active()) {
-        csv.Line(units.CsvRow(sample, stamp, port));
+        output.AddRecord(units.CsvRow(sample, stamp, port));
       } else if (session.Json()) {
-        PrintJsonLine(units.RecordJson(sample, std::round(arrival.time * 1e6) / 1e6, port));
+        output.AddRecord(
+            units.RecordJson(sample, std::round(arrival.time * 1e6) / 1e6, port).Dump());
       } else {
-        PrintLine(units.Row(sample, &stamp, portColumn));
+        output.AddRecord(units.Row(sample, &stamp, portColumn));
       }
-      // The reader has gone: nothing more to do.
-      if ((!csv.Active() || csv.ToStdout()) && !OutputOpen()) {
-        outputGone = true;
-        queue.Stop();
-        continue;
-      }
-      ++written;
     }
     batch.clear();
+    output.FlushIfDue(now);
+    // The reader has gone: nothing more to do.
+    if (output.Gone()) queue.Stop();
     if (!interrupted && InterruptScope::Requested()) {
       interrupted = true;
       queue.Stop();
     }
+    const double left = output.SecondsUntilDue(clock.Now(), kWriterWait.count() / 1000.0);
+    wait = std::chrono::milliseconds(static_cast<long>(std::ceil(left * 1000)));
   }
+  // Whatever ended the stream, what was taken goes out before the summary.
+  output.Flush(clock.Now());
+  const long written = output.RecordsWritten();
   for (std::thread& reader : readers) reader.join();
   csv.Close();
 

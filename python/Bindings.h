@@ -19,6 +19,8 @@ void BindController(py::module_& m);
 void BindCollaborators(py::module_& m, ControllerClass& controller);
 // Controller.LastFlashResult, CheckMicrocode and the upload log's folder.
 void BindMicrocode(py::module_& m, ControllerClass& controller);
+// Controller.read_records, read_calibrated and stream_records: records into NumPy arrays.
+void BindBulkReads(py::module_& m, ControllerClass& controller);
 void BindCalvexWriter(py::module_& m);
 void BindPortList(py::module_& m);
 void BindSim(py::module_& m);

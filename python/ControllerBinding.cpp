@@ -586,6 +586,7 @@ void BindController(py::module_& m) {
 
   BindCollaborators(m, cls);
   BindMicrocode(m, cls);
+  BindBulkReads(m, cls);
 }
 
 }  // namespace brellix::python

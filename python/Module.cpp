@@ -31,7 +31,9 @@ Values. Replies and stream records can hold any byte, so SendCommand, ReadStream
 ReadFromPort and Reset return bytes. Other text of the controller and of calibration files is
 one byte per character and is given as str decoded as Latin-1; text arguments take str (up to
 U+00FF) or bytes. File and port names take str or os.PathLike. An int that does not fit a
-16-bit argument is brellix.Error 6, Overflow.
+16-bit argument is brellix.Error 6, Overflow. Records in bulk come as NumPy arrays, one row
+a record (the status code, then FX..TZ): read_records(n), read_calibrated(n) and the
+iterator stream_records().
 
 Errors. Every failure of the libraries raises brellix.Error, with .number, .description and
 .detail. The platform's run-time errors are also the matching built-in exception: 53 File not

@@ -1,15 +1,20 @@
 // The cost of reading a record stream: brellix-sim without delays sends records back to back
 // as fast as they are read, and a Controller reads them with ReadStreaming, beside a raw reader
-// that takes the same records out of the same kind of stream with poll and read. Each
-// iteration is one record: records per second and the reader's CPU time per record.
+// that takes the same records out of the same kind of stream with poll and read and checks and
+// converts what the library checks and converts (an error report, the checksum or the line's
+// length and characters, the seven values). Each iteration is one record: records per second
+// and the reader's CPU time per record.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Comparisons.h"
+#include "Paired.h"
 #include "SimLine.h"
 
 namespace {
@@ -62,9 +67,13 @@ void LibraryStream(benchmark::State& state, const StreamFormat& f,
   state.SetItemsProcessed(Records(state));
 }
 
-void RawReader(benchmark::State& state, const StreamFormat& f) {
+// The library and the raw reader side by side, each on a simulator of its own, in blocks of
+// records taken in turn (Paired.h): blocks a moment apart see the same load of the machine.
+void Streams(benchmark::State& state, const StreamFormat& f) {
+  LibraryOnSim library;
   RawOnSim raw;
-  if (!raw.Open(state) || !raw.Commands(state, f.rawSetup)) return;
+  if (!library.Open(state) || !raw.Open(state) || !raw.Commands(state, f.rawSetup)) return;
+  brellix::Controller& controller = library.controller();
   RawLine* line = raw.line();
   char answer[16];
   if (RawWrite(line, "QS\r", 3) != 0 || RawReadExactly(line, answer, f.answer, 1000) != 0) {
@@ -73,32 +82,46 @@ void RawReader(benchmark::State& state, const StreamFormat& f) {
   }
   auto stream = std::make_unique<RawStream>();
   RawStreamStart(stream.get(), line);
-  const std::uint64_t calls = line->systemCalls;
-  for (auto _ : state) {
+  auto rawRecord = [&] {
     std::size_t size = f.record;
-    const char* record = f.mode != 0 ? RawStreamRecord(stream.get(), f.record, f.checksum)
+    const char* record = f.mode != 0 ? RawStreamRecord(stream.get(), f.record, 0)
                                      : RawStreamLine(stream.get(), '\n', &size);
-    if (record == nullptr || size != f.record) {
-      state.SkipWithError("a record of the stream did not read");
-      return;
-    }
-    benchmark::DoNotOptimize(record);
+    std::int32_t values[7];
+    const int refused = record == nullptr ? -1
+                        : f.mode != 0     ? RawBinaryValues(record, size, f.checksum, values)
+                                          : RawAsciiValues(record, size, f.record, values);
+    benchmark::DoNotOptimize(values);
+    return refused == 0;
+  };
+  try {
+    controller.SampleFrequency(10000);
+    controller.lfEnabled(f.lineFeeds);
+    controller.DataMode(f.mode);
+    controller.DataType(f.type);
+    controller.checkSum(f.checksum);
+    controller.EnableAxes("FX FY FZ TX TY TZ");
+    controller.StartStreaming();
+    controller.ReadStreaming();  // the stream is running
+    brellix::bench::RunPaired(state,
+                              {{"library",
+                                [&] {
+                                  benchmark::DoNotOptimize(controller.ReadStreaming());
+                                  return true;
+                                },
+                                [&] { return library.SystemCalls(); }},
+                               {"raw", rawRecord, [&] { return line->systemCalls; }}},
+                              2000);
+    controller.StopStreaming();
+  } catch (const automation::Error& e) {
+    state.SkipWithError(e.what());
   }
-  brellix::bench::SetSystemCalls(state, line->systemCalls - calls);
-  state.SetItemsProcessed(Records(state));
 }
 
 void StreamBinaryChecksum(benchmark::State& state) {
-  LibraryStream(state, kBinaryChecksum);
-}
-void RawStreamBinaryChecksum(benchmark::State& state) {
-  RawReader(state, kBinaryChecksum);
+  Streams(state, kBinaryChecksum);
 }
 void StreamAscii(benchmark::State& state) {
-  LibraryStream(state, kAscii);
-}
-void RawStreamAscii(benchmark::State& state) {
-  RawReader(state, kAscii);
+  Streams(state, kAscii);
 }
 // A slow stream with the controller's own timing: the reader waits 10 ms for every record and
 // must not spend them on the CPU.
@@ -107,9 +130,7 @@ void StreamAsciiAt100Hz(benchmark::State& state) {
 }
 
 BENCHMARK(StreamBinaryChecksum)->Name("Stream/binary with checksum")->UseRealTime();
-BENCHMARK(RawStreamBinaryChecksum)->Name("Stream/binary with checksum/raw")->UseRealTime();
 BENCHMARK(StreamAscii)->Name("Stream/ASCII")->UseRealTime();
-BENCHMARK(RawStreamAscii)->Name("Stream/ASCII/raw")->UseRealTime();
 BENCHMARK(StreamAsciiAt100Hz)->Name("Stream/ASCII at 100 Hz")->UseRealTime();
 
 std::vector<brellix::bench::Comparison> Rows() {
@@ -121,23 +142,32 @@ std::vector<brellix::bench::Comparison> Rows() {
   for (const StreamFormat* f : {&kBinaryChecksum, &kAscii}) {
     const std::string lib = std::string("Stream/") + f->name;
     const std::string figure = std::string("Streaming, ") + f->name;
-    rows.push_back({3, figure + ": records per second", lib, lib + "/raw", Q::kRealTime, "",
-                    S::kPerSecond, R::kRate, true, 0.9});
-    rows.push_back({3, figure + ": CPU per record", lib, lib + "/raw", Q::kCpuTime, "",
-                    S::kMicroseconds, R::kCost, false, 1.2});
+    rows.push_back({3, figure + ": records per second, beside a raw reader", lib, lib, Q::kCounter,
+                    "library s/op", S::kPerSecond, R::kRate, true, 0.9, 0, "raw s/op"});
+    rows.push_back({3,
+                    figure + ": CPU per record, beside a raw reader that checks and converts "
+                             "the same",
+                    lib, lib, Q::kCounter, "library cpu/op", S::kMicroseconds, R::kCost, false, 1.2,
+                    0, "raw cpu/op", "",
+                    "what the library spends on a record beyond the raw reader is its own work "
+                    "on it, measured in memory without a line in the row \"the library's own work "
+                    "per record, in memory\" below"});
   }
-  // What bounds the CPU per record: the library's own work on a record (its port's buffer, the
-  // checks, the values), measured in memory without a line, beside all that the floor spends
-  // on one. The floor takes a record off the line and converts nothing; for the library to
-  // stay within 1.2 times its CPU, its own work must stay within 0.2 of it.
+  // The work on a record itself, without a line: the library's (its port's buffer, the shape
+  // and the checksum, the values, the record returned as a string) beside the raw reader's
+  // checks and conversion.
   for (const auto& [memory, f] : {std::pair{"binary", &kBinaryChecksum}, {"ASCII", &kAscii}}) {
+    const std::string name = std::string("Stream/parse ") + memory + " from memory";
     rows.push_back({3,
                     std::string("Streaming, ") + f->name +
-                        ": the library's own work per record (in memory) beside the floor's CPU "
-                        "per record",
-                    std::string("Stream/parse ") + memory + " from memory",
-                    std::string("Stream/") + f->name + "/raw", Q::kCpuTime, "", S::kMicroseconds,
-                    R::kCost, false, 0.2});
+                        ": the library's own work per record, in memory, beside the raw "
+                        "reader's checks and conversion in memory",
+                    name, name + "/raw", Q::kCpuTime, "", S::kMicroseconds, R::kCost, false, 1.2, 0,
+                    "", "",
+                    "the library takes each record out of its port's buffer as a string of its "
+                    "own, tests its shape (an ASCII line character by character), converts it "
+                    "and returns it as a string, where the raw reader converts it where it lies; "
+                    "the row gives what that costs a record"});
   }
   return rows;
 }
@@ -226,5 +256,39 @@ void BM_ParseAsciiWithLineFeedsFromMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseBinaryChecksumFromMemory)->Name("Stream/parse binary from memory");
 BENCHMARK(BM_ParseAsciiWithLineFeedsFromMemory)->Name("Stream/parse ASCII from memory");
+
+// The raw reader's own work on the same records in memory: the records of a burst taken one at
+// a time (a memchr for each line's end), checked and converted.
+void RawWorkInMemory(benchmark::State& state, const StreamFormat& f, const std::string& record) {
+  std::string burst;
+  while (burst.size() < 2048) burst += record;
+  std::size_t at = 0;
+  for (auto _ : state) {
+    if (at + record.size() > burst.size()) at = 0;
+    const char* start = burst.data() + at;
+    std::size_t size = record.size();
+    if (f.mode == 0) {
+      const void* end = std::memchr(start, '\n', burst.size() - at);
+      size = static_cast<std::size_t>(static_cast<const char*>(end) - start) + 1;
+    }
+    std::int32_t values[7];
+    const int refused = f.mode != 0 ? RawBinaryValues(start, size, f.checksum, values)
+                                    : RawAsciiValues(start, size, f.record, values);
+    if (refused != 0) {
+      state.SkipWithError("the record did not convert");
+      return;
+    }
+    benchmark::DoNotOptimize(values);
+    at += size;
+  }
+}
+void BM_RawBinaryInMemory(benchmark::State& state) {
+  RawWorkInMemory(state, kBinaryChecksum, BinaryRecord());
+}
+void BM_RawAsciiInMemory(benchmark::State& state) {
+  RawWorkInMemory(state, kAscii, "0,  1234,    -2,     3,    -4,     5,    -6\r\n");
+}
+BENCHMARK(BM_RawBinaryInMemory)->Name("Stream/parse binary from memory/raw");
+BENCHMARK(BM_RawAsciiInMemory)->Name("Stream/parse ASCII from memory/raw");
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +18,19 @@ int RawOpen(RawLine* line, const char* device) {
   cfmakeraw(&t);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
+  if (tcsetattr(line->fd, TCSANOW, &t) != 0) return -1;
+  return 0;
+}
+
+int RawOpenBlocking(RawLine* line, const char* device) {
+  struct termios t;
+  line->systemCalls = 0;
+  line->fd = open(device, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (line->fd < 0) return -1;
+  if (tcgetattr(line->fd, &t) != 0) return -1;
+  cfmakeraw(&t);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 10; /* tenths of a second */
   if (tcsetattr(line->fd, TCSANOW, &t) != 0) return -1;
   return 0;
 }
@@ -84,6 +98,54 @@ long RawReadThrough(RawLine* line, char* into, size_t capacity, char last, int t
   return (long)got;
 }
 
+int RawReadBlocking(RawLine* line, void* into, size_t size) {
+  char* at = (char*)into;
+  while (size > 0) {
+    ssize_t n;
+    ++line->systemCalls;
+    n = read(line->fd, at, size);
+    if (n > 0) {
+      at += n;
+      size -= (size_t)n;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return -1; /* a second of silence, or the line failed */
+    }
+  }
+  return 0;
+}
+
+long RawReadBlockingThrough(RawLine* line, char* into, size_t capacity, char last) {
+  size_t got = 0;
+  while (got == 0 || into[got - 1] != last) {
+    ssize_t n;
+    if (got == capacity) return -1;
+    ++line->systemCalls;
+    n = read(line->fd, into + got, capacity - got);
+    if (n > 0) {
+      got += (size_t)n;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return -1;
+    }
+  }
+  return (long)got;
+}
+
+long RawPending(RawLine* line) {
+  int count = 0;
+  ++line->systemCalls;
+  if (ioctl(line->fd, FIONREAD, &count) != 0) return -1;
+  return count;
+}
+
+int RawPurge(RawLine* line) {
+  ++line->systemCalls;
+  return tcflush(line->fd, TCIOFLUSH);
+}
+
 long RawCommand(RawLine* line, const char* command, char* reply, size_t capacity) {
   char text[256];
   size_t size = strlen(command);
@@ -142,6 +204,57 @@ const char* RawStreamLine(RawStream* s, char terminator, size_t* size) {
     searched = s->tail - s->head;
     if (searched >= sizeof s->buffer / 2 || Fill(s, searched + 1) != 0) return NULL;
   }
+}
+
+int RawBinaryValues(const char* record, size_t size, int checksum, int32_t values[7]) {
+  const unsigned char* r = (const unsigned char*)record;
+  size_t i;
+  if (size != 13 + (checksum ? 1u : 0u)) return -1;
+  if (r[0] == 0x15 && r[1] == 'E') return -1;
+  if (checksum) {
+    unsigned sum = 0;
+    for (i = 0; i + 1 < size; ++i) sum += r[i];
+    if ((sum & 0xFF) != r[size - 1]) return -1;
+  }
+  values[0] = r[0];
+  for (i = 0; i < 6; ++i) values[i + 1] = (int16_t)(uint16_t)((r[1 + 2 * i] << 8) | r[2 + 2 * i]);
+  return 0;
+}
+
+int RawAsciiValues(const char* line, size_t size, size_t expected, int32_t values[7]) {
+  size_t at = 0;
+  int field;
+  if (size != expected || size < 3) return -1;
+  if (line[0] == 0x15 && line[1] == 'E' && line[2] == '1') return -1;
+  /* The line end: CR, or CR LF. */
+  if (line[size - 1] == '\n') --size;
+  if (line[size - 1] != '\r') return -1;
+  --size;
+  for (field = 0; field < 7; ++field) {
+    int64_t value = 0;
+    int negative = 0, digits = 0;
+    while (at < size && line[at] == ' ') ++at;
+    if (at < size && line[at] == '-') {
+      negative = 1;
+      ++at;
+    }
+    while (at < size && line[at] >= '0' && line[at] <= '9') {
+      value = value * 10 + (line[at] - '0');
+      if (value > 2147483648LL) return -1;
+      ++digits;
+      ++at;
+    }
+    if (digits == 0) return -1;
+    if (field < 6) {
+      if (at >= size || line[at] != ',') return -1;
+      ++at;
+    } else if (at != size) {
+      return -1;
+    }
+    if (!negative && value > 2147483647LL) return -1;
+    values[field] = (int32_t)(negative ? -value : value);
+  }
+  return 0;
 }
 
 long RawEchoLoop(RawLine* line, const char* text, size_t size, int timeoutMs) {

@@ -6,7 +6,7 @@
 // --passes     how often each benchmark runs; the table shows the medians (default 5)
 // --results    writes latest.md and latest.json there
 // --smoke      one short round of each, without the long runs (the download on the real clock,
-//              srec_cat on the shuffled file)
+//              srec_cat on the shuffled files)
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   if (smoke) {
     passes = 1;
     passed.insert(passed.begin() + 1, {"--benchmark_min_time=0.000001",
-                                       "--benchmark_filter=-Download|srec_cat/shuffled"});
+                                       "--benchmark_filter=-Download|srec_cat/.* shuffled"});
   } else {
     passed.insert(passed.begin() + 1, {"--benchmark_repetitions=" + std::to_string(passes),
                                        "--benchmark_enable_random_interleaving=true"});

@@ -10,16 +10,20 @@
 
 namespace brellix::bench {
 
-// What one benchmark measured: the medians of its passes (the one pass, when there was one).
-struct Measured {
+// One pass of one benchmark.
+struct Pass {
   double realSeconds = 0;  // per iteration
   double cpuSeconds = 0;   // per iteration
   std::map<std::string, double> counters;
-  int passes = 0;
+};
+
+// What one benchmark measured: each of its passes, in the order they ran.
+struct Measured {
+  std::vector<Pass> passes;
   std::string skipped;  // why the benchmark did not run, when it did not
 };
 
-// The console reporter, keeping every result by benchmark name for the table.
+// The console reporter, keeping every pass by benchmark name for the table.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
@@ -40,6 +44,10 @@ struct Machine {
 };
 
 Machine ThisMachine();
+
+// How many of `passes` passes must meet a target for its row to be met (besides the median):
+// four of five, and the same share of any other count.
+int PassesNeeded(int passes);
 
 std::string MarkdownTable(const std::vector<Comparison>& rows,
                           const std::map<std::string, Measured>& results, const Machine& machine);

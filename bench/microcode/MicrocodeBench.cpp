@@ -1,12 +1,13 @@
-// The microcode update's work before it sends anything, on a 1 MB S-record file: read it, test
-// every record, sort the records and build every block with its "FW" line. Beside it srec_cat,
-// an S-record tool of its own, reads the same file and writes the same memory filled with FF;
-// its figure includes starting the program. The table shows our time over srec_cat's.
+// The microcode update's check of an S-record file as a user runs it, `brellix flash --check
+// FILE` (read the file, test every record, sort the records, build every block and its "FW"
+// line, list them), beside srec_cat, an S-record tool of its own, reading the same file and
+// writing the same memory filled with FF. Both are started as programs, so both figures include
+// starting one. The files: 1 MB of 6-byte records, and the whole memory from 4000 hex in
+// 16-byte records, each in address order as a linker writes them and shuffled.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +16,12 @@
 #include <vector>
 
 #include "Comparisons.h"
-#include "brellix/MicrocodeCheck.h"
+#include "Program.h"
 
 namespace {
+
+constexpr std::uint32_t kMemoryStart = 0x4000;
+constexpr std::uint32_t kMemoryEnd = 0x40000;
 
 std::string RecordLine(std::uint32_t address, const std::vector<std::uint8_t>& data) {
   std::vector<std::uint8_t> bytes{
@@ -36,39 +40,55 @@ std::string RecordLine(std::uint32_t address, const std::vector<std::uint8_t>& d
   return line + "\r\n";
 }
 
-// A folder with the two files, removed at exit. Records of six bytes cover the controller's
-// memory from 4000 hex up until the file holds 1 MB, in address order as a linker writes them
-// (sorted.mot) and shuffled (shuffled.mot). Records that overlap would measure srec_cat's
-// warning for every byte it is given twice.
-class BenchFile {
+struct FileKind {
+  const char* name;       // in the benchmarks' names
+  const char* described;  // in the table
+  std::uint32_t recordBytes;
+  std::size_t maxFileBytes;
+};
+
+const FileKind kKinds[] = {
+    {"6-byte", "1 MB of 6-byte records", 6, 1'000'000},
+    {"16-byte", "the whole memory in 16-byte records (706 KB)", 16, 100'000'000},
+};
+
+// A folder with the files, removed at exit. Records cover the controller's memory from 4000 hex
+// up until the file holds its size or the memory ends, in address order (sorted) and shuffled.
+// Records that overlap would measure srec_cat's warning for every byte it is given twice.
+class BenchFiles {
  public:
-  BenchFile() {
+  BenchFiles() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "microcode-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     folder = pattern;
-    std::vector<std::string> lines;
-    std::size_t size = 0;
-    for (std::uint32_t address = 0x4000; size < 1'000'000 && address + 6 <= 0x40000; address += 6) {
-      std::vector<std::uint8_t> data(6);
-      for (std::uint32_t i = 0; i < 6; ++i) {
-        data[i] = static_cast<std::uint8_t>(((address + i) * 2654435761u) >> 24);
+    for (const FileKind& kind : kKinds) {
+      std::vector<std::string> lines;
+      std::size_t size = 0;
+      for (std::uint32_t address = kMemoryStart;
+           size < kind.maxFileBytes && address + kind.recordBytes <= kMemoryEnd;
+           address += kind.recordBytes) {
+        std::vector<std::uint8_t> data(kind.recordBytes);
+        for (std::uint32_t i = 0; i < kind.recordBytes; ++i) {
+          data[i] = static_cast<std::uint8_t>(((address + i) * 2654435761u) >> 24);
+        }
+        lines.push_back(RecordLine(address, data));
+        size += lines.back().size();
       }
-      lines.push_back(RecordLine(address, data));
-      size += lines.back().size();
+      Write(File(kind, false), lines);
+      std::shuffle(lines.begin(), lines.end(), std::mt19937(7));
+      Write(File(kind, true), lines);
     }
-    Write(File(false), lines);
-    std::shuffle(lines.begin(), lines.end(), std::mt19937(7));
-    Write(File(true), lines);
   }
-  BenchFile(const BenchFile&) = delete;
-  BenchFile& operator=(const BenchFile&) = delete;
-  ~BenchFile() {
+  BenchFiles(const BenchFiles&) = delete;
+  BenchFiles& operator=(const BenchFiles&) = delete;
+  ~BenchFiles() {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
-  std::string File(bool shuffled) const {
-    return (folder / (shuffled ? "shuffled.mot" : "sorted.mot")).string();
+  std::string File(const FileKind& kind, bool shuffled) const {
+    return (folder / (std::string(kind.name) + (shuffled ? "-shuffled.mot" : "-sorted.mot")))
+        .string();
   }
   std::string Image() const { return (folder / "code.bin").string(); }
 
@@ -78,79 +98,88 @@ class BenchFile {
     for (const auto& line : lines) out << line;
   }
 
- public:
   std::filesystem::path folder;
 };
 
-const BenchFile& File() {
-  static const BenchFile file;
-  return file;
+const BenchFiles& Files() {
+  static const BenchFiles files;
+  return files;
 }
 
-void BM_ReadCheckSortBuild(benchmark::State& state) {
-  const bool shuffled = state.range(0) != 0;
-  const std::string file = File().File(shuffled);
-  std::size_t blocks = 0;
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+void RunEach(benchmark::State& state, const std::vector<std::string>& argv,
+             const std::string& file) {
   for (auto _ : state) {
-    brellix::MicrocodeCheck check = brellix::CheckMicrocode(file);
-    blocks = check.blocks.size();
-    benchmark::DoNotOptimize(check);
+    const brellix::bench::ProgramRun run = brellix::bench::RunProgram(argv);
+    if (!run.exited || run.status != 0) {
+      state.SkipWithError((argv[0] + " failed on " + file).c_str());
+      return;
+    }
   }
-  state.counters["blocks"] = static_cast<double>(blocks);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }
-BENCHMARK(BM_ReadCheckSortBuild)
-    ->Name("S-records/sorted")
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_ReadCheckSortBuild)
-    ->Name("S-records/shuffled")
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
-void BM_SrecCat(benchmark::State& state) {
+void BrellixCheck(benchmark::State& state, const FileKind& kind, bool shuffled) {
+  const std::string file = Files().File(kind, shuffled);
+  RunEach(state, {BRELLIX_CLI_PATH, "flash", "--check", file}, file);
+}
+
+void SrecCat(benchmark::State& state, const FileKind& kind, bool shuffled) {
   if (std::system("command -v srec_cat >/dev/null 2>&1") != 0) {
     state.SkipWithError("srec_cat is not installed (Debian package srecord)");
     return;
   }
-  const bool shuffled = state.range(0) != 0;
-  const std::string command = "srec_cat '" + File().File(shuffled) +
-                              "' -Motorola -crop 0x4000 0x40000 -fill 0xFF 0x4000 0x40000 "
-                              "-offset -0x4000 -o '" +
-                              File().Image() + "' -Binary 2>/dev/null";
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("srec_cat failed");
-      return;
+  const std::string file = Files().File(kind, shuffled);
+  RunEach(state,
+          {"/usr/bin/srec_cat", file, "-Motorola", "-crop", Hex(kMemoryStart), Hex(kMemoryEnd),
+           "-fill", "0xFF", Hex(kMemoryStart), Hex(kMemoryEnd), "-offset", "-" + Hex(kMemoryStart),
+           "-o", Files().Image(), "-Binary"},
+          file);
+}
+
+const int registered = [] {
+  for (const FileKind& kind : kKinds) {
+    for (bool shuffled : {false, true}) {
+      const std::string order = shuffled ? "shuffled" : "sorted";
+      const std::string suffix = std::string(kind.name) + " " + order;
+      benchmark::RegisterBenchmark(
+          ("flash --check/" + suffix).c_str(),
+          [&kind, shuffled](benchmark::State& s) { BrellixCheck(s, kind, shuffled); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+      benchmark::RegisterBenchmark(
+          ("srec_cat/" + suffix).c_str(),
+          [&kind, shuffled](benchmark::State& s) { SrecCat(s, kind, shuffled); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
     }
   }
-  state.SetBytesProcessed(
-      static_cast<std::int64_t>(state.iterations()) *
-      static_cast<std::int64_t>(std::filesystem::file_size(File().File(shuffled))));
-}
-BENCHMARK(BM_SrecCat)
-    ->Name("srec_cat/sorted")
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_SrecCat)
-    ->Name("srec_cat/shuffled")
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+  return 0;
+}();
 
-using brellix::bench::Comparison;
-using Q = Comparison::Quantity;
-using S = Comparison::Shown;
-using R = Comparison::Relation;
-const brellix::bench::AddComparisons added({
-    {6, "S-record blocks of a 1 MB file, in address order: time beside srec_cat",
-     "S-records/sorted", "srec_cat/sorted", Q::kRealTime, "", S::kMilliseconds, R::kCost, false, 1},
-    {6, "S-record blocks of a 1 MB file, shuffled: time beside srec_cat", "S-records/shuffled",
-     "srec_cat/shuffled", Q::kRealTime, "", S::kMilliseconds, R::kCost, false, 1},
-});
+std::vector<brellix::bench::Comparison> Rows() {
+  using brellix::bench::Comparison;
+  std::vector<Comparison> rows;
+  for (const FileKind& kind : kKinds) {
+    for (bool shuffled : {false, true}) {
+      const std::string suffix = std::string(kind.name) + (shuffled ? " shuffled" : " sorted");
+      rows.push_back({6,
+                      std::string("`brellix flash --check`, ") + kind.described +
+                          (shuffled ? ", shuffled" : ", in address order") +
+                          ": time beside srec_cat, both started as programs",
+                      "flash --check/" + suffix, "srec_cat/" + suffix,
+                      Comparison::Quantity::kRealTime, "", Comparison::Shown::kMilliseconds,
+                      Comparison::Relation::kCost, false, 1});
+    }
+  }
+  return rows;
+}
+const brellix::bench::AddComparisons added(Rows());
 
 }  // namespace

@@ -30,9 +30,9 @@ class LibraryOnSim {
         controller_(std::make_unique<Port>(RealClock()), std::move(clock), std::move(ui)) {}
 
   // Opens the port (with the restart); false, and the benchmark skipped, when it fails.
-  bool Open(benchmark::State& state) {
+  bool Open(benchmark::State& state, const char* noSimulator = "brellix-sim did not start") {
     if (sim_.Device().empty()) {
-      state.SkipWithError("brellix-sim did not start");
+      state.SkipWithError(noSimulator);
       return false;
     }
     try {
@@ -53,19 +53,27 @@ class LibraryOnSim {
   Controller controller_;
 };
 
+// How a raw floor's line reads: polling first, or blocking in the driver (RawLine.h).
+enum class RawReads { kPolled, kBlocking };
+
 // The raw floor's end of brellix-sim without delays over a pseudo-terminal.
 class RawOnSim {
  public:
-  explicit RawOnSim(const std::string& options = kNoDelays) : sim_(options) {
+  explicit RawOnSim(const std::string& options = kNoDelays, RawReads reads = RawReads::kPolled)
+      : sim_(options), reads_(reads) {
     line_.fd = -1;
-    if (!sim_.Device().empty()) opened_ = RawOpen(&line_, sim_.Device().c_str()) == 0;
+    if (!sim_.Device().empty()) {
+      opened_ = (reads == RawReads::kBlocking ? RawOpenBlocking(&line_, sim_.Device().c_str())
+                                              : RawOpen(&line_, sim_.Device().c_str())) == 0;
+    }
   }
   ~RawOnSim() { RawClose(&line_); }
   RawOnSim(const RawOnSim&) = delete;
   RawOnSim& operator=(const RawOnSim&) = delete;
 
-  bool Open(benchmark::State& state) {
-    if (!opened_) state.SkipWithError("no pseudo-terminal to brellix-sim");
+  bool Open(benchmark::State& state,
+            const char* noSimulator = "no pseudo-terminal to brellix-sim") {
+    if (!opened_) state.SkipWithError(noSimulator);
     return opened_;
   }
   // Sends command lines and waits for each one's prompt; false, and the benchmark skipped,
@@ -73,7 +81,13 @@ class RawOnSim {
   bool Commands(benchmark::State& state, const std::vector<const char*>& commands) {
     char reply[4096];
     for (const char* command : commands) {
-      if (RawCommand(&line_, command, reply, sizeof reply) < 0) {
+      const std::string text = std::string(command) + "\r";
+      const long answered = reads_ == RawReads::kBlocking
+                                ? (RawWrite(&line_, text.data(), text.size()) != 0
+                                       ? -1
+                                       : RawReadBlockingThrough(&line_, reply, sizeof reply, '>'))
+                                : RawCommand(&line_, command, reply, sizeof reply);
+      if (answered < 0) {
         state.SkipWithError((std::string("no answer to ") + command).c_str());
         return false;
       }
@@ -85,6 +99,7 @@ class RawOnSim {
 
  private:
   SimOnPty sim_;
+  RawReads reads_;
   RawLine line_{};
   bool opened_ = false;
 };

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 extern char** environ;
@@ -17,15 +19,19 @@ namespace brellix::bench {
 class SimOnPty {
  public:
   explicit SimOnPty(const std::string& options) {
+    // Close-on-exec, so that a second simulator or a program started later does not hold this
+    // one's standard input open: it ends when its input closes.
     int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string path = BRELLIX_SIM_PATH;
+    // BRELLIX_BENCH_SIM names another simulator to measure against (one built elsewhere).
+    const char* other = std::getenv("BRELLIX_BENCH_SIM");
+    std::string path = other != nullptr && *other != '\0' ? other : BRELLIX_SIM_PATH;
     std::string optionsArg = options;
     char* argv[] = {path.data(), const_cast<char*>("--pty"), const_cast<char*>("--options"),
                     optionsArg.data(), nullptr};

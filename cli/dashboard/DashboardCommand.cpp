@@ -1,10 +1,14 @@
 // dashboard: a web page, served by this command, that plots the six axes of one or more
 // controllers as they stream and lets one tab bias, pause and restart them, and download a
 // calibration, verify it or update the microcode with a file it sends.
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -16,7 +20,7 @@
 #include "brellix/TerminalUserInterface.h"
 #include "brellix/UploadLogFolder.h"
 #include "dashboard/DashboardServer.h"
-#include "dashboard/Token.h"
+#include "dashboard/Listen.h"
 
 namespace brellix::cli {
 namespace {
@@ -28,7 +32,37 @@ struct DashboardArgs {
   std::vector<std::string> ports;
   long history = 120000;
   std::string logDir;
+  std::string recordDir = ".";
 };
+
+// The URL of the page, one for each address it is reached at, each with the same link; the
+// link opens the page once, in whichever of them it is used. Whoever has this line may drive
+// the controllers, so it goes to standard output and nowhere else.
+void PrintLinks(const std::vector<std::string>& hosts, int port, const std::string& link) {
+  for (const std::string& host : hosts) {
+    PrintLine("http://" + host + ":" + std::to_string(port) + "/?token=" + link);
+  }
+  std::fflush(stdout);
+}
+
+// Each line that comes on standard input asks for another link; false once the input has
+// ended (a closed or empty one: nothing more is read then). Waits at most `milliseconds`. A
+// dashboard run in the background of its terminal leaves the terminal's input to the
+// foreground: reading it would stop the process.
+bool ReadLinkRequests(int milliseconds, int& requests) {
+  if (::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return true;
+  }
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, milliseconds) <= 0) return true;
+  char buffer[256];
+  const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (n <= 0) return false;
+  for (ssize_t i = 0; i < n; ++i) requests += buffer[i] == '\n' ? 1 : 0;
+  return true;
+}
 
 int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
   // On a clock that moves only when the protocol waits, a stream has nothing to wait for and
@@ -47,11 +81,13 @@ int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
   PageBoard board([&changes] { changes.Note(); });
   WriterClaim claim([&changes] { changes.Note(); });
   Uploads uploads;
+  AccessKeys access;
   std::vector<std::unique_ptr<Station>> stations;
   for (std::size_t i = 0; i < ports.size(); ++i) {
-    stations.push_back(std::make_unique<Station>(
-        static_cast<int>(i), ForOnePort(options, ports[i]), clock, board, changes,
-        static_cast<std::size_t>(args.history), TerminalUserInterface::kAnswerTimeoutSeconds));
+    stations.push_back(
+        std::make_unique<Station>(static_cast<int>(i), ForOnePort(options, ports[i]), clock, board,
+                                  changes, static_cast<std::size_t>(args.history),
+                                  TerminalUserInterface::kAnswerTimeoutSeconds, args.recordDir));
   }
 
   ServerParts parts;
@@ -61,7 +97,7 @@ int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
   parts.changes = &changes;
   parts.clock = &clock;
   parts.uploads = &uploads;
-  parts.token = RandomToken();
+  parts.access = &access;
   DashboardServer server(parts);
   const int port = server.Bind(address);
 
@@ -78,22 +114,34 @@ int RunDashboard(const GlobalOptions& options, const DashboardArgs& args) {
     server.Run();
     serverEnded = true;
   });
-  // The token is printed here and nowhere else: whoever has this line may drive the controllers.
-  PrintLine("http://" + UrlHost(address.host) + ":" + std::to_string(port) +
-            "/?token=" + parts.token);
-  std::fflush(stdout);
+  const std::vector<std::string> hosts = UrlHosts(address.host);
+  PrintLinks(hosts, port, access.NewLink());
   if (!IsLoopback(address.host)) {
     Note("dashboard: listening on " + UrlHost(address.host) +
          ", not only on this machine: anyone who can reach it and has the URL can drive the "
          "controllers");
   }
-  Note("dashboard: " + std::to_string(ports.size()) + " controller" +
-       (ports.size() == 1 ? "" : "s") + "; open the URL above in a browser, Ctrl-C to stop");
+  Note("dashboard: listening on " + UrlHost(address.host) + ":" + std::to_string(port) + "; " +
+       std::to_string(ports.size()) + " controller" + (ports.size() == 1 ? "" : "s") +
+       "; open the URL" + (hosts.size() == 1 ? "" : "s") +
+       " above in a browser (the link opens the page once: Enter here prints another), Ctrl-C "
+       "to stop");
   for (auto& station : stations) station->Start();
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
+  // Standard input is read only once every controller has opened: until then a restart may
+  // ask its questions at the terminal.
+  bool readInput = true;
   while (!InterruptScope::Requested() && !serverEnded) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool opened =
+        std::all_of(stations.begin(), stations.end(), [](const auto& s) { return s->Opened(); });
+    if (!readInput || !opened) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    int requests = 0;
+    readInput = ReadLinkRequests(100, requests);
+    for (int i = 0; i < requests; ++i) PrintLinks(hosts, port, access.NewLink());
   }
   Note("dashboard: stopping");
   for (auto& station : stations) {
@@ -118,13 +166,17 @@ void AddDashboardCommand(CLI::App& app, Cli& cli) {
   auto args = std::make_shared<DashboardArgs>();
   CLI::App* dashboard = app.add_subcommand(
       "dashboard",
-      "Serve a web page that plots FX..TZ of each controller live in calibrated units, with its "
-      "record rate, status code, firmware and calibration, a pause, a bias and a restart button, "
-      "a CSV download of the last seconds, and a calibration download, verification and "
-      "microcode update with a file sent from the page (their progress, questions and outcome "
-      "in the page), until Ctrl-C. It prints the page's URL with a random token: requests "
-      "without it are refused, and of the tabs opened with it the first one controls the "
-      "controllers while the others only view");
+      "Serve a web page that plots FX..TZ of each controller live in calibrated units or counts, "
+      "with its record rate, status code, firmware and calibration, the load against the rated "
+      "load, pause, bias and restart buttons, its settings (sample frequency, averaging, filter, "
+      "tool frame, peaks), a recording of the whole run to a file in --record-dir, a CSV "
+      "download of the last seconds, and a calibration download, verification and microcode "
+      "update with a file sent from the page (their progress, questions and outcome in the "
+      "page), until Ctrl-C. A controller whose device goes away is shown disconnected and "
+      "streams again by itself when it is back. It prints the page's URL with a random link "
+      "that opens the page once (Enter prints another): requests without its session are "
+      "refused, and of the tabs that have one the first controls the controllers while the "
+      "others only view");
   dashboard->add_option("-p,--port", args->ports,
                         "A controller's port; give it once for each controller to show "
                         "(without it, the global --port or BRELLIX_PORT)");
@@ -141,6 +193,11 @@ void AddDashboardCommand(CLI::App& app, Cli& cli) {
                    "The folder of the upload log uploadLog.txt that a microcode update started "
                    "from the page writes (default: $XDG_STATE_HOME/brellix, or "
                    "~/.local/state/brellix)")
+      ->check(CLI::ExistingDirectory);
+  dashboard
+      ->add_option("--record-dir", args->recordDir,
+                   "The folder the recordings started from the page are written to (default: "
+                   "the current folder)")
       ->check(CLI::ExistingDirectory);
   dashboard->callback([&cli, args] {
     cli.action = [args](Session& session) { return RunDashboard(session.Options(), *args); };

@@ -1,34 +1,19 @@
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "HostClock.h"
-#include "dashboard/Changes.h"
 #include "dashboard/Listen.h"
-#include "dashboard/PageBoard.h"
-#include "dashboard/Station.h"
-#include "dashboard/Uploads.h"
-#include "dashboard/WriterClaim.h"
+#include "dashboard/ServerParts.h"
 
 namespace brellix::cli::dashboard {
 
-// What the server serves and whom it lets change what.
-struct ServerParts {
-  std::vector<Station*> stations;
-  PageBoard* board = nullptr;
-  WriterClaim* claim = nullptr;
-  Changes* changes = nullptr;
-  const HostClock* clock = nullptr;
-  Uploads* uploads = nullptr;
-  std::string token;
-};
-
-// The dashboard's HTTP server: the page and its files, the event stream that carries the
+// The dashboard's web server: the page and its files, the event stream that carries the
 // controllers' state and records to it, the CSV download, and the requests of the writing tab.
-// Every request must name this server in its Host header; reading data needs the token, and
-// every request that changes something needs the token in a header plus the writer's key.
+// Every request must name this server in its Host header and is judged by its header alone
+// before any of its body is read: seeing anything needs a session of the page (traded for
+// the link the command printed), every request that changes something needs the writer's key
+// besides and must come from this server's own page, and only the requests that send a file
+// have a body, read to a file within a limit of their own.
 class DashboardServer {
  public:
   explicit DashboardServer(ServerParts parts);

@@ -27,8 +27,7 @@ EventStream::EventStream(const ServerParts& parts, std::string writerKey)
   const double since = parts_.clock->Now() - kBacklogSeconds;
   for (const Station* station : parts_.stations) cursors_.push_back(station->FirstSince(since));
   rates_.resize(cursors_.size());
-  nextFrame_ = std::chrono::steady_clock::now();
-  lastWrite_ = nextFrame_;
+  lastWrite_ = std::chrono::steady_clock::now();
 }
 
 EventStream::~EventStream() {
@@ -39,17 +38,19 @@ bool EventStream::Writer() const {
   return attached_ && parts_.claim->IsWriter(writerKey_, parts_.clock->Now());
 }
 
-bool EventStream::Pump(const std::function<bool(const std::string&)>& write) {
-  std::string out;
+HttpBodySource::Part EventStream::Next() {
+  Part part;
+  part.wait = kFrame;
+  if (parts_.changes->Stopped()) {
+    part.more = false;
+    return part;
+  }
+  std::string& out = part.text;
   if (!started_) {
     started_ = true;
     out += "retry: 2000\n\n";
-  } else {
-    if (!parts_.changes->SleepUntil(nextFrame_)) return false;
   }
   const auto now = std::chrono::steady_clock::now();
-  nextFrame_ = std::max(nextFrame_ + kFrame, now);
-
   const std::uint64_t version = parts_.changes->Version();
   const double hostNow = parts_.clock->Now();
   const bool writer = Writer();
@@ -72,9 +73,8 @@ bool EventStream::Pump(const std::function<bool(const std::string&)>& write) {
   // A comment now and then when nothing else goes: a tab that has gone is noticed by the
   // failed write, and its claim to write ends with it.
   if (out.empty() && now - lastWrite_ >= kKeepAlive) out = ": keep-alive\n\n";
-  if (out.empty()) return true;
-  lastWrite_ = now;
-  return write(out);
+  if (!out.empty()) lastWrite_ = now;
+  return part;
 }
 
 }  // namespace brellix::cli::dashboard

@@ -2,20 +2,21 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "dashboard/DashboardServer.h"
+#include "dashboard/Http.h"
+#include "dashboard/ServerParts.h"
 
 namespace brellix::cli::dashboard {
 
 // One tab's stream of server-sent events. Each frame (25 a second) it sends what is new: the
 // state when anything in it changed, and each controller's records since the last frame, from
 // where this tab stands in the controller's ring. A tab that falls behind the ring misses the
-// records overwritten meanwhile instead of holding memory for them.
-class EventStream {
+// records overwritten meanwhile instead of holding memory for them; the server asks for the
+// next frame only once the last one has gone, so a tab that reads slowly holds one frame.
+class EventStream : public HttpBodySource {
  public:
   static constexpr std::chrono::milliseconds kFrame{40};
   // A new tab starts with the records of the last seconds, so its plots are full at once.
@@ -25,13 +26,12 @@ class EventStream {
 
   // `writerKey` is the key of the claim this tab holds, or empty for a viewer.
   EventStream(const ServerParts& parts, std::string writerKey);
-  ~EventStream();
+  ~EventStream() override;
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
 
-  // Waits for the next frame and writes it through `write`; false when the stream ends (the
-  // dashboard stops, or a write failed because the tab has gone).
-  bool Pump(const std::function<bool(const std::string&)>& write);
+  // The next frame; the end once the dashboard stops.
+  Part Next() override;
 
  private:
   bool Writer() const;
@@ -45,7 +45,6 @@ class EventStream {
   bool wasHeld_ = false;
   std::vector<std::uint64_t> cursors_;
   std::vector<std::optional<double>> rates_;  // the last rate sent of each controller
-  std::chrono::steady_clock::time_point nextFrame_;
   std::chrono::steady_clock::time_point lastWrite_;
 };
 

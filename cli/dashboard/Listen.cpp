@@ -1,6 +1,9 @@
 #include "dashboard/Listen.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <cctype>
@@ -93,6 +96,38 @@ bool IsLoopback(const std::string& host) {
 std::string UrlHost(const std::string& host) {
   std::string bare = Unbracketed(host);
   return bare.find(':') != std::string::npos ? "[" + bare + "]" : bare;
+}
+
+std::vector<std::string> UrlHosts(const std::string& host) {
+  const std::string bare = Unbracketed(host);
+  const bool allV4 = bare == "0.0.0.0";
+  const bool all = allV4 || bare == "::";
+  if (!all) return {UrlHost(host)};
+  std::vector<std::string> hosts = {"127.0.0.1"};
+  if (!allV4) hosts.push_back("[::1]");
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return hosts;
+  for (ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+    if (i->ifa_addr == nullptr || (i->ifa_flags & IFF_UP) == 0 ||
+        (i->ifa_flags & IFF_LOOPBACK) != 0) {
+      continue;
+    }
+    char text[INET6_ADDRSTRLEN] = "";
+    if (i->ifa_addr->sa_family == AF_INET) {
+      const auto* v4 = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+      if (::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text)) hosts.push_back(text);
+    } else if (i->ifa_addr->sa_family == AF_INET6 && !allV4) {
+      const auto* v6 = reinterpret_cast<const sockaddr_in6*>(i->ifa_addr);
+      if (IN6_IS_ADDR_LINKLOCAL(&v6->sin6_addr)) continue;
+      if (::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text)) {
+        hosts.push_back("[" + std::string(text) + "]");
+      }
+    }
+  }
+  ::freeifaddrs(list);
+  std::sort(hosts.begin() + 1, hosts.end());
+  hosts.erase(std::unique(hosts.begin(), hosts.end()), hosts.end());
+  return hosts;
 }
 
 HostRule::HostRule(std::string listenHost, int port)

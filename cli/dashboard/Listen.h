@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace brellix::cli::dashboard {
 
@@ -23,6 +24,12 @@ bool IsAddressLiteral(const std::string& host);
 
 // The host as it stands in a URL: an IPv6 address in brackets.
 std::string UrlHost(const std::string& host);
+
+// The hosts of the URLs that reach a server listening on `host`, as they stand in a URL: the
+// host itself, or for every address (0.0.0.0, ::) the loopback address first, then each address
+// of the machine's interfaces that are up (IPv4 for 0.0.0.0; IPv6 besides for ::, without the
+// link-local ones, which a URL cannot reach without naming the interface).
+std::vector<std::string> UrlHosts(const std::string& host);
 
 // Whether a request may be answered, judged by the headers a browser cannot be made to forge
 // by another page. A name that is neither an address nor "localhost" nor the host given to

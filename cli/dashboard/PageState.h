@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Json.h"
-#include "dashboard/DashboardServer.h"
+#include "dashboard/ServerParts.h"
 #include "dashboard/Station.h"
 
 namespace brellix::cli::dashboard {

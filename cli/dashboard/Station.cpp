@@ -1,12 +1,9 @@
 #include "dashboard/Station.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 
 #include "Output.h"
+#include "brellix/ErrorNumbers.h"
 #include "dashboard/PageUserInterface.h"
 #include "dashboard/RecordRate.h"
 
@@ -20,29 +17,20 @@ struct ActionNameEntry {
   const char* name;
 };
 constexpr ActionNameEntry kActionNames[] = {
-    {StationAction::kBias, "bias"},       {StationAction::kUnbias, "unbias"},
-    {StationAction::kPause, "pause"},     {StationAction::kResume, "resume"},
+    {StationAction::kBias, "bias"},
+    {StationAction::kUnbias, "unbias"},
+    {StationAction::kPause, "pause"},
+    {StationAction::kResume, "resume"},
     {StationAction::kRestart, "restart"},
+    {StationAction::kReadPeaks, "read-peaks"},
+    {StationAction::kClearPeaks, "clear-peaks"},
+    {StationAction::kStopRecording, "stop-recording"},
 };
 
-// Controllers open all at once, except where the restart may ask at the terminal (corrupted
-// memory, say), so that its questions come one port at a time and not garbled together, and
-// for the simulator inside this program, whose ports note their newest model in one place.
-std::mutex openingOneAtATime;
-
-bool OpensAlone(const GlobalOptions& options) {
-  if (options.port.starts_with("sim:")) return true;
-  if (options.yes || options.no) return false;
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
-
-std::string UnitsKey(const Units& units) {
-  Json description = Json::MakeObject();
-  units.Describe(description);
-  return description.Dump();
+// The states in which nothing can be asked of the controller itself. A request made while
+// it opens waits for the opening.
+bool Unopened(const std::string& state) {
+  return state == "failed" || state == "disconnected" || state == "closed";
 }
 
 }  // namespace
@@ -62,15 +50,19 @@ const char* ActionName(StationAction action) {
 }
 
 Station::Station(int index, GlobalOptions options, const HostClock& clock, PageBoard& board,
-                 Changes& changes, std::size_t capacity, double answerTimeoutSeconds)
+                 Changes& changes, std::size_t capacity, double answerTimeoutSeconds,
+                 std::string recordFolder)
     : index_(index),
       options_(std::move(options)),
       clock_(clock),
       board_(board),
       changes_(changes),
       answerTimeoutSeconds_(answerTimeoutSeconds),
+      recordFolder_(std::move(recordFolder)),
       records_(capacity) {
-  unitsKey_ = UnitsKey(units_);
+  Json key = Json::MakeObject();
+  units_.Describe(key);
+  unitsKey_ = key.Dump();
 }
 
 Station::~Station() {
@@ -101,20 +93,49 @@ Submitted Station::Submit(StationAction action) {
   return Queue(std::move(request));
 }
 
+Submitted Station::Submit(SettingChange change) {
+  Request request;
+  request.setting = std::move(change);
+  return Queue(std::move(request));
+}
+
+Submitted Station::Submit(RecordingStart recording) {
+  Request request;
+  request.recording = recording;
+  return Queue(std::move(request));
+}
+
+std::string Station::RefusalLocked(const Request& request) const {
+  if (request.transfer) return TransferRefusalLocked();
+  if (stop_) return "the dashboard is stopping";
+  if (transfer_) {
+    return std::string(TransferWords(*transfer_)) + " runs on " + Port() + ": wait for it to end";
+  }
+  if (requests_.size() >= kMaxWaitingRequests)
+    return "the controller has too many requests waiting";
+  if (request.recording) {
+    // A recording may start while the controller is away: its description is the last one read.
+    if (recorder_ && recorder_->Recording()) return "a recording runs already: stop it first";
+    if (description_.empty()) return "the controller has not been open yet: restart it first";
+    return "";
+  }
+  const bool action = !request.setting;
+  if (action && request.action == StationAction::kStopRecording) return "";
+  if (action && request.action == StationAction::kRestart) {
+    return state_ == "opening" ? "the controller is opening" : "";
+  }
+  if (state_ == "disconnected") {
+    return "the controller is disconnected: it streams again by itself when its device is back";
+  }
+  if (Unopened(state_)) return "the controller is not open: restart it first";
+  return "";
+}
+
 Submitted Station::Queue(Request request) {
   Submitted submitted;
   {
     std::lock_guard lock(mutex_);
-    if (stop_) {
-      submitted.refusal = "the dashboard is stopping";
-    } else if (transfer_) {
-      submitted.refusal =
-          std::string(TransferWords(*transfer_)) + " runs on " + Port() + ": wait for it to end";
-    } else if (requests_.size() >= kMaxWaitingRequests) {
-      submitted.refusal = "the controller has too many requests waiting";
-    } else if (request.transfer && (state_ == "opening" || state_ == "failed")) {
-      submitted.refusal = "the controller is not open: restart it first";
-    }
+    submitted.refusal = RefusalLocked(request);
     if (!submitted.refusal.empty()) return submitted;
     submitted.id = request.id = nextRequest_++;
     if (request.transfer) transfer_ = request.transfer->kind;
@@ -128,6 +149,7 @@ Submitted Station::Queue(Request request) {
 void Station::SetState(const std::string& state, const std::string& message) {
   {
     std::lock_guard lock(mutex_);
+    if (state_ == state && message_ == message) return;
     state_ = state;
     message_ = message;
     // A stream stopped only for a request goes on afterwards: its rate still counts the
@@ -137,24 +159,37 @@ void Station::SetState(const std::string& state, const std::string& message) {
   changes_.Note();
 }
 
+std::string Station::RequestName(const Request& request) const {
+  if (request.transfer) return TransferName(request.transfer->kind);
+  if (request.setting) return "set " + request.setting->name;
+  if (request.recording) return "start-recording";
+  return ActionName(request.action);
+}
+
 void Station::SetOperation(const Request& request, const std::string& state,
                            const std::string& message, Json result) {
   StationOperation op;
   op.id = request.id;
+  op.action = RequestName(request);
   if (request.transfer) {
     const TransferRequest& t = *request.transfer;
-    op.action = TransferName(t.kind);
     op.file = t.file->GivenName();
     if (t.kind == TransferKind::kDownload) {
       op.encoding = t.encoding;
       op.frame = t.frame;
     }
-  } else {
-    op.action = ActionName(request.action);
   }
   op.state = state;
   op.message = message;
   op.result = std::move(result);
+  op.time = clock_.Now();
+  // The recording notes each request as it ends, and a long operation also as it starts.
+  if (!request.recording && (state != "running" || request.transfer)) {
+    std::string event = op.action;
+    if (request.setting) event += " " + request.setting->value;
+    if (op.file) event += " of " + *op.file;
+    NoteEvent(event + ": " + state + (message.empty() ? "" : " - " + message));
+  }
   {
     std::lock_guard lock(mutex_);
     operation_ = std::move(op);
@@ -162,92 +197,52 @@ void Station::SetOperation(const Request& request, const std::string& state,
   changes_.Note();
 }
 
+void Station::NoteEvent(const std::string& text) {
+  std::uint64_t next = 0;
+  std::shared_ptr<Recorder> recorder;
+  {
+    std::lock_guard lock(mutex_);
+    next = records_.Next();
+    recorder = recorder_;
+  }
+  // The recorder reads the history under its own lock: it is never called under this one.
+  if (recorder) recorder->Event(clock_.Now(), next, text);
+}
+
+bool Station::Recording() const {
+  std::lock_guard lock(mutex_);
+  return recorder_ && recorder_->Recording();
+}
+
+bool Station::Opened() const {
+  std::lock_guard lock(mutex_);
+  return state_ != "opening";
+}
+
+std::shared_ptr<Recorder> Station::CurrentRecorder() const {
+  std::lock_guard lock(mutex_);
+  return recorder_;
+}
+
 void Station::Run() {
   try {
-    OpenController();
+    OpenController(!options_.noReset, false);
   } catch (const automation::Error& e) {
+    CloseController();
     SetState("failed", "Opening " + Port() + " failed: " + ErrorText(e));
   } catch (const std::exception& e) {
+    CloseController();
     SetState("failed", "Opening " + Port() + " failed: " + e.what());
   }
   for (;;) {
-    if (controller_ && wantStream_) {
-      StreamUntilAsked(*controller_);
-    }
+    if (controller_ && wantStream_) StreamUntilAsked(*controller_);
     if (!WaitForRequest()) break;
   }
-  try {
-    session_.reset();  // closes the port
-  } catch (...) {
+  if (std::shared_ptr<Recorder> recorder = CurrentRecorder()) {
+    recorder->Stop("the dashboard stopped");
   }
+  CloseController();
   SetState("closed", "");
-}
-
-void Station::OpenController() {
-  session_.reset();
-  controller_ = nullptr;
-  SetState("opening", "");
-  std::unique_ptr<Session> session = std::make_unique<Session>(options_);
-  Controller* c = nullptr;
-  if (OpensAlone(options_)) {
-    std::lock_guard lock(openingOneAtATime);
-    c = &session->Open();
-  } else {
-    c = &session->Open();
-  }
-  HeadlessPolicy policy;
-  policy.answerYes = options_.yes;
-  if (!options_.repairFile.empty()) policy.openFile = options_.repairFile;
-  // From here on the controller's questions and progress go to the page.
-  ui_ = std::make_shared<PageUserInterface>(index_, Port(), board_, policy, answerTimeoutSeconds_);
-  c->Ui(ui_);
-  session_ = std::move(session);
-  controller_ = c;
-  ReadCalibration(*c);
-  wantStream_ = true;
-}
-
-void Station::ReadCalibration(Controller& c) {
-  Json info = Json::MakeObject();
-  std::string note;
-  Units units = Units::Counts();
-  info.Set("firmware_version", c.FirmwareVersion());
-  if (c.FirmwareVersion() > 0.0) {
-    info.Set("controller_version", static_cast<int>(c.ControllerVersion()));
-    info.Set("active_frame", static_cast<int>(c.ActiveFrame()));
-    info.Set("frame_name", c.FrameName());
-    info.Set("serial_number", c.SerialNumber());
-    info.Set("force_units", c.ForceUnits());
-    info.Set("torque_units", c.TorqueUnits());
-    info.Set("distance_units", c.DistanceUnits());
-    info.Set("counts_per_force", c.CountsPerForce());
-    info.Set("counts_per_torque", c.CountsPerTorque());
-    info.Set("max_force", static_cast<int>(c.MaxForce()));
-    info.Set("max_torque", static_cast<int>(c.MaxTorque()));
-    try {
-      units = Units::Calibrated(c);
-    } catch (const automation::Error& e) {
-      note = "Shown in counts: " + e.Description();
-    }
-  } else {
-    note =
-        "Opened without a restart (--no-reset): the firmware and the calibration are unknown, "
-        "so the values are shown in counts. Restart the controller to read them.";
-  }
-  std::string key = UnitsKey(units);
-  {
-    std::lock_guard lock(mutex_);
-    info_ = std::move(info);
-    note_ = note;
-    if (key != unitsKey_) {
-      // Records of other units would be drawn and saved as if in these: start afresh.
-      units_ = units;
-      unitsKey_ = key;
-      ++epoch_;
-      records_.Clear();
-    }
-  }
-  changes_.Note();
 }
 
 void Station::StreamUntilAsked(Controller& c) {
@@ -267,11 +262,14 @@ void Station::StreamUntilAsked(Controller& c) {
       }
     });
   } catch (const automation::Error& e) {
+    if (LostDevice(e)) return;
     wantStream_ = false;
+    NoteEvent("the stream stopped: " + ErrorText(e));
     SetState("stopped", "The stream stopped: " + ErrorText(e));
     return;
   } catch (const std::exception& e) {
     wantStream_ = false;
+    NoteEvent(std::string("the stream stopped: ") + e.what());
     SetState("stopped", std::string("The stream stopped: ") + e.what());
     return;
   }
@@ -282,9 +280,18 @@ bool Station::WaitForRequest() {
   Request request{};
   {
     std::unique_lock lock(mutex_);
-    // A streaming station comes back at once; an idle one waits for the page.
-    requested_.wait(lock,
-                    [&] { return stop_ || !requests_.empty() || (controller_ && wantStream_); });
+    // A streaming station comes back at once; an idle one waits for the page, and a
+    // disconnected one looks for its device meanwhile.
+    auto ready = [&] { return stop_ || !requests_.empty() || (controller_ && wantStream_); };
+    if (state_ == "disconnected") {
+      if (!requested_.wait_for(lock, kReconnectPeriod, ready)) {
+        lock.unlock();
+        TryReconnect(false);
+        return true;
+      }
+    } else {
+      requested_.wait(lock, ready);
+    }
     if (stop_) return false;
     if (requests_.empty()) {
       interrupt_ = false;
@@ -312,39 +319,19 @@ bool Station::WaitForRequest() {
 void Station::Perform(const Request& request) {
   SetOperation(request, "running", "");
   std::string outcome;
+  bool gone = false;
   try {
-    switch (request.action) {
-      case StationAction::kPause:
-        if (!controller_) throw std::runtime_error("the controller is not open: restart it");
-        wantStream_ = false;
-        SetState("paused", "");
-        break;
-      case StationAction::kResume:
-        if (!controller_) throw std::runtime_error("the controller is not open: restart it");
-        wantStream_ = true;
-        break;
-      case StationAction::kBias:
-      case StationAction::kUnbias:
-        if (!controller_) throw std::runtime_error("the controller is not open: restart it");
-        if (request.action == StationAction::kBias) {
-          controller_->Bias();
-        } else {
-          controller_->UnBias();
-        }
-        break;
-      case StationAction::kRestart:
-        if (!controller_) {
-          OpenController();
-        } else {
-          SetState("restarting", "");
-          controller_->Reset();
-          ReadCalibration(*controller_);
-          wantStream_ = true;
-        }
-        break;
+    if (request.setting) {
+      PerformSetting(*request.setting);
+    } else if (request.recording) {
+      PerformRecording(*request.recording);
+    } else {
+      PerformAction(request.action);
     }
   } catch (const automation::Error& e) {
     outcome = ErrorText(e);
+    gone = e.Number() == errc::kDeviceGone;
+    if (gone) LostDevice(e);
   } catch (const std::exception& e) {
     outcome = e.what();
   }
@@ -353,9 +340,11 @@ void Station::Perform(const Request& request) {
     return;
   }
   SetOperation(request, "failed", outcome);
-  if (request.action != StationAction::kRestart) return;  // the stream goes on as it was
+  if (gone || request.setting || request.recording || request.action != StationAction::kRestart) {
+    return;  // the stream goes on as it was
+  }
   if (!controller_) {
-    SetState("failed", "Opening " + Port() + " failed: " + outcome);
+    if (state_ != "disconnected") SetState("failed", "Opening " + Port() + " failed: " + outcome);
   } else {
     // What a failed restart left in the controller is not known: nothing streams until asked.
     wantStream_ = false;
@@ -376,6 +365,8 @@ Json Station::Describe() const {
   units_.Describe(units);
   out.Set("units", units);
   out.Set("info", info_);
+  out.Set("settings", settings_);
+  out.Set("peaks", peaks_);
   Json op;
   if (operation_) {
     op = Json::MakeObject();
@@ -391,9 +382,12 @@ Json Station::Describe() const {
     op.Set("state", operation_->state);
     op.Set("message", operation_->message);
     op.Set("result", operation_->result);
+    op.Set("time", operation_->time);
   }
   out.Set("operation", op);
+  out.Set("recording", recorder_ ? recorder_->Describe() : Json());
   out.Set("capacity", static_cast<long long>(records_.Capacity()));
+  out.Set("records_read", static_cast<long long>(total_));
   return out;
 }
 
@@ -419,20 +413,25 @@ std::uint64_t Station::FirstSince(double time) const {
   return dashboard::FirstSince(records_, time);
 }
 
-std::string Station::Csv(double seconds) const {
-  std::vector<StampedSample> copy;
-  Units units = Units::Counts();
-  {
-    std::lock_guard lock(mutex_);
-    units = units_;
-    if (records_.Size() > 0) {
-      const double newest = records_.At(records_.Next() - 1).time;
-      copy = records_.From(dashboard::FirstSince(records_, newest - seconds), records_.Size());
-    }
+CsvWindow Station::Window(double seconds, std::size_t headRecords) const {
+  std::lock_guard lock(mutex_);
+  CsvWindow window;
+  window.description = description_;
+  window.units = units_;
+  window.epoch = epoch_;
+  window.to = records_.Next();
+  window.from = window.to;
+  window.cutShort = true;
+  if (records_.Size() > 0) {
+    const double newest = records_.At(records_.Next() - 1).time;
+    window.from = dashboard::FirstSince(records_, newest - seconds);
+    window.heldSeconds = newest - records_.At(window.from).time;
+    // The oldest record held came after the start of the span asked for.
+    window.cutShort =
+        window.from == records_.First() && records_.At(window.from).time > newest - seconds;
+    window.head = records_.From(window.from, headRecords);
   }
-  std::string text = units.CsvHeading() + "\n";
-  for (const StampedSample& r : copy) text += units.CsvRow(r.sample, Fixed(r.time, 6)) + "\n";
-  return text;
+  return window;
 }
 
 }  // namespace brellix::cli::dashboard

@@ -3,6 +3,7 @@
 // between two streams.
 #include "Output.h"
 #include "TransferOutcome.h"
+#include "brellix/ErrorNumbers.h"
 #include "dashboard/Station.h"
 
 namespace brellix::cli::dashboard {
@@ -18,6 +19,25 @@ std::optional<TransferKind> Station::Transfer() const {
   return transfer_;
 }
 
+std::string Station::TransferRefusal() const {
+  std::lock_guard lock(mutex_);
+  return TransferRefusalLocked();
+}
+
+std::string Station::TransferRefusalLocked() const {
+  if (stop_) return "the dashboard is stopping";
+  if (transfer_) {
+    return std::string(TransferWords(*transfer_)) + " runs on " + Port() + ": wait for it to end";
+  }
+  if (state_ == "disconnected") {
+    return "the controller is disconnected: it streams again by itself when its device is back";
+  }
+  if (state_ == "opening" || state_ == "failed" || state_ == "closed") {
+    return "the controller is not open: restart it first";
+  }
+  return "";
+}
+
 void Station::PerformTransfer(const Request& request) {
   const TransferRequest& transfer = *request.transfer;
   std::string before, beforeMessage;
@@ -30,20 +50,27 @@ void Station::PerformTransfer(const Request& request) {
   SetOperation(request, "running", "");
   TransferReport report;
   std::string failure;
+  const std::uint64_t sentBefore = session_ ? session_->SentBytes() : 0;
   try {
     if (!controller_) throw std::runtime_error("the controller is not open: restart it");
     report = RunTransfer(*controller_, transfer);
   } catch (const automation::Error& e) {
     failure = ErrorText(e);
+    if (LostDevice(e)) {
+      SetOperation(request, "failed", failure);
+      return;
+    }
   } catch (const std::exception& e) {
     failure = e.what();
   }
   if (!failure.empty() && controller_ && transfer.kind == TransferKind::kFlash) {
-    // An update that failed on the way may have changed the microcode all the same.
-    const FlashResult& result = controller_->LastFlashResult();
-    report.result = FlashResultJson(result);
-    report.needsRestart = result.confirmed;
+    report.result = FlashResultJson(controller_->LastFlashResult());
   }
+  // An update that sent anything may have left the controller in its update mode, or changed
+  // its microcode: it runs again only after a restart. One that sent nothing (declined, or a
+  // file refused before the first byte) leaves the controller as it was, bias and all.
+  report.needsRestart =
+      transfer.kind == TransferKind::kFlash && session_ && session_->SentBytes() > sentBefore;
   std::string text = failure.empty() ? report.text : failure;
   const bool succeeded = failure.empty() && report.succeeded;
   bool restarted = false;
@@ -56,8 +83,13 @@ void Station::PerformTransfer(const Request& request) {
     // The download restarted the controller itself: its calibration may be another now.
     try {
       ReadCalibration(*controller_);
+      ReadSettings(*controller_);
       restarted = true;
     } catch (const automation::Error& e) {
+      if (LostDevice(e)) {
+        SetOperation(request, "failed", text + ". " + ErrorText(e));
+        return;
+      }
       text += ". The calibration could not be read afterwards: " + ErrorText(e);
     }
   }
@@ -79,10 +111,12 @@ void Station::PerformTransfer(const Request& request) {
 std::string Station::RestartAfter(const std::string& what) {
   try {
     SetState("restarting", "");
-    controller_->Reset();
+    session_->Reset();
     ReadCalibration(*controller_);
+    ReadSettings(*controller_);
     return "";
   } catch (const automation::Error& e) {
+    if (LostDevice(e)) return ErrorText(e);
     wantStream_ = false;
     SetState("stopped", "The restart after the " + what + " failed: " + ErrorText(e));
     return ErrorText(e);

@@ -4,6 +4,7 @@
 
 #include "Session.h"
 #include "TransferOutcome.h"
+#include "brellix/MicrocodeCheck.h"
 
 namespace brellix::cli::dashboard {
 namespace {
@@ -69,10 +70,12 @@ TransferReport RunTransfer(Controller& c, const TransferRequest& request) {
       c.VerifyCalibration(path);
       return Calibration(c, name, false);
     case TransferKind::kFlash: {
+      // A file the update would refuse is refused here, before its warning is asked.
+      CheckMicrocode(path);
       c.FlashMicrocode(path);
       const FlashResult& result = c.LastFlashResult();
       const TransferOutcome said = FlashOutcome(result);
-      TransferReport report{said.succeeded, said.text, FlashResultJson(result), result.confirmed};
+      TransferReport report{said.succeeded, said.text, FlashResultJson(result), false};
       if (!result.uploadLog.empty()) report.text += ". Upload log: " + result.uploadLog;
       return report;
     }

@@ -34,7 +34,8 @@ struct TransferReport {
   std::string text;  // one sentence: done, or what went wrong
   Json result;       // the library's outcome, with the keys of the commands' --json
   // A microcode update sent something: the controller runs the new microcode only after a
-  // restart, and until then answers nothing but the update's own commands.
+  // restart, and until then answers nothing but the update's own commands. Set by the
+  // station, which counts what went over the line.
   bool needsRestart = false;
 };
 

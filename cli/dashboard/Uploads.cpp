@@ -67,10 +67,8 @@ Uploads::~Uploads() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-std::shared_ptr<const UploadedFile> Uploads::Save(const std::string& kind,
-                                                  const std::string& extension,
-                                                  const std::string& content,
-                                                  const std::string& given) {
+std::unique_ptr<UploadWriter> Uploads::Create(const std::string& kind, const std::string& extension,
+                                              const std::string& given) {
   std::lock_guard lock(mutex_);
   if (folder_.empty()) {
     const char* tmp = std::getenv("TMPDIR");
@@ -83,21 +81,45 @@ std::shared_ptr<const UploadedFile> Uploads::Save(const std::string& kind,
   const std::string path = folder_ + "/" + std::to_string(++count_) + "-" + kind + extension;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) Failed("Cannot write " + path);
-  // From here the file is removed again however this ends.
-  auto file = std::make_shared<const UploadedFile>(path, SafeFileName(given));
+  return std::make_unique<UploadWriter>(fd, path, SafeFileName(given));
+}
+
+std::shared_ptr<const UploadedFile> Uploads::Save(const std::string& kind,
+                                                  const std::string& extension,
+                                                  const std::string& content,
+                                                  const std::string& given) {
+  std::unique_ptr<UploadWriter> writer = Create(kind, extension, given);
+  writer->Write(content.data(), content.size());
+  return writer->Finish();
+}
+
+UploadWriter::UploadWriter(int fd, std::string path, std::string givenName)
+    : fd_(fd), path_(std::move(path)), givenName_(std::move(givenName)) {}
+
+UploadWriter::~UploadWriter() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  std::error_code ignored;
+  std::filesystem::remove(path_, ignored);
+}
+
+void UploadWriter::Write(const char* data, std::size_t size) {
   std::size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+  while (done < size) {
+    ssize_t n = ::write(fd_, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int saved = errno;
-      ::close(fd);
-      errno = saved;
-      Failed("Cannot write " + path);
-    }
+    if (n <= 0) Failed("Cannot write " + path_);
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) Failed("Cannot write " + path);
+  size_ += size;
+}
+
+std::shared_ptr<const UploadedFile> UploadWriter::Finish() {
+  const int fd = fd_;
+  fd_ = -1;
+  // From here the file is removed again however this ends.
+  auto file = std::make_shared<const UploadedFile>(path_, givenName_);
+  if (::close(fd) != 0) Failed("Cannot write " + path_);
   return file;
 }
 

@@ -26,6 +26,28 @@ class UploadedFile {
   std::string givenName_;
 };
 
+// A file the page is sending, written piece by piece as its request's body arrives. Removed
+// again unless it is finished.
+class UploadWriter {
+ public:
+  UploadWriter(int fd, std::string path, std::string givenName);
+  ~UploadWriter();
+  UploadWriter(const UploadWriter&) = delete;
+  UploadWriter& operator=(const UploadWriter&) = delete;
+
+  // Throws automation::Error when the piece cannot be written (a full disk).
+  void Write(const char* data, std::size_t size);
+  std::size_t Size() const { return size_; }
+  // The whole file has come: closes it and hands it over.
+  std::shared_ptr<const UploadedFile> Finish();
+
+ private:
+  int fd_;
+  std::string path_;
+  std::string givenName_;
+  std::size_t size_ = 0;
+};
+
 // Where the page's files go: a folder of this run that only its user can enter, removed with
 // whatever is left in it when the dashboard ends.
 class Uploads {
@@ -40,6 +62,9 @@ class Uploads {
   // is the name the page sent. Throws automation::Error when the file cannot be written.
   std::shared_ptr<const UploadedFile> Save(const std::string& kind, const std::string& extension,
                                            const std::string& content, const std::string& given);
+  // The same, for a file that arrives in pieces.
+  std::unique_ptr<UploadWriter> Create(const std::string& kind, const std::string& extension,
+                                       const std::string& given);
 
  private:
   std::mutex mutex_;

@@ -21,7 +21,9 @@ Values. Replies and stream records can hold any byte, so SendCommand, ReadStream
 ReadFromPort and Reset return bytes. Other text of the controller and of calibration files is
 one byte per character and is given as str decoded as Latin-1; text arguments take str (up to
 U+00FF) or bytes. File and port names take str or os.PathLike. An int that does not fit a
-16-bit argument is brellix.Error 6, Overflow.
+16-bit argument is brellix.Error 6, Overflow. Records in bulk come as NumPy arrays, one row
+a record (the status code, then FX..TZ): read_records(n), read_calibrated(n) and the
+iterator stream_records().
 
 Errors. Every failure of the libraries raises brellix.Error, with .number, .description and
 .detail. The platform's run-time errors are also the matching built-in exception: 53 File not
@@ -35,10 +37,16 @@ call at a time: a second thread's call waits until the first one's is done.
 import os
 from typing import ClassVar, TypeAlias, TypedDict
 
+import numpy
+import numpy.typing
+
 from . import sim as sim
 
 # A file or port name: a str, or a path object.
 _StrPath: TypeAlias = str | os.PathLike[str]
+# Records as NumPy arrays, one row a record: the status code, then FX..TZ.
+_Counts: TypeAlias = numpy.typing.NDArray[numpy.int32]
+_Calibrated: TypeAlias = numpy.typing.NDArray[numpy.float64]
 # Text of the controller or of a calibration file, one byte a character: a str of characters
 # up to U+00FF, or the bytes themselves.
 _Text: TypeAlias = str | bytes | bytearray
@@ -661,6 +669,34 @@ class Controller:
         path, or None), blocksWritten, echoMismatches (blocks with their one tolerated wrong
         echo) and readBackDiffered, each a list of block codes such as "0500".
         """
+    def read_records(self, n: int) -> _Counts:
+        """The next n records as an (n, 7) int32 NumPy array: the status code, then FX..TZ in
+        counts, as Fx() .. Tz() give them. They come from the running stream (StartStreaming);
+        when no stream runs, each is requested as QuickData requests it. The last one is kept
+        like QuickData's. Other Python threads run while the records are read.
+        """
+    def read_calibrated(self, n: int) -> _Calibrated:
+        """The next n records as read_records reads them, as an (n, 7) float64 NumPy array in
+        the calibration's units: the status code, forces divided by CountsPerForce() and torques
+        by CountsPerTorque() of the active tool frame (NaN for an axis the record does not
+        carry). The counts per unit are those the restart read: asking for them during a stream
+        would stop it.
+        """
+    def stream_records(self, maxRecords: int = ..., calibrated: bool = ...) -> RecordBlocks:
+        """An iterator over the running stream (StartStreaming first): each step waits for the
+        next record and gives it together with the records already waiting at the port, at most
+        maxRecords, as a (k, 7) NumPy array: int32 counts as read_records gives them, or float64
+        as read_calibrated gives them when calibrated is true. It ends when the stream is
+        stopped.
+        """
+
+
+class RecordBlocks:
+    """The iterator of Controller.stream_records: each step gives the records that arrived as
+    one NumPy array; the iteration ends when the stream is stopped.
+    """
+    def __iter__(self) -> RecordBlocks: ...
+    def __next__(self) -> _Counts | _Calibrated: ...
 
 
 class SerialPort:

@@ -180,6 +180,7 @@ void ModelCore::Advance(double now) {
       std::string bytes = FormatRecord(record);
       if (!state.binary) bytes += Nl();
       EmitAt(record, bytes);
+      ++state.recordsStreamed;
       nextRecordAt_ += RecordPeriod();
     } else {
       Reading reading = ReadingAt(flood);
@@ -203,6 +204,7 @@ void ModelCore::FillStream() {
     std::string bytes = FormatRecord(now_);
     if (!state.binary) bytes += Nl();
     EmitAt(now_, bytes);
+    ++state.recordsStreamed;
     waiting += bytes.size();
   }
 }

@@ -74,8 +74,18 @@ SimServer::SimServer(ControllerModel& model, bool watchStdin)
 
 void SimServer::Control(const std::string& line) {
   // "fault=KIND,fault-after=LINE,..." sets a fault of the line, "clear" makes it sound again;
-  // each is answered on standard output once it holds, so a program can wait for it.
-  if (line == "clear") {
+  // each is answered on standard output once it holds, so a program can wait for it. "state"
+  // is answered with what a test checks of the controller, on one line of JSON after "state ".
+  if (line == "state") {
+    const ControllerState& s = model_.State();
+    std::printf(
+        "state {\"streaming\":%s,\"records_streamed\":%llu,\"sample_frequency\":%d,"
+        "\"averaging\":%d,\"filter_clock\":%d,\"active_frame\":%d,\"collect_peaks\":%s,"
+        "\"biases\":%zu}\n",
+        s.streaming ? "true" : "false", static_cast<unsigned long long>(s.recordsStreamed),
+        s.run.sampleFrequency, s.run.averaging, s.run.filterClock, s.run.activeFrame,
+        s.run.collectPeaks ? "true" : "false", s.biases.size());
+  } else if (line == "clear") {
     model_.ClearFault();
     std::printf("fault cleared\n");
   } else {

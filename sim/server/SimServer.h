@@ -11,7 +11,8 @@ namespace brellix::sim {
 // SIGINT or SIGTERM arrives or standard input, when it is a pipe, closes (unless told to ignore
 // standard input).
 // On Linux, lines of standard input set a fault of the line ("fault=silence,fault-after=SF,
-// fault-at=3") or clear it ("clear"). With the fault "gone" a pseudo-terminal closes and the
+// fault-at=3") or clear it ("clear"), and "state" prints the settings a test checks and the
+// records streamed so far. With the fault "gone" a pseudo-terminal closes and the
 // server ends; a TCP client is dropped, and the next one finds the device back.
 class SimServer {
  public:

@@ -38,5 +38,15 @@ TEST(HostClockTest, CountsFromItsStartAndNeverBack) {
   EXPECT_GE(second, first);
 }
 
+// A recording's start line dates a time of the clock: its origin and the seconds since.
+TEST(HostClockTest, DatesItsOwnTimesOnTheWallClock) {
+  const HostClock clock;
+  const std::string origin = clock.OriginText();
+  EXPECT_EQ(UtcText(clock.WallTime(0.0), false), origin);
+  const auto later = clock.WallTime(90.25) - clock.WallTime(0.0);
+  EXPECT_EQ(std::chrono::duration_cast<milliseconds>(later).count(), 90250);
+  EXPECT_LT(clock.WallTime(-1.0), clock.WallTime(0.0));
+}
+
 }  // namespace
 }  // namespace brellix::cli

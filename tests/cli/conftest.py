@@ -7,6 +7,7 @@ so a question can never wait for a person; the tests that want a terminal make o
 """
 
 import fcntl
+import json
 import os
 import pathlib
 import select
@@ -136,6 +137,15 @@ class Simulator:
                 break
             text += chunk
         return text.split(b"\n")[0].decode().strip()
+
+    def state(self):
+        """What the simulated controller holds now: the settings a test checks, its biases and
+        the records its streams have sent (brellix-sim's "state" line)."""
+        self.process.stdin.write(b"state\n")
+        self.process.stdin.flush()
+        line = self._first_line(5.0)
+        assert line.startswith("state "), line
+        return json.loads(line[len("state "):])
 
     def stop(self):
         if self.process.poll() is None:

@@ -1,12 +1,14 @@
 """brellix dashboard against brellix-sim controllers with known loads, looked at through headless
 Chromium: what the page plots, what the writing tab may do, and what is refused."""
 
+import datetime
 import json
 import pathlib
+import re
 
 import pytest
 
-from conftest import BRELLIX, _environment, run
+from conftest import BRELLIX, _environment, recording, run
 from dashboard_support import (Browser, Dashboard, dashboard_on, load_option, plots_show, plotted,
                                station_node, wait_for)
 
@@ -41,70 +43,114 @@ def test_the_page_plots_both_controllers_at_their_loads(bench):
         assert node.find_element("css selector", ".port").text == sim.port
         assert node.find_element("css selector", ".serial").text == "FT12345"
         assert node.find_element("css selector", ".firmware").text == "6.01"
-        # A rate not measured yet shows as "- records/s": wait for a number, read once.
+        # A rate not measured yet shows as "-": wait for a number, read once.
         rate = wait_for(lambda: (lambda words: words and words[0] != "-" and words[0])(
             node.find_element("css selector", ".rate").text.split()), "a record rate")
         assert 60 <= float(rate) <= 140, rate
         assert node.find_element("css selector", ".status").text == "0"
-        cells = [c.text for c in node.find_elements("css selector", ".latest td")]
+        cells = [c.text for c in node.find_elements("css selector", ".latest .value")]
         assert [float(c) for c in cells] == pytest.approx(LOADS[index])
 
 
 def test_records_of_both_controllers_share_one_clock_in_the_csv(bench):
-    _, dashboard, browser = bench
+    sims, dashboard, browser = bench
     for index in range(2):
         wait_for(lambda: plots_show(browser, index, LOADS[index]), f"controller {index} streaming")
+
     def last_two_seconds(index):
         status, headers, body = dashboard.request(f"/api/stations/{index}/csv?seconds=2")
         assert status == 200, body
         assert headers["Content-Type"].startswith("text/csv")
         assert headers["X-Brellix-Time-Origin"].endswith("Z")
-        lines = body.decode().splitlines()
-        assert lines[0] == "time,status,fx_N,fy_N,fz_N,tx_N-m,ty_N-m,tz_N-m"
-        return [[float(v) for v in line.split(",")] for line in lines[1:]]
+        described, columns, rows = recording(body.decode())
+        assert columns == ["time", "status", "fx_N", "fy_N", "fz_N", "tx_N-m", "ty_N-m", "tz_N-m"]
+        return headers, described, [[float(v) for v in row] for row in rows]
 
     tables = []
     for index in range(2):
         # The streams may have run for less than two seconds yet (this test may run first, or
-        # right after the dashboard started): the CSV then holds all there is, so wait until
-        # its records span the two seconds asked for.
-        rows = wait_for(lambda: (lambda r: r and r[-1][0] - r[0][0] >= 1.9 and r)(
-            last_two_seconds(index)), f"two seconds of controller {index}")
+        # right after the dashboard started): the CSV then holds all there is, and says so, so
+        # wait until the history holds the two seconds asked for.
+        headers, described, rows = wait_for(
+            lambda: (lambda h, d, r: "X-Brellix-Cut-Short" not in h and (h, d, r))(
+                *last_two_seconds(index)), f"two seconds of controller {index}")
         assert len(rows) >= 100, "two seconds at 100 records a second"
         times = [row[0] for row in rows]
         assert times == sorted(times)
         assert times[-1] - times[0] <= 2.0
         assert all(row[2:] == pytest.approx(LOADS[index]) for row in rows)
         tables.append(times)
+        # The # lines of stream --csv: what a reader of the file alone needs to know.
+        assert described["port"] == sims[index].port
+        assert (described["serial-number"], described["units"]) == (
+            "FT12345", "cal: forces in N, torques in N-m")
+        assert described["bias-applied"] in ("yes", "no")
+        assert described["firmware-version"] == "6.01"
+        assert described["download"] == "the last 2 s"
+        # The time column counts from the dashboard's start, which the start line dates.
+        start = datetime.datetime.fromisoformat(described["start"])
+        origin = datetime.datetime.fromisoformat(headers["X-Brellix-Time-Origin"].replace("Z", "+00:00"))
+        assert abs((start - origin).total_seconds()) < 0.002
     # Both streams run at once on the one clock: their spans overlap.
     assert tables[0][0] < tables[1][-1] and tables[1][0] < tables[0][-1]
-    # The page's button fetches the same with the token in its header.
+    # The page's button fetches the same.
     node = station_node(browser, 0)
     node.find_element("css selector", ".csv").click()
     wait_for(lambda: int(node.get_attribute("data-csv-lines") or 0) > 100, "the CSV in the page")
 
 
-# Requests that must change nothing: no token, a wrong one, the token only in the query, the
-# token but no writer's key, a foreign Host (DNS rebinding), another page's Origin.
+def test_a_csv_longer_than_the_history_says_it_is_cut_short(bench):
+    _, dashboard, browser = bench
+    wait_for(lambda: plots_show(browser, 0, LOADS[0]), "controller 0 streaming")
+    # A day asked for of a dashboard that has run for seconds: all the history holds comes, and
+    # the file, the response and the page say that it is less than was asked.
+    status, headers, body = dashboard.request("/api/stations/0/csv?seconds=86400")
+    assert status == 200, body
+    described, _, rows = recording(body.decode())
+    held = float(rows[-1][0]) - float(rows[0][0])
+    assert re.fullmatch(r"the history held [0-9.]+ s of the 86400 s asked for",
+                        headers["X-Brellix-Cut-Short"]), headers["X-Brellix-Cut-Short"]
+    assert described["download"] == ("the last 86400 s, cut short: " +
+                                     headers["X-Brellix-Cut-Short"] + ", which is all of it")
+    assert abs(float(headers["X-Brellix-Cut-Short"].split()[3]) - held) <= 0.1
+    node = station_node(browser, 0)
+    node.find_element("css selector", ".csv-seconds").clear()
+    node.find_element("css selector", ".csv-seconds").send_keys("86400")
+    node.find_element("css selector", ".csv").click()
+    note = wait_for(lambda: node.find_element("css selector", ".csv-note").text, "the page's note")
+    assert note.startswith("cut short: the history held "), note
+    assert note.endswith(" s of the 86400 s asked for"), note
+    status, _, body = dashboard.request("/api/stations/0/csv?seconds=0")
+    assert (status, json.loads(body)["error"]) == (
+        400, "seconds takes a number of seconds above 0, up to a day")
+
+
+# Requests that must change nothing: no session, a wrong one, the session only in the query,
+# the page's spent link in place of a session, a session in a cookie of another port's name,
+# the session but no writer's key, a foreign Host (DNS rebinding), another page's Origin.
 REFUSED = [
-    ("no token", {}, "", False),
-    ("wrong token", {"X-Brellix-Token": "0" * 32}, "", False),
-    ("token in the query", {}, "?token={token}", False),
+    ("no session", {}, "", False),
+    ("wrong session", {"X-Brellix-Session": "0" * 32}, "", False),
+    ("session in the query", {}, "?session={session}", False),
+    ("spent link", {"X-Brellix-Token": "{token}"}, "", False),
+    ("cookie of another port", {"Cookie": "brellix_session_1={session}"}, "", False),
     ("no writer key", {}, "", True),
     ("foreign host", {"Host": "rebound.example:{port}"}, "", True),
     ("other origin", {"Origin": "http://attacker.example"}, "", True),
 ]
 
 
-@pytest.mark.parametrize("case,headers,query,with_token", REFUSED, ids=[c[0] for c in REFUSED])
-def test_a_request_without_the_right_to_change_is_refused(bench, case, headers, query, with_token):
+@pytest.mark.parametrize("case,headers,query,with_session", REFUSED, ids=[c[0] for c in REFUSED])
+def test_a_request_without_the_right_to_change_is_refused(bench, case, headers, query,
+                                                          with_session):
     _, dashboard, browser = bench
     wait_for(lambda: plots_show(browser, 0, LOADS[0]), "controller 0 streaming")
     port = dashboard.base.rsplit(":", 1)[1]
-    headers = {k: v.format(port=port) for k, v in headers.items()}
+    words = {"port": port, "token": dashboard.token, "session": dashboard.session}
+    headers = {k: v.format(**words) for k, v in headers.items()}
     status, _, body = dashboard.request(
-        "/api/stations/0/bias" + query.format(token=dashboard.token), method="POST",
-        headers=headers, token=with_token)
+        "/api/stations/0/bias" + query.format(**words), method="POST",
+        headers=headers, session=with_session)
     assert status == 403, body
     assert "error" in json.loads(body)
     # Nothing was done: no operation ran, and the controller still streams its load.
@@ -113,18 +159,19 @@ def test_a_request_without_the_right_to_change_is_refused(bench, case, headers, 
     wait_for(lambda: plots_show(browser, 0, LOADS[0], after), "controller 0 still at its load")
 
 
-def test_reading_needs_the_token_too(bench):
+def test_reading_needs_a_session_too(bench):
     _, dashboard, _ = bench
-    assert dashboard.request("/api/state", token=False)[0] == 403
-    assert dashboard.request("/api/events", token=False)[0] == 403
-    assert dashboard.request("/api/stations/0/csv", token=False)[0] == 403
+    for path in ("/api/state", "/api/events", "/api/stations/0/csv"):
+        status, _, body = dashboard.request(path, session=False)
+        assert status == 403 and "open the URL that brellix dashboard printed" in \
+            json.loads(body)["error"], (path, body)
     # The page itself and its files carry no data and are served to anyone on this machine,
     # with a policy that lets them load nothing from elsewhere.
-    status, headers, body = dashboard.request("/", token=False)
+    status, headers, body = dashboard.request("/", session=False)
     assert status == 200 and b"brellix dashboard" in body
     assert "default-src 'none'" in headers["Content-Security-Policy"]
-    assert dashboard.request("/uPlot.iife.min.js", token=False)[0] == 200
-    assert dashboard.request("/nothing-here.js", token=False)[0] == 404
+    assert dashboard.request("/uPlot.iife.min.js", session=False)[0] == 200
+    assert dashboard.request("/nothing-here.js", session=False)[0] == 404
 
 
 def test_the_bias_button_zeroes_one_controller(bench):
@@ -136,6 +183,9 @@ def test_the_bias_button_zeroes_one_controller(bench):
     wait_for(lambda: plots_show(browser, 1, (0,) * 6), "controller 1 biased to zero")
     op = wait_for(lambda: dashboard.state()["stations"][1]["operation"], "the bias noted")
     assert op["action"] == "bias" and op["state"] == "done"
+    # The line under the buttons says when, so that an old one is not taken for news.
+    line = node.find_element("css selector", ".operation").text
+    assert re.fullmatch(r"\d\d:\d\d:\d\d bias: done", line), line
     # The other controller was left alone.
     after = plotted(browser, 0)["time"]
     wait_for(lambda: plots_show(browser, 0, LOADS[0], after), "controller 0 at its load")
@@ -185,11 +235,10 @@ def test_a_second_tab_only_views_until_the_first_one_closes(bench):
     bias = station_node(browser, 0).find_element("css selector", 'button[data-action="bias"]')
     assert not bias.is_enabled()
     assert not driver.find_element("id", "claim").is_displayed()
-    # The viewer has the token but not the writer's key: its request is refused.
+    # The viewer has the session (its browser's cookie) but not the writer's key: its request
+    # is refused.
     status = browser.js("""
-        return fetch('/api/stations/0/bias', {method: 'POST',
-            headers: {'X-Brellix-Token': sessionStorage.getItem('brellix-token')}})
-          .then(r => r.status);""")
+        return fetch('/api/stations/0/bias', {method: 'POST'}).then(r => r.status);""")
     assert status == 403
     # The writing tab closes; the viewer may then take control.
     second = driver.current_window_handle
@@ -219,6 +268,19 @@ def test_a_controller_that_fails_to_open_is_shown_beside_the_others(sim):
     assert "dashboard: stopping" in dashboard.stderr
 
 
+def test_the_firmware_shows_as_the_banner_wrote_it(simulator):
+    # The library keeps the version as a number, 5.2; the banner, and info, say 5.20.
+    sim = simulator("--firmware", "5.20")
+    dashboard = Dashboard(BRELLIX, "--port", sim.port, env=_environment())
+    try:
+        info = wait_for(lambda: dashboard.state()["stations"][0]["info"], "the banner read")
+        assert (info["firmware"], info["firmware_version"]) == ("5.20", 5.2)
+    finally:
+        dashboard.stop()
+    info = run("--port", sim.port, "info")
+    assert "5.20" in info.stdout, info
+
+
 def test_the_records_kept_stay_within_the_history(simulator):
     # Binary records as fast as the simulated line carries them (near 900 a second) fill a
     # history of 1000 records in about a second; it then holds the newest 1000, no more.
@@ -228,7 +290,8 @@ def test_the_records_kept_stay_within_the_history(simulator):
         def csv_rows():
             status, _, body = dashboard.request("/api/stations/0/csv?seconds=3600")
             assert status == 200, body
-            return [line.split(",") for line in body.decode().splitlines()[1:]]
+            return [line.split(",") for line in body.decode().splitlines()[1:]
+                    if not line.startswith(("#", "time,"))]
 
         rows = wait_for(lambda: (lambda r: len(r) == 1000 and r)(csv_rows()), "a full history")
         first_time = float(rows[0][0])
@@ -287,8 +350,7 @@ def test_answers_must_fit_their_question_and_a_file_goes_to_the_dialog(simulator
     dashboard = Dashboard(BRELLIX, "--no-reset", "--port", sim.port, env=env)
     try:
         wait_for(lambda: dashboard.state()["stations"][0]["state"] == "streaming", "streaming")
-        status, _, body = dashboard.request("/api/claim", method="POST")
-        writer = {"X-Brellix-Writer": json.loads(body)["writer"]}
+        writer = dashboard.writer()
         assert dashboard.request("/api/stations/0/restart", method="POST", headers=writer)[0] == 202
 
         def question(title):
@@ -300,7 +362,7 @@ def test_answers_must_fit_their_question_and_a_file_goes_to_the_dialog(simulator
 
         box = question("NVRAM Corrupted")
         assert answer(box, "yes", headers=writer) == 400, "an OK box takes no Yes"
-        assert answer(box, "ok") == 403, "the token alone is not the writer"
+        assert answer(box, "ok") == 403, "the session alone is not the writer"
         assert dashboard.request(f"/api/questions/{box['id']}/file", method="POST", headers=writer,
                                  data=b"x")[0] == 409, "no file is asked for"
         assert answer(box, "ok", headers=writer) == 200

@@ -15,8 +15,8 @@ import pytest
 from selenium.common.exceptions import ElementClickInterceptedException
 
 from conftest import BRELLIX, DATA, _environment, microcode, srecord
-from dashboard_support import (Dashboard, dashboard_on, load_option, plots_show, plotted,
-                               station_node, wait_for)
+from dashboard_support import (Dashboard, all_streaming, dashboard_on, load_option, plots_show,
+                               plotted, station_node, wait_for)
 
 LOADS = [
     (1.5, -2.25, 10.0, 0.125, -0.05, 0.02),
@@ -202,10 +202,8 @@ def waiting_update(simulator, tmp_path):
     dashboard = Dashboard(BRELLIX, "--port", sims[0].port, "--port", sims[1].port,
                           "--log-dir", str(tmp_path), env=env)
     try:
-        wait_for(lambda: all(s["state"] == "streaming" for s in dashboard.state()["stations"]),
-                 "both streaming")
-        _, _, body = dashboard.request("/api/claim", method="POST")
-        writer = {"X-Brellix-Writer": json.loads(body)["writer"]}
+        wait_for(lambda: all_streaming(dashboard), "both streaming")
+        writer = dashboard.writer()
         mot = pathlib.Path(one_block(tmp_path / "one.mot")).read_bytes()
         status, _, body = dashboard.request("/api/stations/1/flash", method="POST", data=mot,
                                             headers={**writer, "X-File-Name": "one.mot"})

@@ -75,7 +75,22 @@ def test_a_file_the_controller_cannot_take_stops_before_anything_is_sent(tmp_pat
     assert r.returncode == 1, r
     assert ("brellix: error 9: Subscript out of range. The file holds no data records (S1 or "
             "S2).") in r.stderr, r
-    assert sent_lines(trace) == []
+    # The file is refused before the port even opens.
+    assert not trace.exists() or sent_lines(trace) == []
+    assert not (tmp_path / "uploadLog.txt").exists()
+
+
+def test_a_file_refused_is_refused_before_the_warning_and_the_restart(tmp_path):
+    # Without --no-reset, opening the port restarts the controller (which drops a bias): a file
+    # the update would refuse is refused before that, before the warning, with --yes as without.
+    trace = tmp_path / "line.log"
+    bad = microcode(tmp_path / "bad.mot", [record(1, 0x4000, b"ab"), "S1060000010203F4"])
+    r = run("--port", "sim:", "--yes", "--trace", str(trace), "flash", bad,
+            "--log-dir", str(tmp_path))
+    assert r.returncode == 1, r
+    assert r.stderr == ("brellix: error 1: Checksum in file failed. Line 2: the checksum is F4, "
+                        "the record's bytes give F3.\n"), r
+    assert not trace.exists() or sent_lines(trace) == [], "the port was opened"
     assert not (tmp_path / "uploadLog.txt").exists()
 
 

@@ -89,8 +89,10 @@ def test_stream_reports_a_resynchronisation(simulator):
 
 
 def test_stream_stops_at_interrupt_and_leaves_the_controller_idle(sim):
+    # Unbuffered: the records come in blocks, and communicate() below reads the pipe itself,
+    # past whatever a buffered reader would hold of a block.
     process = subprocess.Popen(
-        [BRELLIX, "--port", sim.port, "--json", "stream"],
+        [BRELLIX, "--port", sim.port, "--json", "stream"], bufsize=0,
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True, env=_environment())
     lines = [process.stdout.readline() for _ in range(3)]
     assert all(json.loads(line)["fz"] == 400 for line in lines)

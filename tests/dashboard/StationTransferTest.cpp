@@ -154,6 +154,34 @@ TEST_F(StationTransferTest, AMicrocodeUpdateRestartsTheControllerToRunIt) {
             "4096");
 }
 
+// A file the update would refuse is refused before its warning, and the controller, which was
+// sent nothing, is not restarted: its bias holds.
+TEST_F(StationTransferTest, AMicrocodeFileRefusedAsksNothingAndRestartsNothing) {
+  Paused("");
+  ASSERT_NE(station->Submit(StationAction::kBias).id, 0u);
+  ASSERT_TRUE(Eventually([&] {
+    std::optional<StationOperation> op = station->LastOperation();
+    return op && op->action == "bias" && op->state == "done";
+  }));
+  std::string bad = RecordLine(1, 0x4000, Bytes(16)) + "\n";
+  bad[bad.size() - 2] = bad[bad.size() - 2] == '0' ? '1' : '0';  // its checksum broken
+  WriteText(folder.File("bad.mot"), bad + RecordLine(9, 0x4000, {}) + "\n");
+  StationOperation op = Run(TransferKind::kFlash, folder.File("bad.mot"), "bad.mot");
+  EXPECT_TRUE(questions.empty()) << "the warning was asked for a file that is refused";
+  EXPECT_EQ(op.state, "failed");
+  EXPECT_EQ(op.message.rfind("error 1: Checksum in file failed.", 0), 0u) << op.message;
+  EXPECT_EQ(op.message.find("restart"), std::string::npos) << op.message;
+  EXPECT_EQ(State(), "paused");
+  // Streamed a moment: the records are still biased to zero.
+  const std::uint64_t from = station->RecordsFrom(0, 1).first;
+  ASSERT_NE(station->Submit(StationAction::kResume).id, 0u);
+  ASSERT_TRUE(Eventually([&] { return station->RecordsFrom(from, 10).records.size() >= 10; }));
+  ASSERT_NE(station->Submit(StationAction::kPause).id, 0u);
+  for (const StampedSample& r : station->RecordsFrom(from, 10).records) {
+    EXPECT_EQ(r.sample.counts, (std::array<std::int32_t, 6>{})) << "the bias was dropped";
+  }
+}
+
 TEST_F(StationTransferTest, WhatTheLibraryRefusesIsTheOperationsFailure) {
   struct Case {
     const char* what;

@@ -196,7 +196,9 @@ def check_shell(block, context):
     for command in block.commands:
         words = shlex.split(command.text.replace("\\\n", " "), comments=True)
         while words and (words[0] == "sudo" or re.match(r"^[A-Z_]+=", words[0])):
-            words = words[1:]
+            # NAME=$(COMMAND ...) runs COMMAND.
+            assigned = re.match(r"^[A-Z_]+=\$\((.*)$", words[0])
+            words = ([assigned.group(1)] if assigned and assigned.group(1) else []) + words[1:]
         if not words:
             continue
         program = words[0]

@@ -39,9 +39,11 @@ def test_the_control_fields_name_the_run_time_dependencies(deb):
     assert field(deb, "Version") == VERSION
     depends = [d.strip() for d in field(deb, "Depends").split(",")]
     names = {d.split()[0] for d in depends}
-    # From dpkg-shlibdeps: the serial port library, the C++ run-time, the dashboard's HTTP
-    # library; and the interpreter the module was built for.
-    assert {"libserialport0", "libstdc++6", "libc6", "libcpp-httplib0.11", "python3"} <= names
+    # From dpkg-shlibdeps: the serial port library, the C++ run-time; and the interpreter the
+    # module was built for. The dashboard's web server (Boost.Beast) is built in: no library of
+    # its own is needed at run time.
+    assert {"libserialport0", "libstdc++6", "libc6", "python3"} <= names
+    assert not any(n.startswith(("libcpp-httplib", "libboost")) for n in names), names
     version = f"{sys.version_info[0]}.{sys.version_info[1]}"
     assert f"python3 (>= {version})" in depends and f"python3 (<< {sys.version_info[0]}." \
         f"{sys.version_info[1] + 1})" in depends

@@ -8,16 +8,20 @@
 namespace brellix {
 
 /// Forwards every operation to another port and counts the bytes the Controller took from the
-/// line. A host that streams compares what each record read consumed with the record it got:
-/// the difference is what the Controller skipped to find its way back into the stream, records
-/// lost on the line. Header-only: it adds nothing to the library's exported interface.
+/// line, and those it sent. A host that streams compares what each record read consumed with
+/// the record it got: the difference is what the Controller skipped to find its way back into
+/// the stream, records lost on the line. The dashboard restarts a controller after a microcode
+/// update only if the update sent something. Header-only: it adds nothing to the library's
+/// exported interface.
 class CountingPort : public SerialPort {
  public:
   /// Counts what is read through `inner`.
   explicit CountingPort(std::unique_ptr<SerialPort> inner) : inner_(std::move(inner)) {}
 
-  /// The bytes read so far. Read on the thread that reads the port.
+  /// The bytes read so far. Read on the thread that uses the port.
   std::uint64_t Received() const { return received_; }
+  /// The bytes written so far. Read on the thread that uses the port.
+  std::uint64_t Sent() const { return sent_; }
 
   std::int32_t Open(const std::string& name, const std::string& options) override {
     return inner_->Open(name, options);
@@ -29,11 +33,19 @@ class CountingPort : public SerialPort {
   }
   void SetTimeout(std::int32_t milliseconds) override { inner_->SetTimeout(milliseconds); }
   void SetInputMode(std::int32_t mode) override { inner_->SetInputMode(mode); }
-  void WriteString(const std::string& text) override { inner_->WriteString(text); }
-  std::int32_t WriteChars(const std::string& text, std::int32_t count) override {
-    return inner_->WriteChars(text, count);
+  void WriteString(const std::string& text) override {
+    inner_->WriteString(text);
+    sent_ += text.size();
   }
-  void WriteByte(std::int32_t code) override { inner_->WriteByte(code); }
+  std::int32_t WriteChars(const std::string& text, std::int32_t count) override {
+    std::int32_t written = inner_->WriteChars(text, count);
+    if (written > 0) sent_ += static_cast<std::uint64_t>(written);
+    return written;
+  }
+  void WriteByte(std::int32_t code) override {
+    inner_->WriteByte(code);
+    ++sent_;
+  }
   std::int32_t InputCount() override { return inner_->InputCount(); }
   std::string Read(std::int32_t count) override {
     std::string got = inner_->Read(count);
@@ -59,6 +71,7 @@ class CountingPort : public SerialPort {
  private:
   std::unique_ptr<SerialPort> inner_;
   std::uint64_t received_ = 0;
+  std::uint64_t sent_ = 0;
 };
 
 }  // namespace brellix

@@ -1,24 +1,22 @@
 // The page of brellix dashboard: the controllers' records arrive as server-sent events and are
 // kept in fixed-size rings per controller; the plots are redrawn at the browser's frame rate
-// from the newest seconds of those rings. Requests that change a controller carry the token and
-// this tab's writer key in headers.
+// from the newest seconds of those rings. The session is a cookie the browser keeps and sends
+// by itself; requests that change a controller carry this tab's writer key in a header.
 (function () {
   'use strict';
 
   const AXES = ['FX', 'FY', 'FZ', 'TX', 'TY', 'TZ'];
   const COLOURS = ['#d62728', '#2ca02c', '#1f77b4', '#ff7f0e', '#9467bd', '#17becf'];
-  const PLOT_SECONDS = 10;    // the span a plot shows
-  const RING_RECORDS = 32768; // records kept per controller: 10 s up to 3000 records/s
-  const PLOT_HEIGHT = 260;
+  const RING_RECORDS = 65536; // records kept per controller: 60 s up to 1000 records/s
+  const OLD_AFTER_MS = 10000; // the last request's line fades after this
+  const WARN_LOAD = 80; // percent of the rated load shown in the warning colour
+  const OVER_LOAD = 100;
 
-  // The token comes in the printed URL; it is kept for this tab only and taken out of the
-  // address bar, so it stays out of the browser's history.
+  // The server's word on a link that opened nothing (spent already, or not one of its own);
+  // the address bar keeps no query.
   const query = new URLSearchParams(location.search);
-  const token = query.get('token') || sessionStorage.getItem('brellix-token') || '';
-  if (query.has('token')) {
-    sessionStorage.setItem('brellix-token', token);
-    history.replaceState(null, '', location.pathname);
-  }
+  const link = query.get('link');
+  if (query.toString()) history.replaceState(null, '', location.pathname);
 
   let writerKey = '';
   let role = 'viewer';
@@ -26,6 +24,7 @@
   let originSeconds = 0; // the wall-clock time of host time 0, in Unix seconds
   let events = null;
   let shownQuestion = 0;
+  let sessionMissing = false;
   const stations = [];
 
   const $ = (id) => document.getElementById(id);
@@ -49,7 +48,7 @@
     push(t, values) {
       const at = (this.start + this.count) % this.capacity;
       this.t[at] = t;
-      for (let a = 0; a < AXES.length; a++) this.v[a][at] = values[a];
+      for (let a = 0; a < AXES.length; a++) this.v[a][at] = values[a] === null ? NaN : values[a];
       if (this.count < this.capacity) this.count++;
       else this.start = (this.start + 1) % this.capacity;
     }
@@ -119,40 +118,69 @@
   }
 
   function headers() {
-    const h = { 'X-Brellix-Token': token };
-    if (writerKey) h['X-Brellix-Writer'] = writerKey;
-    return h;
+    return writerKey ? { 'X-Brellix-Writer': writerKey } : {};
+  }
+
+  async function answerOf(response) {
+    try {
+      return await response.json();
+    } catch (e) {
+      return {};
+    }
   }
 
   async function post(path) {
     const response = await fetch(path, { method: 'POST', headers: headers() });
-    let body = {};
-    try {
-      body = await response.json();
-    } catch (e) {
-      body = {};
-    }
+    const body = await answerOf(response);
     if (!response.ok) throw new Error(body.error || ('HTTP ' + response.status));
     return body;
   }
 
-  async function claim() {
-    try {
-      const answer = await post('/api/claim');
-      writerKey = answer.role === 'writer' ? answer.writer : '';
-    } catch (e) {
-      writerKey = '';
+  function showNoSession(why) {
+    sessionMissing = true;
+    const banner = $('no-session');
+    if (link === 'used') {
+      banner.textContent = 'This link has been used already: each link that brellix dashboard ' +
+        'prints opens the page once, in one browser. Press Enter in the terminal where brellix ' +
+        'dashboard runs for a new link, and open that.';
+    } else if (link === 'wrong') {
+      banner.textContent = 'This link is not one that the running brellix dashboard made (it may ' +
+        'be from an earlier run): open the URL it printed, or press Enter in its terminal for a ' +
+        'new one.';
+    } else {
+      banner.textContent = 'This page needs the URL that brellix dashboard printed: ' + why;
     }
+    banner.hidden = false;
+    setConnection('no session', 'problem');
+  }
+
+  async function claim() {
+    let response;
+    try {
+      response = await fetch('/api/claim', { method: 'POST' });
+    } catch (e) {
+      setConnection('unreachable', 'problem');
+      setTimeout(claim, 2000);
+      return;
+    }
+    const body = await answerOf(response);
+    if (response.status === 403) {
+      showNoSession(body.error || 'no session');
+      return;
+    }
+    writerKey = response.ok && body.role === 'writer' ? body.writer : '';
     connect();
   }
 
   function connect() {
     if (events) events.close();
-    let url = '/api/events?token=' + encodeURIComponent(token);
-    if (writerKey) url += '&writer=' + encodeURIComponent(writerKey);
-    events = new EventSource(url);
+    events = new EventSource('/api/events' + (writerKey ? '?writer=' + encodeURIComponent(writerKey) : ''));
     events.onopen = () => setConnection('live', 'ok');
-    events.onerror = () => setConnection('reconnecting', 'problem');
+    events.onerror = () => {
+      setConnection('reconnecting', 'problem');
+      // Refused outright (the dashboard restarted, say): ask again who this tab is.
+      if (events.readyState === EventSource.CLOSED) setTimeout(claim, 2000);
+    };
     events.addEventListener('state', (e) => showState(JSON.parse(e.data)));
     events.addEventListener('records', (e) => takeRecords(JSON.parse(e.data)));
   }
@@ -174,6 +202,27 @@
     return Math.min(6, Math.ceil(Math.log10(countsPerUnit)));
   }
 
+  function unitOf(station, axis) {
+    const u = station.units || {};
+    if (u.units !== 'cal') return 'counts';
+    return axis < 3 ? u.force_units : u.torque_units;
+  }
+
+  function decimalsOf(station, axis) {
+    const u = station.units || {};
+    return u.units === 'cal' ? decimalsFor(axis < 3 ? u.counts_per_force : u.counts_per_torque) : 0;
+  }
+
+  function bytesText(n) {
+    if (n >= 1048576) return (n / 1048576).toFixed(1) + ' MiB';
+    if (n >= 1024) return (n / 1024).toFixed(1) + ' KiB';
+    return n + ' bytes';
+  }
+
+  function wallTime(hostSeconds) {
+    return new Date((originSeconds + hostSeconds) * 1000);
+  }
+
   function makeStation(index) {
     const node = $('station-template').content.firstElementChild.cloneNode(true);
     node.dataset.station = String(index);
@@ -185,12 +234,18 @@
       plot: null,
       dirty: false,
       units: null,
+      info: null,
       epoch: 0,
       rate: 0,
       total: 0,
       plotted: null,
       received: 0,
       progressSeen: [],
+      span: 10,
+      shown: [true, true, true, true, true, true],
+      scale: { force: { fixed: false, reach: 10 }, torque: { fixed: false, reach: 1 } },
+      frozen: false,
+      operationAt: 0,
       el: (selector) => node.querySelector(selector),
     };
     node.querySelectorAll('[data-action]').forEach((button) => {
@@ -199,54 +254,143 @@
     node.querySelectorAll('[data-transfer]').forEach((button) => {
       button.addEventListener('click', () => startTransfer(station, button.dataset.transfer));
     });
+    node.querySelectorAll('[data-setting]').forEach((input) => {
+      input.addEventListener('change', () => setSetting(station, input.dataset.setting, input.value));
+    });
+    node.querySelectorAll('[data-series]').forEach((box) => {
+      box.addEventListener('change', () => {
+        const i = Number(box.dataset.series);
+        station.shown[i - 1] = box.checked;
+        if (station.plot) station.plot.setSeries(i, { show: box.checked });
+        station.dirty = true;
+      });
+    });
+    station.el('.span').addEventListener('change', (e) => {
+      station.span = Number(e.target.value);
+      station.dirty = true;
+    });
+    ['force', 'torque'].forEach((kind) => {
+      const mode = station.el('.' + kind + '-scale');
+      const reach = station.el('.' + kind + '-range');
+      const update = () => {
+        station.scale[kind].fixed = mode.value === 'fixed';
+        station.scale[kind].reach = Math.abs(Number(reach.value)) || 1;
+        reach.disabled = !station.scale[kind].fixed;
+        station.dirty = true;
+        if (station.plot && station.frozen) station.plot.redraw(true, true);
+      };
+      mode.addEventListener('change', update);
+      reach.addEventListener('change', update);
+    });
+    station.el('.freeze').addEventListener('click', (e) => {
+      station.frozen = !station.frozen;
+      e.target.setAttribute('aria-pressed', String(station.frozen));
+      e.target.textContent = station.frozen ? 'Frozen: go on' : 'Freeze';
+      station.dirty = true;
+    });
     station.el('.csv').addEventListener('click', () => downloadCsv(station));
+    station.el('.record-start').addEventListener('click', () => {
+      act(station, 'record?format=' + encodeURIComponent(station.el('.record-format').value));
+    });
+    // The plot follows its box, which follows the card and the window.
+    if (window.ResizeObserver) {
+      new ResizeObserver(() => resizePlot(station)).observe(station.el('.plot'));
+    }
     return station;
   }
 
-  function aroundZero(u, min, max) {
-    const reach = Math.max(Math.abs(min), Math.abs(max));
-    const edge = reach > 0 && isFinite(reach) ? reach * 1.15 : 1;
-    return [-edge, edge];
+  function plotHeight() {
+    return window.innerWidth < 480 ? 200 : 260;
+  }
+
+  function resizePlot(station) {
+    if (!station.plot) return;
+    const width = Math.max(160, station.el('.plot').clientWidth);
+    const height = plotHeight();
+    if (width !== station.plot.width || height !== station.plot.height) {
+      station.plot.setSize({ width, height });
+    }
+  }
+
+  // Both scales keep zero in the middle, so the two axes share their zero line: a biased
+  // sensor reads on it, whichever unit an axis is in. A fixed scale stays where it was set.
+  function rangeOf(station, kind) {
+    return (u, min, max) => {
+      const scale = station.scale[kind];
+      if (scale.fixed) return [-scale.reach, scale.reach];
+      const reach = Math.max(Math.abs(min), Math.abs(max));
+      const edge = reach > 0 && isFinite(reach) ? reach * 1.15 : 1;
+      return [-edge, edge];
+    };
   }
 
   function makePlot(station) {
-    const u = station.units || { units: 'counts' };
-    const forceUnit = u.units === 'cal' ? u.force_units : 'counts';
-    const torqueUnit = u.units === 'cal' ? u.torque_units : 'counts';
     const series = [{}];
     AXES.forEach((axis, a) => {
       const force = a < 3;
       series.push({
-        label: axis + ' (' + (force ? forceUnit : torqueUnit) + ')',
+        label: axis + ' (' + unitOf(station, a) + ')',
         scale: force ? 'force' : 'torque',
         stroke: COLOURS[a],
         width: 1.5,
         dash: force ? undefined : [6, 3],
-        value: (self, v) => (v === null || v === undefined ? '-' : v.toFixed(4)),
+        show: station.shown[a],
       });
     });
-    station.node.querySelectorAll('.latest thead th').forEach((th, i) => {
-      if (i > 0) th.textContent = AXES[i - 1] + ' (' + (i <= 3 ? forceUnit : torqueUnit) + ')';
+    AXES.forEach((axis, a) => {
+      station.node.querySelector('.latest [data-axis="' + a + '"] .name').textContent =
+        axis + ' (' + unitOf(station, a) + ')';
     });
-    const width = Math.max(320, station.el('.plot').clientWidth);
     const options = {
-      width,
-      height: PLOT_HEIGHT,
-      // Both scales keep zero in the middle, so the two axes share their zero line: a biased
-      // sensor reads on it, whichever unit an axis is in.
-      scales: { x: { time: true }, force: { range: aroundZero }, torque: { range: aroundZero } },
+      width: Math.max(160, station.el('.plot').clientWidth),
+      height: plotHeight(),
+      scales: {
+        x: { time: true },
+        force: { range: rangeOf(station, 'force') },
+        torque: { range: rangeOf(station, 'torque') },
+      },
       series,
       axes: [
         {},
-        { scale: 'force', label: 'force (' + forceUnit + ')' },
-        { scale: 'torque', side: 1, label: 'torque (' + torqueUnit + ')', grid: { show: false } },
+        { scale: 'force', label: 'force (' + unitOf(station, 0) + ')' },
+        { scale: 'torque', side: 1, label: 'torque (' + unitOf(station, 3) + ')', grid: { show: false } },
       ],
-      legend: { live: true },
+      // The values are read out below the plot: under the cursor, or the latest ones.
+      legend: { show: false },
       cursor: { drag: { x: false, y: false } },
+      hooks: { setCursor: [() => showReadout(station)] },
     };
     if (station.plot) station.plot.destroy();
     station.el('.plot').textContent = '';
     station.plot = new uPlot(options, [[], [], [], [], [], [], []], station.el('.plot'));
+  }
+
+  // The values under the cursor while it is on the plot, else the latest ones.
+  function showReadout(station) {
+    const line = station.el('.readout');
+    const plot = station.plot;
+    const idx = plot ? plot.cursor.idx : null;
+    let time = null;
+    let values = null;
+    let where = 'latest';
+    if (plot && idx !== null && idx !== undefined && plot.data[0] && idx < plot.data[0].length) {
+      time = plot.data[0][idx];
+      values = AXES.map((_, a) => plot.data[a + 1][idx]);
+      where = 'at cursor';
+    } else if (station.series.count > 0) {
+      time = originSeconds + station.series.t[station.series.newest()];
+      values = station.series.newestValues();
+    }
+    if (values === null) {
+      line.textContent = '';
+      return;
+    }
+    const stamp = new Date(time * 1000).toLocaleTimeString([], { hour12: false }) + '.' +
+      String(Math.floor((time * 1000) % 1000)).padStart(3, '0');
+    const parts = AXES.map((axis, a) => station.shown[a] ?
+      axis + ' ' + number(values[a], decimalsOf(station, a)) : null).filter((p) => p);
+    line.textContent = where + ' ' + stamp + ': ' + parts.join('  ');
+    line.dataset.where = where;
   }
 
   function unitKey(units) {
@@ -263,6 +407,10 @@
     badge.textContent = role === 'writer' ? 'in control' : 'viewing';
     badge.className = 'badge ' + (role === 'writer' ? 'ok' : 'quiet');
     $('claim').hidden = role === 'writer' || writerHeld;
+    const writer = role === 'writer';
+    const anyRecording = state.stations.some((s) => s.recording && s.recording.state === 'recording');
+    $('record-all-start').disabled = !writer;
+    $('record-all-stop').disabled = !writer || !anyRecording;
 
     state.stations.forEach((s) => {
       while (stations.length <= s.index) stations.push(makeStation(stations.length));
@@ -273,28 +421,90 @@
     showQuestion(state.questions);
   }
 
-  function showStation(station, s) {
+  function showInfo(station, s) {
     const el = station.el;
-    el('.port').textContent = s.port;
-    el('.state').textContent = s.state;
-    el('.state').className = 'state badge ' + ({ streaming: 'ok', failed: 'problem', stopped: 'problem' }[s.state] || 'quiet');
-    station.node.dataset.state = s.state;
-    el('.message').hidden = !s.message;
-    el('.message').textContent = s.message;
-    el('.note').hidden = !s.note;
-    el('.note').textContent = s.note;
     const info = s.info;
+    station.info = info;
     if (info && info.firmware_version > 0) {
-      el('.firmware').textContent = String(info.firmware_version);
+      el('.firmware').textContent = info.firmware || String(info.firmware_version);
       el('.frame').textContent = info.active_frame + (info.frame_name ? ' (' + info.frame_name + ')' : '');
+      const t = info.transform;
+      el('.transform').textContent = t ?
+        t.slice(0, 3).map((v) => number(v, 3)).join(', ') + ' ' + info.distance_units + '; ' +
+        t.slice(3).map((v) => number(v, 1)).join(', ') + ' degrees' : '-';
       el('.serial').textContent = info.serial_number || '-';
       el('.counts').textContent = info.counts_per_force + ' /' + info.force_units + ', ' +
         info.counts_per_torque + ' /' + info.torque_units;
       el('.rated').textContent = info.max_force + ' ' + info.force_units + ', ' +
         info.max_torque + ' ' + info.torque_units;
     } else {
-      ['.firmware', '.frame', '.serial', '.counts', '.rated'].forEach((c) => { el(c).textContent = 'unknown'; });
+      ['.firmware', '.frame', '.transform', '.serial', '.counts', '.rated'].forEach((c) => {
+        el(c).textContent = info && info.firmware ? '-' : 'unknown';
+      });
+      if (info && info.firmware) el('.firmware').textContent = info.firmware;
     }
+  }
+
+  function showSettings(station, s) {
+    const settings = s.settings || {};
+    station.node.querySelectorAll('[data-setting]').forEach((input) => {
+      const value = settings[input.dataset.setting];
+      // What the person is typing stays until they are done with it.
+      if (document.activeElement === input) return;
+      input.value = value === null || value === undefined ? '' : String(value);
+    });
+    const peaks = s.peaks;
+    const table = station.el('.peaks');
+    table.hidden = !(peaks && peaks.min);
+    if (peaks && peaks.min) {
+      const unitsOf = peaks.units || {};
+      const digits = (a) => unitsOf.units === 'cal' ?
+        decimalsFor(a < 3 ? unitsOf.counts_per_force : unitsOf.counts_per_torque) : 0;
+      table.querySelectorAll('.max td').forEach((td, a) => { td.textContent = number(peaks.max[a], digits(a)); });
+      table.querySelectorAll('.min td').forEach((td, a) => { td.textContent = number(peaks.min[a], digits(a)); });
+    }
+  }
+
+  function showRecording(station, s) {
+    const rec = s.recording;
+    const line = station.el('.record-info');
+    station.recording = rec;
+    if (!rec) {
+      line.textContent = '';
+      line.className = 'record-info quiet';
+      return;
+    }
+    const name = rec.file.split('/').pop();
+    const what = name + ' (' + bytesText(rec.bytes) + ', ' + rec.records + ' records' +
+      (rec.lost ? ', ' + rec.lost + ' lost' : '') + (rec.files.length > 1 ? ', file ' + rec.files.length : '') + ')';
+    line.title = rec.file;
+    line.dataset.state = rec.state;
+    if (rec.state === 'recording') {
+      line.textContent = 'Recording to ' + what;
+      line.className = 'record-info on';
+    } else if (rec.state === 'failed') {
+      line.textContent = 'The recording failed: ' + rec.message + ' - ' + what;
+      line.className = 'record-info problem';
+    } else {
+      line.textContent = 'Last recording: ' + what;
+      line.className = 'record-info quiet';
+    }
+  }
+
+  function showStation(station, s) {
+    const el = station.el;
+    el('.port').textContent = s.port;
+    el('.state').textContent = s.state;
+    el('.state').className = 'state badge ' + ({
+      streaming: 'ok', failed: 'problem', stopped: 'problem', disconnected: 'warn',
+    }[s.state] || 'quiet');
+    station.node.dataset.state = s.state;
+    station.node.classList.toggle('disconnected', s.state === 'disconnected');
+    el('.message').hidden = !s.message;
+    el('.message').textContent = s.message;
+    el('.note').hidden = !s.note;
+    el('.note').textContent = s.note;
+    showInfo(station, s);
     if (s.epoch !== station.epoch || unitKey(s.units) !== unitKey(station.units)) {
       station.epoch = s.epoch;
       station.units = s.units;
@@ -305,28 +515,59 @@
     const op = s.operation;
     // A long operation (one with a file) is told in its own line below the buttons.
     const transfer = op && op.file !== undefined;
-    el('.operation').textContent = op && !transfer ? op.action + ': ' + op.state + (op.message ? ' - ' + op.message : '') : '';
-    el('.operation').className = 'operation ' + (op && op.state === 'failed' ? 'problem' : 'quiet');
+    showOperation(station, op && !transfer ? op : null);
     showOutcome(station, transfer ? op : null);
+    showSettings(station, s);
+    showRecording(station, s);
+
     const writer = role === 'writer';
     const busy = !!(transfer && op.state === 'running');
-    const open = !['opening', 'failed', 'closed'].includes(s.state) && !busy;
-    const enable = (action, on) => {
-      const b = el('[data-action="' + action + '"]');
-      b.disabled = !writer || !on;
-      b.title = writer ? '' : 'Only the tab in control of the dashboard can do this';
+    const open = !['opening', 'failed', 'closed', 'disconnected'].includes(s.state) && !busy;
+    const recording = !!(s.recording && s.recording.state === 'recording');
+    const enable = (button, on) => {
+      button.disabled = !writer || !on;
+      button.title = writer ? '' : 'Only the tab in control of the dashboard can do this';
     };
-    enable('pause', s.state === 'streaming');
-    enable('resume', open && (s.state === 'paused' || s.state === 'stopped'));
-    enable('bias', open);
-    enable('unbias', open);
-    enable('restart', s.state !== 'opening' && s.state !== 'restarting' && s.state !== 'closed');
-    el('[data-action="pause"]').hidden = s.state !== 'streaming';
-    el('[data-action="resume"]').hidden = s.state === 'streaming';
-    station.node.querySelectorAll('[data-transfer]').forEach((b) => {
-      b.disabled = !writer || !open || s.state === 'restarting';
-      b.title = writer ? '' : 'Only the tab in control of the dashboard can do this';
-    });
+    const action = (name) => el('[data-action="' + name + '"]');
+    enable(action('pause'), s.state === 'streaming');
+    enable(action('resume'), open && (s.state === 'paused' || s.state === 'stopped'));
+    enable(action('bias'), open);
+    enable(action('unbias'), open);
+    enable(action('restart'), !['opening', 'restarting', 'closed'].includes(s.state));
+    enable(action('read-peaks'), open);
+    enable(action('clear-peaks'), open);
+    enable(action('stop-recording'), recording);
+    enable(el('.record-start'), !recording && !!s.info);
+    action('pause').hidden = s.state !== 'streaming';
+    action('resume').hidden = s.state === 'streaming';
+    station.node.querySelectorAll('[data-setting]').forEach((input) => enable(input, open));
+    station.node.querySelectorAll('[data-transfer]').forEach((b) => enable(b, open && s.state !== 'restarting'));
+  }
+
+  // The last short request: when it was and how it went; it fades once it is old.
+  function showOperation(station, op) {
+    const line = station.el('.operation');
+    if (!op) {
+      if (!line.dataset.local) line.textContent = '';
+      return;
+    }
+    if (line.dataset.local && station.operationId === op.id) return;
+    delete line.dataset.local;
+    station.operationId = op.id;
+    const when = wallTime(op.time);
+    station.operationAt = when.getTime();
+    line.textContent = when.toLocaleTimeString([], { hour12: false }) + ' ' + op.action + ': ' +
+      op.state + (op.message ? ' - ' + op.message : '');
+    line.className = 'operation ' + (op.state === 'failed' ? 'problem' : 'quiet');
+    line.dataset.state = op.state;
+  }
+
+  function localOperation(station, text) {
+    const line = station.el('.operation');
+    line.dataset.local = '1';
+    station.operationAt = Date.now();
+    line.textContent = new Date().toLocaleTimeString([], { hour12: false }) + ' ' + text;
+    line.className = 'operation problem';
   }
 
   const TRANSFER_NAMES = { download: 'Calibration download', verify: 'Calibration verification', flash: 'Microcode update' };
@@ -372,15 +613,7 @@
     h['Content-Type'] = 'application/octet-stream';
     try {
       const response = await fetch(path, { method: 'POST', headers: h, body: file });
-      if (!response.ok) {
-        let body = {};
-        try {
-          body = await response.json();
-        } catch (e) {
-          body = {};
-        }
-        refuse(body.error || ('HTTP ' + response.status));
-      }
+      if (!response.ok) refuse((await answerOf(response)).error || ('HTTP ' + response.status));
     } catch (e) {
       refuse(e.message);
     }
@@ -469,7 +702,7 @@
     h['X-File-Name'] = file.name;
     h['Content-Type'] = 'application/octet-stream';
     const response = await fetch('/api/questions/' + id + '/file', { method: 'POST', headers: h, body: file });
-    if (!response.ok) report(new Error((await response.json()).error));
+    if (!response.ok) report(new Error((await answerOf(response)).error || ('HTTP ' + response.status)));
   }
 
   function report(error) {
@@ -482,28 +715,53 @@
     try {
       await post('/api/stations/' + station.index + '/' + action);
     } catch (e) {
-      station.el('.operation').textContent = action + ': ' + e.message;
-      station.el('.operation').className = 'operation problem';
+      localOperation(station, action.split('?')[0] + ': ' + e.message);
+    }
+  }
+
+  async function setSetting(station, name, value) {
+    const path = '/api/stations/' + station.index + '/set?name=' + encodeURIComponent(name) +
+      '&value=' + encodeURIComponent(value);
+    try {
+      await post(path);
+    } catch (e) {
+      localOperation(station, 'set ' + name + ': ' + e.message);
+    }
+  }
+
+  async function recordAll(start) {
+    const path = start ? '/api/record?format=' + encodeURIComponent($('record-all-format').value) : '/api/stop-recording';
+    try {
+      const body = await post(path);
+      if (body.error) report(new Error(body.error));
+    } catch (e) {
+      report(e);
     }
   }
 
   async function downloadCsv(station) {
     const seconds = Number(station.el('.csv-seconds').value) || 10;
+    const note = station.el('.csv-note');
     const response = await fetch('/api/stations/' + station.index + '/csv?seconds=' + seconds, { headers: headers() });
     if (!response.ok) {
-      station.el('.operation').textContent = 'CSV: ' + (await response.json()).error;
+      note.textContent = 'CSV: ' + ((await answerOf(response)).error || ('HTTP ' + response.status));
+      note.className = 'csv-note problem';
       return;
     }
     const text = await response.text();
-    station.node.dataset.csvLines = String(text.split('\n').filter((l) => l).length);
+    // The history may hold less than was asked: the file says so in its # lines, and so does this.
+    const shortBy = response.headers.get('X-Brellix-Cut-Short');
+    note.textContent = shortBy ? 'cut short: ' + shortBy : '';
+    note.className = 'csv-note ' + (shortBy ? 'problem' : 'quiet');
+    station.node.dataset.csvLines = String(text.split('\n').filter((l) => l && !l.startsWith('#')).length);
     const name = (/filename="([^"]+)"/.exec(response.headers.get('Content-Disposition') || '') || [])[1] || 'brellix.csv';
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([text], { type: 'text/csv' }));
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    const anchor = document.createElement('a');
+    anchor.href = URL.createObjectURL(new Blob([text], { type: 'text/csv' }));
+    anchor.download = name;
+    document.body.appendChild(anchor);
+    anchor.click();
+    anchor.remove();
+    setTimeout(() => URL.revokeObjectURL(anchor.href), 10000);
   }
 
   function takeRecords(batch) {
@@ -527,51 +785,72 @@
     station.dirty = true;
   }
 
+  // Each axis's latest value, with its load as a share of the rated load.
+  function showLatest(station, last) {
+    const info = station.info || {};
+    const u = station.units || {};
+    AXES.forEach((axis, a) => {
+      const cell = station.node.querySelector('.latest [data-axis="' + a + '"]');
+      cell.querySelector('.value').textContent = number(last[a], decimalsOf(station, a));
+      let rated = a < 3 ? info.max_force : info.max_torque;
+      if (u.units !== 'cal' && rated) rated *= a < 3 ? info.counts_per_force : info.counts_per_torque;
+      const load = cell.querySelector('.load');
+      load.hidden = !(rated > 0);
+      if (!(rated > 0)) return;
+      const percent = (Math.abs(last[a]) / rated) * 100;
+      const bar = load.querySelector('.bar');
+      bar.style.width = (isFinite(percent) ? Math.min(100, percent) : 0) + '%';
+      bar.className = 'bar' + (percent >= OVER_LOAD ? ' over' : percent >= WARN_LOAD ? ' warn' : '');
+      load.title = number(percent, 0) + '% of the rated ' + (a < 3 ? info.max_force + ' ' + info.force_units
+        : info.max_torque + ' ' + info.torque_units);
+      cell.dataset.load = number(percent, 1);
+    });
+  }
+
   let frames = 0;
 
   function draw() {
     frames++;
+    const now = Date.now();
     for (const station of stations) {
+      const op = station.el('.operation');
+      op.classList.toggle('old', !!op.textContent && now - station.operationAt > OLD_AFTER_MS);
       if (!station.dirty || !station.plot) continue;
       station.dirty = false;
       const series = station.series;
-      const data = series.window(PLOT_SECONDS, Math.max(200, station.plot.width));
-      if (!data) continue;
-      station.plot.setData(data);
-      const n = series.countWithin(PLOT_SECONDS);
+      if (series.count === 0) continue;
+      const n = series.countWithin(station.span);
       const last = series.newestValues();
-      station.plotted = { time: series.t[series.newest()], values: last, points: n };
+      // A frozen plot keeps what it shows; the values beside it go on.
+      if (!station.frozen) {
+        const data = series.window(station.span, Math.max(200, station.plot.width));
+        if (data) station.plot.setData(data);
+        station.plotted = { time: series.t[series.newest()], values: last, points: n };
+      }
       const el = station.el;
-      el('.rate').textContent = number(station.rate, 1) + ' records/s';
+      el('.rate').textContent = station.rate === null || station.rate === undefined ? '-' : number(station.rate, 1) + ' records/s';
       el('.status').textContent = station.series.lastStatus === null ? '-' : String(station.series.lastStatus);
       el('.total').textContent = String(station.total);
-      const u = station.units || {};
-      const cells = el('.latest tbody').querySelectorAll('td');
-      last.forEach((v, a) => {
-        const perUnit = u.units === 'cal' ? (a < 3 ? u.counts_per_force : u.counts_per_torque) : 1;
-        cells[a].textContent = number(v, decimalsFor(perUnit));
-      });
+      showLatest(station, last);
+      if (station.plot.cursor.idx === null || station.plot.cursor.idx === undefined) showReadout(station);
       station.node.dataset.points = String(n);
     }
     requestAnimationFrame(draw);
   }
 
-  window.addEventListener('resize', () => {
-    for (const station of stations) {
-      if (station.plot) station.plot.setSize({ width: Math.max(320, station.el('.plot').clientWidth), height: PLOT_HEIGHT });
-    }
-  });
-
   // A closing or reloading tab gives its claim back at once, so the next one can take it.
   window.addEventListener('pagehide', () => {
     if (writerKey) fetch('/api/release', { method: 'POST', headers: headers(), keepalive: true });
   });
+  window.addEventListener('resize', () => stations.forEach(resizePlot));
 
   $('claim').addEventListener('click', claim);
+  $('record-all-start').addEventListener('click', () => recordAll(true));
+  $('record-all-stop').addEventListener('click', () => recordAll(false));
 
   // What a test (or a curious person at the console) can ask of the page: what was plotted
   // last, how many records arrived, how many the server has taken, the steps of the transfers
-  // shown, how many frames were drawn.
+  // shown, how many frames were drawn, how wide a plot is drawn.
   window.brellixDashboard = {
     role: () => role,
     stations: () => stations.length,
@@ -580,13 +859,12 @@
     received: (index) => (stations[index] ? stations[index].received : 0),
     total: (index) => (stations[index] ? stations[index].total : 0),
     frames: () => frames,
+    plotWidth: (index) => (stations[index] && stations[index].plot ? stations[index].plot.width : 0),
+    shown: (index) => stations[index].plot.series.slice(1).map((s) => s.show),
+    scale: (index, key) => [stations[index].plot.scales[key].min, stations[index].plot.scales[key].max],
+    sessionMissing: () => sessionMissing,
   };
 
-  if (!token) {
-    $('no-token').hidden = false;
-    setConnection('no token', 'problem');
-    return;
-  }
   claim();
   requestAnimationFrame(draw);
 })();

@@ -79,6 +79,7 @@ struct ControllerState {
   bool diagnosticOutput = false;  // "dgo, 0": records carry raw gauge channels
   bool unlocked = false;
   bool streaming = false;
+  std::uint64_t recordsStreamed = 0;  // records the streams have sent since power-on
   bool bootLoader = false;  // microcode corrupt: only the boot loader answers
   // The microcode's flash memory: the 4096-byte blocks "FW" wrote since the last erase, by base
   // address. Blocks not written read back as FF.
