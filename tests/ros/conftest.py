@@ -36,6 +36,16 @@ Simulator = _cli.Simulator
 LINE_BYTES_PER_SECOND = 11520.0
 
 
+def end_with_the_tests():
+    """In the child, before it runs: a new session of its own, and SIGTERM when the test process
+    ends, even by SIGKILL (a timed-out test). A node left behind keeps reopening its port, and a
+    pseudo-terminal path that a later test's simulator gets again would then be locked."""
+    os.setsid()
+    import ctypes
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 def free_port():
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
         s.bind(("127.0.0.1", 0))
@@ -85,7 +95,7 @@ def ros_env():
     env.pop("BRELLIX_PORT", None)
     log = open(os.path.join(home, "roscore.log"), "wb")
     core = subprocess.Popen(["roscore", "-p", str(port)], env=env, stdout=log, stderr=log,
-                            stdin=subprocess.DEVNULL, start_new_session=True)
+                            stdin=subprocess.DEVNULL, preexec_fn=end_with_the_tests)
     os.environ.update({k: env[k] for k in ("ROS_MASTER_URI", "ROS_IP", "ROS_HOME", "ROS_LOG_DIR")})
     import rosgraph
     try:
@@ -115,7 +125,7 @@ class Node:
             args.append("_%s:=%s" % (key, value))
         self.log = open(self.log_path, "wb")
         self.process = subprocess.Popen(args, env=env, stdout=self.log, stderr=self.log,
-                                        stdin=subprocess.DEVNULL, start_new_session=True)
+                                        stdin=subprocess.DEVNULL, preexec_fn=end_with_the_tests)
 
     def topic(self, name):
         return self.name + "/" + name

@@ -13,7 +13,7 @@ from geometry_msgs.msg import WrenchStamped
 from std_srvs.srv import Trigger
 
 from conftest import (BRELLIX, LINE_BYTES_PER_SECOND, command_log_sent, diagnostics_of, end,
-                      values, wait_for)
+                      end_with_the_tests, values, wait_for)
 
 LOAD = (3.0, -4.5, 25.0, 0.5, -0.25, 0.125)  # N and N-m
 LBF = 4.4482216152605
@@ -105,7 +105,7 @@ def test_the_rate_is_the_controllers_with_no_message_lost(simulator, nodes, subs
     # A subscriber that takes nothing: its queue fills, and the node must not wait for it.
     stalled = subprocess.Popen(["rostopic", "echo", node.topic("wrench")],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               stdin=subprocess.DEVNULL, start_new_session=True)
+                               stdin=subprocess.DEVNULL, preexec_fn=end_with_the_tests)
     try:
         start = wrench.all()[-1].header.stamp
         wrench.wait(1, seconds=40, where=lambda m: (m.header.stamp - start).to_sec() >= 10.5)
@@ -172,7 +172,7 @@ def test_diagnostics_error_while_the_controller_is_gone(simulator, nodes, subscr
     # The same controller comes back where it was: the same device name, the same TCP port.
     back = subprocess.Popen([os.environ.get("BRELLIX_SIM", "brellix-sim"), *again],
                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
+                            stderr=subprocess.DEVNULL, preexec_fn=end_with_the_tests)
     try:
         ok = wait_for_status(diag, node, 0, seconds=30)
         assert int(values(ok)["Reconnections"]) >= 1
@@ -209,7 +209,7 @@ def test_several_controllers_in_their_namespaces(simulator, ros_env, subscribe):
         ["roslaunch", "--wait", "brellix_ros", "brellix_several.launch", "left_port:=" + left.port,
          "right_port:=" + right.port, "rate:=100"],
         env=ros_env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-        start_new_session=True)
+        preexec_fn=end_with_the_tests)
     try:
         for messages, load, frame in ((left_wrench, LOAD, "left_ft_sensor"),
                                       (right_wrench, right_load, "right_ft_sensor")):
