@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_PARALLEL ?= 4
 
 .PHONY: all deps configure build test bench demo asan fuzz clean format windows test-windows \
-	package-windows
+	package-windows install docs release
 
 all: build
 
@@ -25,6 +25,17 @@ build: configure
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS) --timeout 300
+
+# The API reference of the public headers, by Doxygen, into build/docs/html; any warning about
+# them fails it.
+docs: configure
+	@cmake --build $(BUILD) --target docs
+
+# The libraries, programs, headers, manual pages and Python module of the build, into PREFIX
+# (with the API reference when make docs has built it).
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Every figure beside its floor, medians of BENCH_PASSES passes; the table and its JSON go to
 # bench/results/. Run it on a quiet machine: the figures are ratios, but a busy one bends them.
@@ -53,6 +64,12 @@ windows: deps
 # then the package: the installer installed and removed, a program built against the ZIP.
 test-windows: package-windows build
 	@JOBS=$(JOBS) ./scripts/test-windows $(WINDOWS_BUILD) $(BUILD)
+
+# A release from the commit checked out: the Debian package, the Windows ZIP and a source
+# tarball with their SHA-256 sums, into build/release, each checked (scripts/release). The
+# package carries the API reference.
+release: build windows docs
+	@./scripts/release $(BUILD) $(WINDOWS_BUILD) build/release
 
 # The Windows package (cmake/WindowsPackaging.cmake): a ZIP, the installer made with NSIS, and a
 # ZIP of the debugging information the binaries of both were stripped of.

@@ -17,7 +17,7 @@ void ShowReply(Session& session, const std::string& line, const std::string& rep
   if (session.Json()) {
     Json out = Json::MakeObject();
     out.Set("command", line);
-    out.Set("reply", reply);
+    out.Set("reply", Json::Bytes(reply));
     PrintJsonLine(out);
   } else {
     PrintLine(ShowControlsByLine(reply));

@@ -163,7 +163,7 @@ int RunReset(Session& session, const std::string& logDir) {
   if (stopped != 0) return stopped;
   if (session.Json()) {
     Json out = Json::MakeObject();
-    out.Set("banner", banner);
+    out.Set("banner", Json::Bytes(banner));
     out.Set("firmware_version", c.FirmwareVersion() > 0 ? Json(c.FirmwareVersion()) : Json());
     out.Set("controller_version", static_cast<int>(c.ControllerVersion()));
     PrintJson(out);

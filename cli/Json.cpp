@@ -100,7 +100,11 @@ void Write(const Json::Value& value, std::string& out, int indent, int depth) {
       out += '}';
       break;
     }
-    case Type::binary:
+    case Type::binary: {
+      const auto& bytes = value.get_binary();
+      out += JsonQuoteBytes(std::string(bytes.begin(), bytes.end()));
+      break;
+    }
     case Type::discarded:
       out += "null";
       break;
@@ -137,6 +141,24 @@ std::string JsonQuote(const std::string& text) {
   flush(text.size());
   out += '"';
   return out;
+}
+
+std::string JsonQuoteBytes(const std::string& bytes) {
+  std::string out = "\"";
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) continue;
+    out.append(JsonQuote(bytes.substr(run, i - run)), 1, std::string::npos);
+    out.pop_back();
+    Escape(out, static_cast<unsigned char>(bytes[i]));
+    run = i + 1;
+  }
+  out.append(JsonQuote(bytes.substr(run)), 1, std::string::npos);
+  return out;
+}
+
+Json Json::Bytes(const std::string& bytes) {
+  return Json(Value::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
 }
 
 Json::Json(Array items) : value_(Value::array()) {

@@ -30,6 +30,11 @@ class Json {
   Json(Array items);
   Json(Object members);
 
+  // Bytes of the serial line (a reply, a transfer log): written as a string whose characters
+  // are the bytes, each byte from 0x80 up as the Latin-1 character \u00XX, even where a run of
+  // them would read as UTF-8 text.
+  static Json Bytes(const std::string& bytes);
+
   static Json MakeObject() { return Json(Value::object()); }
   static Json MakeArray() { return Json(Value::array()); }
 
@@ -52,5 +57,7 @@ class Json {
 // A string as a JSON string literal. Bytes that are not UTF-8 are taken as Latin-1, so the raw
 // bytes of the serial line always give valid JSON.
 std::string JsonQuote(const std::string& text);
+// Bytes as a JSON string literal, every byte from 0x80 up as \u00XX.
+std::string JsonQuoteBytes(const std::string& bytes);
 
 }  // namespace brellix::cli

@@ -62,7 +62,7 @@ Json CalibrationResultJson(const std::string& file, const CalibrationResult& res
   Json out = Json::MakeObject();
   out.Set("file", file);
   out.Set("transfer_failed", result.transferFailed);
-  out.Set("transfer_log", result.transferLog);
+  out.Set("transfer_log", Json::Bytes(result.transferLog));
   out.Set("verified", result.verified);
   out.Set("first_mismatch", result.firstMismatch);
   return out;

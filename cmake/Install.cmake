@@ -119,7 +119,8 @@ if(WIN32)
 endif()
 
 # Manual pages from the programs' own --help (cmake/ManPage.py), so that they cannot say anything
-# else; brellix's has each command's --help too. A build whose programs cannot run here (a cross
+# else; brellix's has each command's --help too, and each page's EXAMPLES the examples its page
+# of docs/ marks for it, which the docs tests run. A build whose programs cannot run here (a cross
 # build) has none.
 find_program(HELP2MAN_PROGRAM help2man)
 if(BRELLIX_PYTHON_EXECUTABLE)
@@ -130,20 +131,23 @@ endif()
 if(HELP2MAN_PROGRAM AND MAN_PAGE_PYTHON AND NOT CMAKE_CROSSCOMPILING)
   set(man_pages "")
   foreach(entry
-      "brellix_cli|brellix|drive a six-axis force/torque sensor controller from a shell|--commands"
-      "brellix-sim|brellix-sim|a simulated force/torque sensor controller on a pseudo-terminal or TCP|")
+      "brellix_cli|brellix|drive a six-axis force/torque sensor controller from a shell|--commands|cli.md"
+      "brellix-sim|brellix-sim|a simulated force/torque sensor controller on a pseudo-terminal or TCP||simulator.md")
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 target)
     list(GET entry 1 program)
     list(GET entry 2 summary)
     list(GET entry 3 commands)
+    list(GET entry 4 examples)
+    set(examples ${PROJECT_SOURCE_DIR}/docs/${examples})
     set(page ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
       COMMAND ${MAN_PAGE_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/ManPage.py
               --help2man=${HELP2MAN_PROGRAM} --program=$<TARGET_FILE:${target}>
-              --name=${summary} --version=${PROJECT_VERSION} --output=${page} ${commands}
-      DEPENDS ${target} ${CMAKE_CURRENT_LIST_DIR}/ManPage.py
+              --name=${summary} --version=${PROJECT_VERSION} --output=${page}
+              --examples=${examples} ${commands}
+      DEPENDS ${target} ${CMAKE_CURRENT_LIST_DIR}/ManPage.py ${examples}
       COMMENT "Writing the manual page of ${program} from its --help"
       VERBATIM)
     list(APPEND man_pages ${page})
@@ -153,6 +157,13 @@ if(HELP2MAN_PROGRAM AND MAN_PAGE_PYTHON AND NOT CMAKE_CROSSCOMPILING)
 else()
   message(STATUS "Manual pages skipped: help2man or python3 not found, or the programs cannot run here")
 endif()
+
+# The examples: the programs built against the libraries with their CMake and pkg-config builds,
+# the Python script, and the sample files the pages use (a calibration file of each controller
+# generation, a microcode file, a recording), for trying the commands without a transducer.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/brellix/examples
+  PATTERN "__pycache__" EXCLUDE)
 
 # The Python module goes where Debian's python3 looks for it. Its folder follows the prefix the
 # install is made for, which `cmake --install --prefix` and cpack choose only at install time:
@@ -202,4 +213,11 @@ if(TARGET brellix_python)
   list(TRANSFORM BRELLIX_PYTHON_STUBS PREPEND ${PROJECT_SOURCE_DIR}/python/brellix/
        OUTPUT_VARIABLE stub_files)
   install(FILES ${stub_files} DESTINATION "\${BRELLIX_PYTHON_DIR}/brellix")
+endif()
+
+# The API reference, when `make docs` has built it (build/docs/html), on Linux.
+if(NOT WIN32)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/build/docs/html/
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/brellix/html
+    OPTIONAL)
 endif()

@@ -3,9 +3,11 @@
 
 help2man turns the program's --help into the page; then the examples keep their lines (help2man
 would fill them into one paragraph), a COMMANDS section gives each command's own --help (with
---commands: `PROGRAM CMD --help`, and so on for the commands of a command), and the page is
-compressed as Debian keeps manual pages, without a timestamp, so that a rebuild changes
-nothing."""
+--commands: `PROGRAM CMD --help`, and so on for the commands of a command), the EXAMPLES section
+gains the examples a page of docs/ marks for it (--examples: its console blocks whose
+`<!-- example: ... -->` line holds `man`, each after the paragraph that leads to it, with the
+output the docs tests hold them to), and the page is compressed as Debian keeps manual pages,
+without a timestamp, so that a rebuild changes nothing."""
 
 import argparse
 import gzip
@@ -108,6 +110,55 @@ def no_fill_examples(page):
     return "\n".join(out)
 
 
+def plain(text):
+    """Markdown prose as plain text: links by their words, code without its marks."""
+    text = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", text)
+    return text.replace("`", "")
+
+
+def page_examples(markdown):
+    """(paragraph, lines) of each console block of a docs page marked for the manual page."""
+    lines = open(markdown, encoding="utf-8").read().splitlines()
+    found = []
+    for i, line in enumerate(lines):
+        match = re.fullmatch(r"<!-- example: (.*) -->", line.strip())
+        if not match or "man" not in [item.strip() for item in match.group(1).split(";")]:
+            continue
+        if i + 1 >= len(lines) or lines[i + 1].strip() != "```console":
+            sys.exit(f"ManPage.py: {markdown}:{i + 1}: 'man' marks no console block")
+        end = i + 2
+        while end < len(lines) and lines[end] != "```":
+            end += 1
+        # The paragraph that leads to the block (or the heading right above it).
+        stop = i
+        while stop > 0 and not lines[stop - 1].strip():
+            stop -= 1
+        start = stop
+        while start > 0 and lines[start - 1].strip() and not lines[start - 1].startswith("```"):
+            start -= 1
+        paragraph = " ".join(l.strip().lstrip("#").strip() for l in lines[start:stop])
+        found.append((plain(paragraph), lines[i + 2:end]))
+    if not found:
+        sys.exit(f"ManPage.py: {markdown} marks no example for the manual page")
+    return found
+
+
+def examples_section(page, markdown):
+    """The page with the marked examples of `markdown` at the end of its EXAMPLES section (made
+    when the help has none)."""
+    part = []
+    for paragraph, block in page_examples(markdown):
+        if paragraph:
+            part += [".PP", roff(paragraph)]
+        part += [".PP", ".nf", ".RS 4", *(roff(line) for line in block), ".RE", ".fi"]
+    lines = page.split("\n")
+    at = next((i for i, line in enumerate(lines) if line.strip() == ".SH EXAMPLES"), None)
+    if at is None:
+        return page + "\n" + "\n".join([".SH EXAMPLES", *part])
+    end = next((i for i in range(at + 1, len(lines)) if lines[i].startswith(".SH")), len(lines))
+    return "\n".join(lines[:end] + part + lines[end:])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--help2man", required=True)
@@ -117,6 +168,7 @@ def main():
     parser.add_argument("--output", required=True, help="the .gz file to write")
     parser.add_argument("--commands", action="store_true",
                         help="add a COMMANDS section of each command's own --help")
+    parser.add_argument("--examples", help="a docs page whose examples marked 'man' the page gets")
     args = parser.parse_args()
 
     done = subprocess.run([args.help2man, "--no-info", "--no-discard-stderr", f"--name={args.name}",
@@ -134,6 +186,8 @@ def main():
                              f"\\fB{roff(name)} COMMAND \\-\\-help\\fR shows them.", *commands])
         at = page.find("\n.SH EXAMPLES")
         page = page + "\n" + section if at < 0 else page[:at] + "\n" + section + page[at:]
+    if args.examples:
+        page = examples_section(page, args.examples)
     with open(args.output, "wb") as f:
         f.write(gzip.compress(page.rstrip("\n").encode() + b"\n", compresslevel=9, mtime=0))
 

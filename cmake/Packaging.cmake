@@ -3,7 +3,7 @@
 # that depend on the generator chosen at cpack time sit in CPackOptions.cmake, so that other
 # generators can be added beside the Debian package without changing it.
 set(CPACK_PACKAGE_NAME brellix)
-set(CPACK_PACKAGE_VENDOR "The Brellix and Calvex developers")
+set(CPACK_PACKAGE_VENDOR "The Brellix authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "drive six-axis force/torque sensor controllers over a serial line")
@@ -18,6 +18,7 @@ simulated controller brellix-sim, the libraries libbrellix and libcalvex with\n\
 their headers, CMake package and pkg-config files, and the brellix module for\n\
 Python 3.")
 set(CPACK_PACKAGE_CONTACT "Brellix developers <brellix-dev@example.org>")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(BRELLIX_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}" CACHE STRING
     "Maintainer named in the packages (name <address>)")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package/CPackOptions.cmake)
@@ -54,7 +55,8 @@ if(TARGET brellix_python)
 endif()
 
 # What Debian asks of every package: its copyright and its changelog under
-# /usr/share/doc/brellix, the changelog compressed without a timestamp.
+# /usr/share/doc/brellix, the changelog compressed without a timestamp. The licence is the
+# Apache License 2.0; CPACK_RESOURCE_FILE_LICENSE gives it to the generators that show one.
 set(debian_doc ${PROJECT_BINARY_DIR}/package/debian-doc)
 file(MAKE_DIRECTORY ${debian_doc})
 # The dashboard page carries uPlot, whose licence goes with it.
@@ -71,13 +73,29 @@ if(EXISTS ${uplot_license})
   endforeach()
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${debian_doc}/copyright @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${debian_doc}/changelog @ONLY)
+# The Debian changelog is the entry of this version in CHANGELOG.md, which must have one.
+find_program(CHANGELOG_PYTHON NAMES python3 REQUIRED)
+execute_process(
+  COMMAND ${CHANGELOG_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.py
+    ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION} ${BRELLIX_PACKAGE_MAINTAINER}
+    ${debian_doc}/changelog
+  RESULT_VARIABLE changelog_result
+  ERROR_VARIABLE changelog_error)
+if(NOT changelog_result EQUAL 0)
+  message(FATAL_ERROR "The Debian changelog could not be written: ${changelog_error}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 find_program(GZIP_PROGRAM gzip REQUIRED)
 execute_process(COMMAND ${GZIP_PROGRAM} -9nf ${debian_doc}/changelog RESULT_VARIABLE gzip_result)
 if(NOT gzip_result EQUAL 0)
   message(FATAL_ERROR "gzip of ${debian_doc}/changelog failed")
 endif()
 install(FILES ${debian_doc}/copyright ${debian_doc}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/brellix)
+# The project's own documents beside them: the licence and its notice, the changelog of
+# every release, the README.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NOTICE
+    ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/README.md
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/brellix)
 
 include(CPack)

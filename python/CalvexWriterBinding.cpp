@@ -61,91 +61,170 @@ void BindCalvexWriter(py::module_& m) {
       "__deepcopy__", [](const CalvexWriter& w, py::dict) { return CalvexWriter(w); },
       py::arg("memo"));
 
-  Scalar(cls, "PartType", &CalvexWriter::PartType, &CalvexWriter::PartType, "The part type.");
+  Scalar(cls, "PartType", &CalvexWriter::PartType, &CalvexWriter::PartType,
+         "The transducer's "
+         "type: the first field "
+         "of the file's first "
+         "line, up to its first "
+         "comma.");
   Scalar(cls, "Time", &CalvexWriter::Time, &CalvexWriter::Time,
-         "The calibration's date: days since 30 December 1899 00:00, the fraction being the "
-         "time of day.");
+         "The date and time of the calibration, as an automation date: days since 30 December 1899 "
+         "00:00, the fraction being the time of day. The file keeps it to the minute; Save raises "
+         "error 6 (Overflow) for a date outside the years 100 to 9999.");
   Scalar(cls, "SerialNumber", &CalvexWriter::SerialNumber, &CalvexWriter::SerialNumber,
-         "The transducer's serial number.");
+         "The transducer's serial number (\"Serial #:\" on the first line). Load drops the blanks "
+         "in it.");
   Scalar(cls, "CountsPerForce", &CalvexWriter::CountsPerForce, &CalvexWriter::CountsPerForce,
-         "Counts per force unit.");
-  Scalar(cls, "CountsPerTorque", &CalvexWriter::CountsPerTorque, &CalvexWriter::CountsPerTorque,
-         "Counts per torque unit.");
+         "Counts per force unit: what a record's force counts are divided by to give the force.");
+  Scalar(
+      cls, "CountsPerTorque", &CalvexWriter::CountsPerTorque, &CalvexWriter::CountsPerTorque,
+      "Counts per torque unit: what a record's torque counts are divided by to give the torque.");
   Scalar(cls, "ForceUnits", &CalvexWriter::ForceUnits, &CalvexWriter::ForceUnits,
-         "The force unit.");
+         "The name of the force unit, \"N\" or \"lbf\".");
   Scalar(cls, "TorqueUnits", &CalvexWriter::TorqueUnits, &CalvexWriter::TorqueUnits,
-         "The torque unit.");
+         "The name of the torque unit, in files the force unit, \"-\" and the distance unit "
+         "(\"N-m\").");
   Scalar(cls, "DistanceUnits", &CalvexWriter::DistanceUnits, &CalvexWriter::DistanceUnits,
-         "The distance unit.");
+         "The name of the distance unit, \"m\" or \"in\". Load takes it from the torque unit, "
+         "after its \"-\".");
   Scalar(cls, "SoftwareVersion", &CalvexWriter::SoftwareVersion, &CalvexWriter::SoftwareVersion,
-         "The version of the software that wrote the calibration.");
-  Scalar(cls, "MaxForce", &CalvexWriter::MaxForce, &CalvexWriter::MaxForce, "The rated force.");
-  Scalar(cls, "MaxTorque", &CalvexWriter::MaxTorque, &CalvexWriter::MaxTorque, "The rated torque.");
-  Scalar(cls, "Distance", &CalvexWriter::Distance, &CalvexWriter::Distance, "The distance.");
+         "The version of the software that wrote the calibration (\"Software Ver.\").");
+  Scalar(cls, "MaxForce", &CalvexWriter::MaxForce, &CalvexWriter::MaxForce,
+         "The rated force, in "
+         "the force unit. Load "
+         "also sets AxisRange 0 "
+         "to 2 to it (an \"Axis "
+         "Ranges\" line of the "
+         "file then overrides "
+         "them).");
+  Scalar(cls, "MaxTorque", &CalvexWriter::MaxTorque, &CalvexWriter::MaxTorque,
+         "The rated torque, "
+         "in the torque "
+         "unit. Load also "
+         "sets AxisRange 3 "
+         "to 5 to it.");
+  Scalar(cls, "Distance", &CalvexWriter::Distance, &CalvexWriter::Distance,
+         "A distance in the "
+         "distance unit "
+         "(\"Distance =\" on "
+         "line 3).");
   Scalar(cls, "ToolFrame", &CalvexWriter::ToolFrame, &CalvexWriter::ToolFrame,
-         "The tool frame the calibration belongs to.");
+         "The tool frame the calibration is for; a download with tool frame -1 goes into this one. "
+         "0 for older files that leave the line out.");
   Scalar(cls, "NumGages", &CalvexWriter::NumGages, &CalvexWriter::NumGages,
-         "The number of gauges.");
+         "The number of strain gauges of the transducer; 6 for older files that leave the line "
+         "out.");
   Scalar(cls, "ToolNumber", &CalvexWriter::ToolNumber, &CalvexWriter::ToolNumber,
-         "The tool number.");
+         "The number of the calibration tool (\"Tool #\").");
   Scalar(cls, "Description", &CalvexWriter::Description, &CalvexWriter::Description,
-         "The description.");
-  Scalar(cls, "CalLow", &CalvexWriter::CalLow, &CalvexWriter::CalLow, "Calibration, low.");
-  Scalar(cls, "CalMid", &CalvexWriter::CalMid, &CalvexWriter::CalMid, "Calibration, mid.");
-  Scalar(cls, "CalHigh", &CalvexWriter::CalHigh, &CalvexWriter::CalHigh, "Calibration, high.");
+         "The free text after the tool number.");
+  Scalar(cls, "CalLow", &CalvexWriter::CalLow, &CalvexWriter::CalLow,
+         "The low calibration load, "
+         "in the force unit.");
+  Scalar(cls, "CalMid", &CalvexWriter::CalMid, &CalvexWriter::CalMid,
+         "The middle calibration "
+         "load, in the force unit.");
+  Scalar(cls, "CalHigh", &CalvexWriter::CalHigh, &CalvexWriter::CalHigh,
+         "The high calibration "
+         "load, in the force unit.");
   Scalar(cls, "CalFZLow", &CalvexWriter::CalFZLow, &CalvexWriter::CalFZLow,
-         "Calibration of FZ, low.");
+         "The low calibration load of FZ, in the force unit.");
   Scalar(cls, "CalFZHigh", &CalvexWriter::CalFZHigh, &CalvexWriter::CalFZHigh,
-         "Calibration of FZ, high.");
-  Scalar(cls, "VerLow", &CalvexWriter::VerLow, &CalvexWriter::VerLow, "Verification, low.");
-  Scalar(cls, "VerMid", &CalvexWriter::VerMid, &CalvexWriter::VerMid, "Verification, mid.");
-  Scalar(cls, "VerHigh", &CalvexWriter::VerHigh, &CalvexWriter::VerHigh, "Verification, high.");
+         "The high calibration load of FZ, in the force unit.");
+  Scalar(cls, "VerLow", &CalvexWriter::VerLow, &CalvexWriter::VerLow,
+         "The low verification load, "
+         "in the force unit.");
+  Scalar(cls, "VerMid", &CalvexWriter::VerMid, &CalvexWriter::VerMid,
+         "The middle verification "
+         "load, in the force unit.");
+  Scalar(cls, "VerHigh", &CalvexWriter::VerHigh, &CalvexWriter::VerHigh,
+         "The high verification "
+         "load, in the force unit.");
   Scalar(cls, "VerFZLow", &CalvexWriter::VerFZLow, &CalvexWriter::VerFZLow,
-         "Verification of FZ, low.");
+         "The low verification load of FZ, in the force unit.");
   Scalar(cls, "VerFZHigh", &CalvexWriter::VerFZHigh, &CalvexWriter::VerFZHigh,
-         "Verification of FZ, high.");
+         "The high verification load of FZ, in the force unit.");
   Scalar(cls, "CountGain", &CalvexWriter::CountGain, &CalvexWriter::CountGain,
-         "The ADC count gain.");
+         "The ADC/DAC count gain (\"ADC/DAC Countgain =\"); Save writes it only while "
+         "WriteADCCountGain is true.");
   Scalar(cls, "ThermistorValue", &CalvexWriter::ThermistorValue, &CalvexWriter::ThermistorValue,
-         "The thermistor value.");
-  Scalar(cls, "GainSlope", &CalvexWriter::GainSlope, &CalvexWriter::GainSlope, "The gain slope.");
+         "The thermistor reading at calibration, of the temperature compensation data; Save writes "
+         "it only while WriteTempCompInfo is true.");
+  Scalar(cls, "GainSlope", &CalvexWriter::GainSlope, &CalvexWriter::GainSlope,
+         "The temperature "
+         "gain slope, of the "
+         "temperature "
+         "compensation data; "
+         "Save writes it "
+         "only while "
+         "WriteTempCompInfo "
+         "is true.");
   Scalar(cls, "WriteADCCountGain", &CalvexWriter::WriteADCCountGain,
-         &CalvexWriter::WriteADCCountGain, "Whether Save writes the ADC count gain.");
+         &CalvexWriter::WriteADCCountGain,
+         "Whether Save writes the count gain line. No value of "
+         "the file: Load leaves it as it is (False for a new "
+         "object).");
   Scalar(cls, "WriteTempCompInfo", &CalvexWriter::WriteTempCompInfo,
          &CalvexWriter::WriteTempCompInfo,
-         "Whether Save writes the temperature compensation information.");
+         "Whether Save writes the temperature compensation data (ThermistorValue, GainSlope, "
+         "BiasSlope). No value of the file: Load leaves it as it is (False for a new object), so a "
+         "load and a save of a file that has the data writes it without them unless this is set.");
   Scalar(cls, "GainMultiplier", &CalvexWriter::GainMultiplier, &CalvexWriter::GainMultiplier,
-         "The gain multiplier.");
+         "The gain multiplier (\"Gain Multiplier =\"), written with two decimals.");
   Scalar(cls, "HWTempComp", &CalvexWriter::HWTempComp, &CalvexWriter::HWTempComp,
-         "Hardware temperature compensation.");
+         "Whether the hardware compensates temperature (\"HW Temp Comp = Yes\").");
   Scalar(cls, "DefaultResolution", &CalvexWriter::DefaultResolution,
-         &CalvexWriter::DefaultResolution, "The default resolution of the matrix.");
+         &CalvexWriter::DefaultResolution,
+         "The resolution in bits of the calibration matrix when "
+         "it is downloaded: 12, or 16 for a controller that "
+         "takes a 16-bit matrix (Controller.DownloadMatrix sends "
+         "16 bits unless this is 12). Load gives 12 to a file "
+         "without the line; a new object holds 0.");
 
   Indexed(cls, "UnbiasedVector", "SetUnbiasedVector", &CalvexWriter::UnbiasedVector,
-          &CalvexWriter::UnbiasedVector, "index", "The unbiased gauge reading of gauge index.");
+          &CalvexWriter::UnbiasedVector, "index",
+          "The unbiased gauge vector, one value per gauge "
+          "channel, index 0 to 7; another index is error "
+          "9.");
   Indexed(cls, "BiasVectorString", "SetBiasVectorString", &CalvexWriter::BiasVectorString,
-          &CalvexWriter::BiasVectorString, "index", "The bias of gauge index.");
+          &CalvexWriter::BiasVectorString, "index",
+          "The bias vector, one value per gauge channel, "
+          "index 0 to 7; older files hold only the first "
+          "six, and Load leaves 6 and 7 at 0 then.");
   Indexed(cls, "BigRodLength", "SetBigRodLength", &CalvexWriter::BigRodLength,
-          &CalvexWriter::BigRodLength, "index", "A big rod length.");
+          &CalvexWriter::BigRodLength, "index",
+          "A length of the big calibration rod: lengths 1 to "
+          "3, index 0 to 2.");
   Indexed(cls, "SmallRodLength", "SetSmallRodLength", &CalvexWriter::SmallRodLength,
-          &CalvexWriter::SmallRodLength, "index", "A small rod length.");
+          &CalvexWriter::SmallRodLength, "index",
+          "A length of the small calibration rod: lengths "
+          "1 and 2, index 0 and 1.");
   Indexed(cls, "BiasSlope", "SetBiasSlope", &CalvexWriter::BiasSlope, &CalvexWriter::BiasSlope,
-          "index", "The bias slope of an axis.");
+          "index",
+          "The temperature bias slopes, index 0 to 5, of the temperature compensation "
+          "data; Save writes them only while WriteTempCompInfo is true.");
   Indexed(cls, "AxisRange", "SetAxisRange", &CalvexWriter::AxisRange, &CalvexWriter::AxisRange,
-          "axis", "The range of an axis.");
+          "axis",
+          "The range of each axis, axis 0 to 2 the forces, 3 to 5 the torques. Load sets "
+          "them from MaxForce and MaxTorque, then from an \"Axis Ranges\" line when the "
+          "file has one.");
   cls.def(
       "CalibrationMatrix",
       [](const CalvexWriter& w, long long row, long long col) {
         return w.CalibrationMatrix(ToInt16(row), ToInt16(col));
       },
-      py::arg("row"), py::arg("col"), "The calibration matrix entry of axis row, gauge col.");
+      py::arg("row"), py::arg("col"),
+      "The calibration matrix entry of axis row (0 to 5: FX, FY, "
+      "FZ, TX, TY, TZ) and gauge col (0 to 7); other indexes are "
+      "error 9.");
   cls.def(
       "SetCalibrationMatrix",
       [](CalvexWriter& w, long long row, long long col, double value) {
         w.CalibrationMatrix(ToInt16(row), ToInt16(col), value);
       },
       py::arg("row"), py::arg("col"), py::arg("value"),
-      "Sets the calibration matrix entry of axis row, gauge col.");
+      "Sets the calibration matrix entry of axis row (0 to 5) and gauge col (0 to 7); other "
+      "indexes are error 9.");
 
   cls.def(
       "Load",
@@ -153,15 +232,24 @@ void BindCalvexWriter(py::module_& m) {
         w.Load(calFileName.string());
       },
       py::arg("calFileName"),
-      "Resets the values a file provides, then reads the file. On failure the values read so "
-      "far stay.");
+      "Fills the model from a calibration file: first resets the values a file provides, then "
+      "reads the header's values in their order and the sections after it, found by their key "
+      "words in any order; a section the file lacks keeps its reset value, so older files load "
+      "too. Raises the platform's error of an open that failed (53 FileNotFound, 75, 76), 13 for a "
+      "whole number that is not one, 6 for one out of range, 62 for a file that ends inside its "
+      "header or a section, each with the file's name in .detail. The values read before a failure "
+      "stay.");
   cls.def(
       "Save",
       [](const CalvexWriter& w, const std::filesystem::path& fileName) {
         w.Save(fileName.string());
       },
       py::arg("fileName"),
-      "Writes the file; a failed Save leaves an earlier file of that name as it was.");
+      "Writes the model to a calibration file in the current format: the whole text is written to "
+      "a temporary file beside the target, which takes its place only once complete, so a Save "
+      "that fails leaves an earlier file of that name as it was and nothing of its own behind. "
+      "Raises 6 for a Time outside the years that can be written, and the platform's error of a "
+      "folder that cannot be written (75, 76), a full disk (61) or a write that failed (57).");
   cls.def_property_readonly(
       "MissingValues", [](const CalvexWriter& w) { return Latin1(w.MissingValues()); },
       "What the last Load did not find of the values a download, a verification or a store of "

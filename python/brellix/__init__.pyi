@@ -217,36 +217,53 @@ class Controller:
         """Closes the port."""
     def OpenPort(self, portName: _StrPath, options: _Text = ...) -> None:
         """Opens the port (closing one that is open) and, while ResetOnOpen is true, restarts the
-        controller. options are the line settings, e.g. "9600,n,8,1".
+        controller (Reset), which blocks for a few seconds on a real line. portName is a device
+        ("/dev/ttyUSB0", a pseudo-terminal), "tcp://host:port" or "sim:OPTIONS"; options are the
+        line settings, e.g. "9600,n,8,1" (the default when empty). Raises brellix.Error 0x800409A6
+        "Open Failed on NAME." with the reason in .detail, 0x800409A7 when another program may be
+        using the port, and Reset's errors.
         """
     def ClosePort(self) -> None:
-        """Closes the port if it is open."""
+        """Closes the port if it is open; sends nothing, raises nothing."""
     @property
     def TimeOut(self) -> float:
-        """The port's read time-out in seconds (0: the default of 0.35 s)."""
+        """The port's read time-out in seconds (0: the default of 0.35 s); every wait for an answer
+        ends after at most this long with nothing received.
+        """
     @TimeOut.setter
     def TimeOut(self, value: float) -> None: ...
     def Purge(self) -> None:
-        """Drops everything waiting in the port's buffers."""
+        """Drops everything waiting in the port's buffers, both ways. Raises 0x800409AE without an
+        open port.
+        """
     def ReadFromPort(self) -> bytes:
-        """Every byte waiting on the port, as bytes, without waiting."""
+        """Every byte waiting on the port, as bytes, without waiting for more."""
     @property
     def ResetOnOpen(self) -> bool:
-        """Whether OpenPort restarts the controller."""
+        """Whether OpenPort restarts the controller (True on a new object). Without the restart the
+        object does not know the firmware generation or the record format.
+        """
     @ResetOnOpen.setter
     def ResetOnOpen(self, value: bool) -> None: ...
     @property
     def RestoreMemory(self) -> bool:
-        """Whether Reset repairs corrupted memory or microcode."""
+        """Whether Reset repairs corrupted memory or microcode with the user's help (True on a new
+        object); False makes Reset raise 0x800409B4 on corrupted memory instead.
+        """
     @RestoreMemory.setter
     def RestoreMemory(self, value: bool) -> None: ...
     def SendCommand(self, command: _Text, timeOut: float = ...) -> bytes:
-        """Sends one command line (str or bytes, without its carriage return) and returns every
-        byte received after it, as bytes. A non-zero timeOut is the read time-out in seconds for
-        this call only.
+        """Sends one command line (str or bytes, without its carriage return) and returns every byte
+        received after it, echo, ACK, value and prompt, as bytes. A running stream is stopped first,
+        and a waiting monitor report raised; a reply that does not end is asked for again, three
+        times at most. A non-zero timeOut is the read time-out in seconds for this call only. Raises
+        0x800409AA for an empty command, 0x800409A9 for "QS" and Ctrl-T, brellix.Error 0x800409AD
+        when the controller does not answer within the time-out, and 0x80040000 + 2470 + c ("Error
+        Message From Controller: ...") when the controller refuses the command with its error code
+        c.
         """
     def IsPortOpen(self) -> bool:
-        """Whether a port is open."""
+        """Whether a port is open. No traffic."""
     def Interrupt(self) -> None:
         """Asks the long write running on this controller (a store of calibration information, a
         download, a verification, a microcode update), or the next one, to stop at its next point
@@ -254,256 +271,390 @@ class Controller:
         detail says what the controller holds. Call it from another thread than the one that runs
         the write (or from a signal handler there); it sends nothing itself."""
     def Bias(self) -> None:
-        """Takes the present load as the zero of every axis."""
+        """Sends "SB": the present load becomes the zero of every axis, until the next restart."""
     def UnBias(self) -> None:
-        """Removes the last bias."""
+        """Sends "SU": removes the last bias."""
     def DeleteAllBiases(self) -> None:
-        """Removes every bias."""
+        """Sends "SZ": removes every bias the controller holds."""
     def QuickData(self) -> None:
-        """Requests one data record and keeps it; Fx() .. Tz() return its fields."""
+        """Requests one data record (Ctrl-T) and keeps it; Fx() .. Tz() return its fields. Blocks
+        until the record is in, at most the time-out. Raises brellix.Error 0x800409AD when the
+        controller does not answer within the time-out, 0x800409AF for a binary record with a wrong
+        checksum, and 0x800409B5 for a record of another shape than the object expects (data mode,
+        type, axes, field widths).
+        """
     def Fx(self, readFromController: bool = ...) -> int:
-        """FX of the kept record, in counts."""
+        """FX of the kept record, in counts; with readFromController=True of a fresh one (QuickData
+        first). Without it, no traffic.
+        """
     def Fy(self, readFromController: bool = ...) -> int:
-        """FY of the kept record, in counts."""
+        """FY of the kept record, in counts; with readFromController=True of a fresh one (QuickData
+        first). Without it, no traffic.
+        """
     def Fz(self, readFromController: bool = ...) -> int:
-        """FZ of the kept record, in counts."""
+        """FZ of the kept record, in counts; with readFromController=True of a fresh one (QuickData
+        first). Without it, no traffic.
+        """
     def Tx(self, readFromController: bool = ...) -> int:
-        """TX of the kept record, in counts."""
+        """TX of the kept record, in counts; with readFromController=True of a fresh one (QuickData
+        first). Without it, no traffic.
+        """
     def Ty(self, readFromController: bool = ...) -> int:
-        """TY of the kept record, in counts."""
+        """TY of the kept record, in counts; with readFromController=True of a fresh one (QuickData
+        first). Without it, no traffic.
+        """
     def Tz(self, readFromController: bool = ...) -> int:
-        """TZ of the kept record, in counts."""
+        """TZ of the kept record, in counts; with readFromController=True of a fresh one (QuickData
+        first). Without it, no traffic.
+        """
     def G0(self, readFromController: bool = ...) -> int:
-        """Gauge 0 of the kept record."""
+        """Field 1 of the kept record (FX) as a 16-bit gauge reading, as Fx(); a value outside
+        -32768..32767 raises error 6 (Overflow).
+        """
     def G1(self, readFromController: bool = ...) -> int:
-        """Gauge 1 of the kept record."""
+        """Field 2 of the kept record (FY) as a 16-bit gauge reading, as Fx(); a value outside
+        -32768..32767 raises error 6 (Overflow).
+        """
     def G2(self, readFromController: bool = ...) -> int:
-        """Gauge 2 of the kept record."""
+        """Field 3 of the kept record (FZ) as a 16-bit gauge reading, as Fx(); a value outside
+        -32768..32767 raises error 6 (Overflow).
+        """
     def G3(self, readFromController: bool = ...) -> int:
-        """Gauge 3 of the kept record."""
+        """Field 4 of the kept record (TX) as a 16-bit gauge reading, as Fx(); a value outside
+        -32768..32767 raises error 6 (Overflow).
+        """
     def G4(self, readFromController: bool = ...) -> int:
-        """Gauge 4 of the kept record."""
+        """Field 5 of the kept record (TY) as a 16-bit gauge reading, as Fx(); a value outside
+        -32768..32767 raises error 6 (Overflow).
+        """
     def G5(self, readFromController: bool = ...) -> int:
-        """Gauge 5 of the kept record."""
+        """Field 6 of the kept record (TZ) as a 16-bit gauge reading, as Fx(); a value outside
+        -32768..32767 raises error 6 (Overflow).
+        """
     def QueryErrorCode(self, readFromController: bool = ...) -> int:
-        """The status code of the kept record."""
+        """The status code of the kept record (0: no trouble), as Fx()."""
     def SensorDataRecord(self, index: int, readFromController: bool = ...) -> int:
-        """Field index of the kept record: 0 the status code, 1..6 FX..TZ."""
+        """Field index of the kept record, as Fx(): 0 the status code, 1..6 FX..TZ; another index
+        raises error 9 (IndexError).
+        """
     def StartStreaming(self) -> None:
-        """Starts continuous output of records."""
+        """Starts continuous output of records: sends "QS". Raises 0x800409AD when the controller
+        does not echo it.
+        """
     def ReadStreaming(self) -> bytes:
         """The next record of the stream, kept like QuickData's and returned as received, as bytes.
+        Blocks until it is in, at most the time-out; a line of another shape is dropped, a second
+        one in a row raises 0x800409B5. Raises 0x800409B0 without StartStreaming, brellix.Error
+        0x800409AD when the controller does not answer within the time-out, 0x800409AF for a wrong
+        checksum, and the controller's report when it reports in the stream.
         """
     def StopStreaming(self) -> None:
-        """Stops continuous output."""
+        """Stops the stream: sends "QR" and drops the records still on their way, up to its echo and
+        the prompt. Raises 0x800409AD when they do not come.
+        """
     def PeakFTData(self, index: int, readFromController: bool = ...) -> int:
-        """Peak index: 1..6 the minima of FX..TZ, 7..12 the maxima."""
+        """Peak index of the kept peaks: 1..6 the minima of FX..TZ, 7..12 the maxima; with
+        readFromController=True ReadPeakData() first. Another index raises error 9.
+        """
     def ReadPeakData(self) -> None:
-        """Reads the peaks from the controller."""
+        """Reads the peaks from the controller: sends "QP" and keeps the values after "Min," and
+        "Max,".
+        """
     def MinFx(self, readFromController: bool = ...) -> int:
-        """The minimum of FX."""
+        """The minimum of FX, as PeakFTData(1, readFromController)."""
     def MinFy(self, readFromController: bool = ...) -> int:
-        """The minimum of FY."""
+        """The minimum of FY, as PeakFTData(2, readFromController)."""
     def MinFz(self, readFromController: bool = ...) -> int:
-        """The minimum of FZ."""
+        """The minimum of FZ, as PeakFTData(3, readFromController)."""
     def MinTx(self, readFromController: bool = ...) -> int:
-        """The minimum of TX."""
+        """The minimum of TX, as PeakFTData(4, readFromController)."""
     def MinTy(self, readFromController: bool = ...) -> int:
-        """The minimum of TY."""
+        """The minimum of TY, as PeakFTData(5, readFromController)."""
     def MinTz(self, readFromController: bool = ...) -> int:
-        """The minimum of TZ."""
+        """The minimum of TZ, as PeakFTData(6, readFromController)."""
     def MaxFx(self, readFromController: bool = ...) -> int:
-        """The maximum of FX."""
+        """The maximum of FX, as PeakFTData(7, readFromController)."""
     def MaxFy(self, readFromController: bool = ...) -> int:
-        """The maximum of FY."""
+        """The maximum of FY, as PeakFTData(8, readFromController)."""
     def MaxFz(self, readFromController: bool = ...) -> int:
-        """The maximum of FZ."""
+        """The maximum of FZ, as PeakFTData(9, readFromController)."""
     def MaxTx(self, readFromController: bool = ...) -> int:
-        """The maximum of TX."""
+        """The maximum of TX, as PeakFTData(10, readFromController)."""
     def MaxTy(self, readFromController: bool = ...) -> int:
-        """The maximum of TY."""
+        """The maximum of TY, as PeakFTData(11, readFromController)."""
     def MaxTz(self, readFromController: bool = ...) -> int:
-        """The maximum of TZ."""
+        """The maximum of TZ, as PeakFTData(12, readFromController)."""
     def ClearPeaks(self) -> None:
-        """Clears the controller's peaks."""
+        """Sends "SC": clears the controller's peaks."""
     @property
     def DataMode(self) -> int:
-        """0: ASCII records, 1: binary records. Never read back: the value last sent."""
+        """0: ASCII records (sends "CDA"), 1: binary records ("CDB"). Never read back: the value
+        last sent. Another value raises 0x800409AC and sends nothing.
+        """
     @DataMode.setter
     def DataMode(self, value: int) -> None: ...
     @property
     def DataType(self) -> int:
-        """0: type H (hexadecimal, all axes), 1: type D (decimal, all axes), 2: type R (the enabled
-        axes). Never read back.
+        """0: type H (hexadecimal, all axes; sends "CDH"), 1: type D (decimal, all axes; "CDD"), 2:
+        type R (the enabled axes; "CDR"). Never read back. Another value raises 0x800409AC and sends
+        nothing.
         """
     @DataType.setter
     def DataType(self, value: int) -> None: ...
     @property
     def checkSum(self) -> bool:
-        """Whether binary records carry a checksum byte. Never read back."""
+        """Whether binary records carry a checksum byte: sends "CDE" or "CDU". Never read back."""
     @checkSum.setter
     def checkSum(self, value: bool) -> None: ...
     @property
     def UseAnalog(self) -> bool:
-        """Whether the analog output is on; asked of the controller once, then cached."""
+        """Whether the analog output is on: asks "CA" once, then answers from the cache; sends "CA1"
+        or "CA0".
+        """
     @UseAnalog.setter
     def UseAnalog(self, value: bool) -> None: ...
     @property
     def CommFastLevel(self) -> int:
-        """The fast communication level; asked once, then cached."""
+        """The fast communication level (0: off): asks "CF" once, then answers from the cache; sends
+        "CF" and the level, e.g. "CF2".
+        """
     @CommFastLevel.setter
     def CommFastLevel(self, value: int) -> None: ...
     @property
     def lfEnabled(self) -> bool:
-        """Whether the controller sends a line feed after every carriage return; asked once, then
-        cached.
+        """Whether the controller sends a line feed after every carriage return: asks "CL" once,
+        then answers from the cache; sends "CL1" or "CL0".
         """
     @lfEnabled.setter
     def lfEnabled(self, value: bool) -> None: ...
     def EnableAxes(self, axes: _Text) -> None:
-        """Enables the axes whose names ("FX" .. "TZ", "FR", "TR") occur in axes; the rest go off.
+        """Enables the axes whose names ("FX" .. "TZ", "FR", "TR", any case) occur in axes; the rest
+        go off. Sends "CV" and the mask in hexadecimal.
         """
     def IsEnabled(self, axisName: _Text) -> bool:
-        """Whether the axis of that name is enabled."""
+        """Whether the axis of that name ("FX" .. "TZ", "FR", "TR", any case) is enabled, as last
+        sent; an unknown name is not. No traffic.
+        """
     def version(self) -> str:
-        """This library's version, "major.minor.patch"."""
+        """This library's version, "major.minor.patch". No traffic."""
     def FirmwareVersion(self) -> float:
-        """The controller's firmware version, learnt by Reset."""
+        """The controller's firmware version as the last restart's banner told it (0 before one). No
+        traffic.
+        """
     @property
     def ControllerVersion(self) -> int:
-        """The controller's generation, learnt by Reset: 0 the older, 1 the newer. Writing only
-        shows a message that it cannot be set.
+        """The controller's generation as the last restart told it: 1 a controller of firmware 6.0
+        or later whose banner says "Loaded:" (a 16-bit matrix, wide record fields), 0 otherwise.
+        Writing only shows a message that it cannot be set.
         """
     @ControllerVersion.setter
     def ControllerVersion(self, value: int) -> None: ...
     @property
     def TempComp(self) -> bool:
-        """Temperature compensation; asked once, then cached."""
+        """Temperature compensation: asks "ST" once, then answers from the cache; sends "ST1" or
+        "ST0".
+        """
     @TempComp.setter
     def TempComp(self, value: bool) -> None: ...
     @property
     def CollectPeaks(self) -> bool:
-        """Peak collection; writing forgets the cache."""
+        """Peak collection: asks "SP"; sends "SP1" or "SP0", after which the next read asks again.
+        """
     @CollectPeaks.setter
     def CollectPeaks(self, value: bool) -> None: ...
     @property
     def SensorMonitoring(self) -> bool:
-        """Sensor monitoring; switching it off never raises."""
+        """Sensor monitoring (the monitor conditions): asks "SM"; sends "SM1" or "SM0". Switching it
+        off never raises, also while monitor reports flood the line.
+        """
     @SensorMonitoring.setter
     def SensorMonitoring(self, value: bool) -> None: ...
     @property
     def SampleFrequency(self) -> int:
-        """The sample frequency in Hz; writing forgets the cache."""
+        """The sample frequency: asks "SF"; sends "SF" and the value, after which the next read asks
+        again.
+        """
     @SampleFrequency.setter
     def SampleFrequency(self, value: int) -> None: ...
     @property
     def SensorAveraging(self) -> int:
-        """The number of samples averaged (0: off)."""
+        """The number of samples averaged (0: off): asks "SA"; sends "SA" and the value."""
     @SensorAveraging.setter
     def SensorAveraging(self, value: int) -> None: ...
     @property
     def FilterClock(self) -> int:
-        """The filter clock setting."""
+        """The filter clock setting: asks "FC"; sends "FC" and the value."""
     @FilterClock.setter
     def FilterClock(self, value: int) -> None: ...
     @property
     def StartUpBuffer(self) -> str:
-        """The commands the controller runs after every restart, separated by ";". Text holding a
-        double quote or a carriage return is refused.
+        """The commands the controller runs after every restart, separated by ";": asks "ZC"; sends
+        "ZC0," and the text between double quotes. Text holding a double quote or a carriage return
+        raises 0x800409AC before anything is sent.
         """
     @StartUpBuffer.setter
     def StartUpBuffer(self, value: _Text) -> None: ...
     def EraseAllMonitorConditions(self) -> None:
-        """Erases every monitor condition."""
+        """Erases every monitor condition: sends "MD*", answers its question with "Y" and reads up
+        to the prompt. Raises 0x800409AD when the controller does not answer.
+        """
     @property
     def ActiveFrame(self) -> int:
-        """The active tool frame; selecting one reads its calibration information."""
+        """The active tool frame: asks "TF" once, then answers from the cache. Selecting one sends
+        "TF" and the number (nothing when it is the cached one) and reads its calibration
+        information, as Reset does.
+        """
     @ActiveFrame.setter
     def ActiveFrame(self, value: int) -> None: ...
     def FrameName(self) -> str:
-        """The name of the active tool frame."""
+        """The name of the active tool frame: asks "TF" once, then answers from the cache."""
     def DeleteToolFrame(self, index: int) -> None:
-        """Deletes a tool frame."""
+        """Sends "TD" and the number: deletes a tool frame until the next restart (StoreRunMemory
+        keeps the deletion).
+        """
     def StoreRunMemory(self) -> None:
-        """Stores the run-time memory in the permanent memory."""
+        """Sends "RS": stores the run-time memory (settings, tool frames) in the permanent memory,
+        which every restart loads.
+        """
     def LoadPermanentMemory(self) -> None:
-        """Loads the permanent memory into the run-time memory."""
+        """Sends "RL": loads the permanent memory into the run-time memory."""
     def ToolFrameData(self) -> list[float]:
         """The active tool frame's transform as a list: translations X, Y, Z in the calibration's
-        distance unit, then rotations X, Y, Z in degrees. Read once from the controller, then
-        rescaled from the cache.
+        distance unit, then rotations X, Y, Z in degrees. Asks "TF" once, then converts the cached
+        transform with the calibration information.
         """
     def CreateToolTransform(
         self, index: int, name: _Text, transX: float, transY: float, transZ: float, rotX: float,
         rotY: float, rotZ: float
     ) -> None:
         """Creates tool frame index with a transform in the calibration's units (degrees for the
-        rotations), copies the active frame's calibration information to it and stores the
-        run-time memory. A name holding a comma or a control character is refused.
+        rotations): sends "TC" with the frame's line, copies the active frame's calibration
+        information to it and stores the run-time memory ("RS"). Needs the restart that told the
+        generation (0x800409BA otherwise); a name holding a comma or a control character raises
+        0x800409AC before anything is sent.
         """
     def Reset(self) -> bytes:
-        """Restarts the controller and brings this object into line with it; returns the banner and
-        the start-up output as bytes.
+        """Restarts the controller (Ctrl-W) and brings this object into line with it: forgets the
+        cached settings, learns the firmware generation from the banner, applies the start-up
+        buffer's data format and reads the active frame's calibration information. Returns the
+        banner and the start-up output as bytes. Corrupted memory or microcode is repaired with the
+        answers of answer_yes and repair_file while RestoreMemory is true. Raises 0x800409AD when
+        nothing answers, 0x800409B4 on corrupted memory with RestoreMemory off, 0x800409B2 when no
+        microcode file is given, 0x800409B1 when the calibration information cannot be read.
         """
     def CountsPerForce(self) -> float:
-        """Counts per force unit."""
+        """Counts per force unit of the active tool frame, read once (at the restart, or when a
+        frame is selected) and then answered from the cache: asked with "DX" and "TT" on firmware
+        6.0 and later, read through the memory editor ("ED") on older firmware, the rated loads from
+        the "DS" dump; 0x800409B1 when it cannot be read.
+        """
     def CountsPerTorque(self) -> float:
-        """Counts per torque unit."""
+        """Counts per torque unit of the active tool frame, read once (at the restart, or when a
+        frame is selected) and then answered from the cache: asked with "DX" and "TT" on firmware
+        6.0 and later, read through the memory editor ("ED") on older firmware, the rated loads from
+        the "DS" dump; 0x800409B1 when it cannot be read.
+        """
     def MaxForce(self) -> int:
-        """The rated force."""
+        """The rated force, in the force unit, of the active tool frame, read once (at the restart,
+        or when a frame is selected) and then answered from the cache: asked with "DX" and "TT" on
+        firmware 6.0 and later, read through the memory editor ("ED") on older firmware, the rated
+        loads from the "DS" dump; 0x800409B1 when it cannot be read.
+        """
     def MaxTorque(self) -> int:
-        """The rated torque."""
+        """The rated torque, in the torque unit, of the active tool frame, read once (at the
+        restart, or when a frame is selected) and then answered from the cache: asked with "DX" and
+        "TT" on firmware 6.0 and later, read through the memory editor ("ED") on older firmware, the
+        rated loads from the "DS" dump; 0x800409B1 when it cannot be read.
+        """
     def SerialNumber(self) -> str:
-        """The transducer's serial number."""
+        """The transducer's serial number of the active tool frame, read once (at the restart, or
+        when a frame is selected) and then answered from the cache: asked with "DX" and "TT" on
+        firmware 6.0 and later, read through the memory editor ("ED") on older firmware, the rated
+        loads from the "DS" dump; 0x800409B1 when it cannot be read.
+        """
     def ForceUnits(self) -> str:
-        """The force unit, e.g. "N"."""
+        """The force unit ("N", "lbf") of the active tool frame, read once (at the restart, or when
+        a frame is selected) and then answered from the cache: asked with "DX" and "TT" on firmware
+        6.0 and later, read through the memory editor ("ED") on older firmware, the rated loads from
+        the "DS" dump; 0x800409B1 when it cannot be read.
+        """
     def TorqueUnits(self) -> str:
-        """The torque unit, e.g. "N-m"."""
+        """The torque unit ("N-m", "lbf-in") of the active tool frame, read once (at the restart, or
+        when a frame is selected) and then answered from the cache: asked with "DX" and "TT" on
+        firmware 6.0 and later, read through the memory editor ("ED") on older firmware, the rated
+        loads from the "DS" dump; 0x800409B1 when it cannot be read.
+        """
     def DistanceUnits(self) -> str:
-        """The distance unit, e.g. "m"."""
+        """The distance unit ("m", "in") of the active tool frame, read once (at the restart, or
+        when a frame is selected) and then answered from the cache: asked with "DX" and "TT" on
+        firmware 6.0 and later, read through the memory editor ("ED") on older firmware, the rated
+        loads from the "DS" dump; 0x800409B1 when it cannot be read.
+        """
     def calibrationMatrix(self, row: int, col: int) -> float:
         """The calibration matrix entry of axis row (0..5: FX..TZ) and gauge col (0..7), read once
-        from the controller, then cached.
+        from the controller's dumps ("DS" or "ds", then "QC") and then answered from the cache;
+        other indexes raise error 9.
         """
     def thermistorValue(self) -> int:
-        """The transducer's thermistor reading, asked of the controller every time."""
+        """The transducer's thermistor reading, asked every time: monitoring off, the raw gauge
+        channels ("dgn, 8", "dgo, 0") and one decimal record ("qr"), then everything put back as it
+        was, also when the reading fails.
+        """
     def SetCalvex(self, fileName: _StrPath) -> None:
-        """Stores the calibration information of a calibration file for the active tool frame."""
+        """Stores the calibration information of a calibration file (its units, counts per unit and
+        serial number) for the active tool frame. Needs the restart that told the generation
+        (0x800409BA otherwise). On firmware 6.0 and later the record is one command line and "RS";
+        on older firmware it is written byte by byte through the memory editor (about 20 s), and a
+        controller that stops answering there raises 0x800409BA.
+        """
     def SetCalibrationInfo(
         self, Funits: _Text, Dunits: _Text, ForceCounts: float, TorqueCounts: float,
         SerialNumber: _Text
     ) -> None:
         """Stores calibration information for the active tool frame: the force and distance units
         (the torque unit is force-distance), counts per force and per torque unit and the serial
-        number. Controllers with firmware 6.0 or later keep the transducer's serial number that
-        a download set.
+        number. Firmware 6.0 and later keeps the serial number that a download set. Values the
+        record cannot hold raise 0x800409AC before anything is sent. Needs the restart that told the
+        generation (0x800409BA otherwise). On firmware 6.0 and later the record is one command line
+        and "RS"; on older firmware it is written byte by byte through the memory editor (about 20
+        s), and a controller that stops answering there raises 0x800409BA.
         """
     def DownloadMatrix(self, fileName: _StrPath, toolFrame: int = ...) -> None:
-        """Downloads the calibration of a calibration file into tool frame toolFrame (-1: the
-        file's own), stores its calibration information, restarts the controller and verifies
-        it. A failed transfer or verification raises nothing: see LastCalibrationResult().
+        """Downloads the calibration of a calibration file into tool frame toolFrame (-1: the file's
+        own), stores its calibration information, restarts the controller and verifies it. Sends a
+        16-bit matrix when the controller takes one and the file's default resolution is not 12. A
+        file the controller cannot take raises 0x800409B6 before anything is sent; then the transfer
+        sends "CD A", "DGN,6", the unlock code, "DT" or "DF", the matrix, the settings and "RS", and
+        blocks for about a minute of the protocol's pauses. A failed transfer or verification raises
+        nothing: see LastCalibrationResult().
         """
     def Download12BitMatrix(self, fileName: _StrPath, toolFrame: int = ...) -> None:
-        """Downloads the calibration of a calibration file as a matrix of 16-bit integers, whatever
-        the controller supports.
+        """As DownloadMatrix, with a matrix of 16-bit integers whatever the controller and the file
+        allow.
         """
     def Download16BitMatrix(self, fileName: _StrPath, toolFrame: int = ...) -> None:
-        """Downloads the calibration of a calibration file as a 16-bit matrix (single-precision
-        entries); a controller without 16-bit support refuses it before anything is sent.
+        """As DownloadMatrix, with a 16-bit matrix (single-precision entries) whatever the file
+        says; a controller before 6.0 raises 0x800409B3 before anything is sent.
         """
     def Supports16BitMatrix(self) -> bool:
-        """Whether the controller takes a 16-bit matrix (firmware 6.0 or later), learnt by Reset."""
+        """Whether the controller takes a 16-bit matrix (firmware 6.0 and later), as the last
+        restart told it.
+        """
     def VerifyCalibration(self, fileName: _StrPath) -> bool:
         """Compares the controller's calibration with a calibration file; True when every value
-        matches. LastCalibrationResult() tells which value did not.
+        matches. Reads the dumps "DS", "dg", "dd", "tf" and "qc"; a mismatch raises nothing:
+        LastCalibrationResult() tells which value did not match.
         """
     def LastCalibrationResult(self) -> CalibrationResult:
         """What the last download or verification came to (a CalibrationResult): neither raises for
-        a transfer or a check that failed.
+        a transfer or a check that failed. No traffic.
         """
     def FlashMicrocode(self, fileName: _StrPath) -> bool:
-        """Writes the microcode of a Motorola S-record file to the controller, after a warning that
-        must be answered Yes (answer_yes), and logs it in uploadLog.txt. Returns True also when
+        """Writes the microcode of a Motorola S-record file to the controller. Reads and checks the
+        whole file first (error 1 for a bad checksum, error 9 for a file without data), then asks
+        the warning, which must be answered Yes (answer_yes). Sends the unlock code and "FU", writes
+        each block with an "FW" line whose characters are echoed and reads it back with "FR",
+        logging everything in uploadLog.txt; blocks for seconds per block. Returns True also when
         the warning was declined or a block did not read back equal: LastFlashResult() tells.
         """
     def Port(self) -> SerialPort:
@@ -707,210 +858,266 @@ class CalvexWriter:
     def __deepcopy__(self, memo: dict[int, object]) -> CalvexWriter: ...
     @property
     def PartType(self) -> str:
-        """The part type."""
+        """The transducer's type: the first field of the file's first line, up to its first comma.
+        """
     @PartType.setter
     def PartType(self, value: _Text) -> None: ...
     @property
     def Time(self) -> float:
-        """The calibration's date: days since 30 December 1899 00:00, the fraction being the time
-        of day.
+        """The date and time of the calibration, as an automation date: days since 30 December 1899
+        00:00, the fraction being the time of day. The file keeps it to the minute; Save raises
+        error 6 (Overflow) for a date outside the years 100 to 9999.
         """
     @Time.setter
     def Time(self, value: float) -> None: ...
     @property
     def SerialNumber(self) -> str:
-        """The transducer's serial number."""
+        """The transducer's serial number ("Serial #:" on the first line). Load drops the blanks in
+        it.
+        """
     @SerialNumber.setter
     def SerialNumber(self, value: _Text) -> None: ...
     @property
     def CountsPerForce(self) -> float:
-        """Counts per force unit."""
+        """Counts per force unit: what a record's force counts are divided by to give the force."""
     @CountsPerForce.setter
     def CountsPerForce(self, value: float) -> None: ...
     @property
     def CountsPerTorque(self) -> float:
-        """Counts per torque unit."""
+        """Counts per torque unit: what a record's torque counts are divided by to give the torque.
+        """
     @CountsPerTorque.setter
     def CountsPerTorque(self, value: float) -> None: ...
     @property
     def ForceUnits(self) -> str:
-        """The force unit."""
+        """The name of the force unit, "N" or "lbf"."""
     @ForceUnits.setter
     def ForceUnits(self, value: _Text) -> None: ...
     @property
     def TorqueUnits(self) -> str:
-        """The torque unit."""
+        """The name of the torque unit, in files the force unit, "-" and the distance unit ("N-m").
+        """
     @TorqueUnits.setter
     def TorqueUnits(self, value: _Text) -> None: ...
     @property
     def DistanceUnits(self) -> str:
-        """The distance unit."""
+        """The name of the distance unit, "m" or "in". Load takes it from the torque unit, after its
+        "-".
+        """
     @DistanceUnits.setter
     def DistanceUnits(self, value: _Text) -> None: ...
     @property
     def SoftwareVersion(self) -> float:
-        """The version of the software that wrote the calibration."""
+        """The version of the software that wrote the calibration ("Software Ver.")."""
     @SoftwareVersion.setter
     def SoftwareVersion(self, value: float) -> None: ...
     @property
     def MaxForce(self) -> float:
-        """The rated force."""
+        """The rated force, in the force unit. Load also sets AxisRange 0 to 2 to it (an "Axis
+        Ranges" line of the file then overrides them).
+        """
     @MaxForce.setter
     def MaxForce(self, value: float) -> None: ...
     @property
     def MaxTorque(self) -> float:
-        """The rated torque."""
+        """The rated torque, in the torque unit. Load also sets AxisRange 3 to 5 to it."""
     @MaxTorque.setter
     def MaxTorque(self, value: float) -> None: ...
     @property
     def Distance(self) -> float:
-        """The distance."""
+        """A distance in the distance unit ("Distance =" on line 3)."""
     @Distance.setter
     def Distance(self, value: float) -> None: ...
     @property
     def ToolFrame(self) -> int:
-        """The tool frame the calibration belongs to."""
+        """The tool frame the calibration is for; a download with tool frame -1 goes into this one.
+        0 for older files that leave the line out.
+        """
     @ToolFrame.setter
     def ToolFrame(self, value: int) -> None: ...
     @property
     def NumGages(self) -> int:
-        """The number of gauges."""
+        """The number of strain gauges of the transducer; 6 for older files that leave the line out.
+        """
     @NumGages.setter
     def NumGages(self, value: int) -> None: ...
     @property
     def ToolNumber(self) -> int:
-        """The tool number."""
+        """The number of the calibration tool ("Tool #")."""
     @ToolNumber.setter
     def ToolNumber(self, value: int) -> None: ...
     @property
     def Description(self) -> str:
-        """The description."""
+        """The free text after the tool number."""
     @Description.setter
     def Description(self, value: _Text) -> None: ...
     @property
     def CalLow(self) -> float:
-        """Calibration, low."""
+        """The low calibration load, in the force unit."""
     @CalLow.setter
     def CalLow(self, value: float) -> None: ...
     @property
     def CalMid(self) -> float:
-        """Calibration, mid."""
+        """The middle calibration load, in the force unit."""
     @CalMid.setter
     def CalMid(self, value: float) -> None: ...
     @property
     def CalHigh(self) -> float:
-        """Calibration, high."""
+        """The high calibration load, in the force unit."""
     @CalHigh.setter
     def CalHigh(self, value: float) -> None: ...
     @property
     def CalFZLow(self) -> float:
-        """Calibration of FZ, low."""
+        """The low calibration load of FZ, in the force unit."""
     @CalFZLow.setter
     def CalFZLow(self, value: float) -> None: ...
     @property
     def CalFZHigh(self) -> float:
-        """Calibration of FZ, high."""
+        """The high calibration load of FZ, in the force unit."""
     @CalFZHigh.setter
     def CalFZHigh(self, value: float) -> None: ...
     @property
     def VerLow(self) -> float:
-        """Verification, low."""
+        """The low verification load, in the force unit."""
     @VerLow.setter
     def VerLow(self, value: float) -> None: ...
     @property
     def VerMid(self) -> float:
-        """Verification, mid."""
+        """The middle verification load, in the force unit."""
     @VerMid.setter
     def VerMid(self, value: float) -> None: ...
     @property
     def VerHigh(self) -> float:
-        """Verification, high."""
+        """The high verification load, in the force unit."""
     @VerHigh.setter
     def VerHigh(self, value: float) -> None: ...
     @property
     def VerFZLow(self) -> float:
-        """Verification of FZ, low."""
+        """The low verification load of FZ, in the force unit."""
     @VerFZLow.setter
     def VerFZLow(self, value: float) -> None: ...
     @property
     def VerFZHigh(self) -> float:
-        """Verification of FZ, high."""
+        """The high verification load of FZ, in the force unit."""
     @VerFZHigh.setter
     def VerFZHigh(self, value: float) -> None: ...
     @property
     def CountGain(self) -> float:
-        """The ADC count gain."""
+        """The ADC/DAC count gain ("ADC/DAC Countgain ="); Save writes it only while
+        WriteADCCountGain is true.
+        """
     @CountGain.setter
     def CountGain(self, value: float) -> None: ...
     @property
     def ThermistorValue(self) -> int:
-        """The thermistor value."""
+        """The thermistor reading at calibration, of the temperature compensation data; Save writes
+        it only while WriteTempCompInfo is true.
+        """
     @ThermistorValue.setter
     def ThermistorValue(self, value: int) -> None: ...
     @property
     def GainSlope(self) -> int:
-        """The gain slope."""
+        """The temperature gain slope, of the temperature compensation data; Save writes it only
+        while WriteTempCompInfo is true.
+        """
     @GainSlope.setter
     def GainSlope(self, value: int) -> None: ...
     @property
     def WriteADCCountGain(self) -> bool:
-        """Whether Save writes the ADC count gain."""
+        """Whether Save writes the count gain line. No value of the file: Load leaves it as it is
+        (False for a new object).
+        """
     @WriteADCCountGain.setter
     def WriteADCCountGain(self, value: bool) -> None: ...
     @property
     def WriteTempCompInfo(self) -> bool:
-        """Whether Save writes the temperature compensation information."""
+        """Whether Save writes the temperature compensation data (ThermistorValue, GainSlope,
+        BiasSlope). No value of the file: Load leaves it as it is (False for a new object), so a
+        load and a save of a file that has the data writes it without them unless this is set.
+        """
     @WriteTempCompInfo.setter
     def WriteTempCompInfo(self, value: bool) -> None: ...
     @property
     def GainMultiplier(self) -> float:
-        """The gain multiplier."""
+        """The gain multiplier ("Gain Multiplier ="), written with two decimals."""
     @GainMultiplier.setter
     def GainMultiplier(self, value: float) -> None: ...
     @property
     def HWTempComp(self) -> bool:
-        """Hardware temperature compensation."""
+        """Whether the hardware compensates temperature ("HW Temp Comp = Yes")."""
     @HWTempComp.setter
     def HWTempComp(self, value: bool) -> None: ...
     @property
     def DefaultResolution(self) -> int:
-        """The default resolution of the matrix."""
+        """The resolution in bits of the calibration matrix when it is downloaded: 12, or 16 for a
+        controller that takes a 16-bit matrix (Controller.DownloadMatrix sends 16 bits unless this
+        is 12). Load gives 12 to a file without the line; a new object holds 0.
+        """
     @DefaultResolution.setter
     def DefaultResolution(self, value: int) -> None: ...
     def UnbiasedVector(self, index: int) -> int:
-        """The unbiased gauge reading of gauge index."""
+        """The unbiased gauge vector, one value per gauge channel, index 0 to 7; another index is
+        error 9.
+        """
     def SetUnbiasedVector(self, index: int, value: int) -> None:
-        """The unbiased gauge reading of gauge index."""
+        """The unbiased gauge vector, one value per gauge channel, index 0 to 7; another index is
+        error 9.
+        """
     def BiasVectorString(self, index: int) -> int:
-        """The bias of gauge index."""
+        """The bias vector, one value per gauge channel, index 0 to 7; older files hold only the
+        first six, and Load leaves 6 and 7 at 0 then.
+        """
     def SetBiasVectorString(self, index: int, value: int) -> None:
-        """The bias of gauge index."""
+        """The bias vector, one value per gauge channel, index 0 to 7; older files hold only the
+        first six, and Load leaves 6 and 7 at 0 then.
+        """
     def BigRodLength(self, index: int) -> float:
-        """A big rod length."""
+        """A length of the big calibration rod: lengths 1 to 3, index 0 to 2."""
     def SetBigRodLength(self, index: int, value: float) -> None:
-        """A big rod length."""
+        """A length of the big calibration rod: lengths 1 to 3, index 0 to 2."""
     def SmallRodLength(self, index: int) -> float:
-        """A small rod length."""
+        """A length of the small calibration rod: lengths 1 and 2, index 0 and 1."""
     def SetSmallRodLength(self, index: int, value: float) -> None:
-        """A small rod length."""
+        """A length of the small calibration rod: lengths 1 and 2, index 0 and 1."""
     def BiasSlope(self, index: int) -> int:
-        """The bias slope of an axis."""
+        """The temperature bias slopes, index 0 to 5, of the temperature compensation data; Save
+        writes them only while WriteTempCompInfo is true.
+        """
     def SetBiasSlope(self, index: int, value: int) -> None:
-        """The bias slope of an axis."""
+        """The temperature bias slopes, index 0 to 5, of the temperature compensation data; Save
+        writes them only while WriteTempCompInfo is true.
+        """
     def AxisRange(self, axis: int) -> float:
-        """The range of an axis."""
+        """The range of each axis, axis 0 to 2 the forces, 3 to 5 the torques. Load sets them from
+        MaxForce and MaxTorque, then from an "Axis Ranges" line when the file has one.
+        """
     def SetAxisRange(self, axis: int, value: float) -> None:
-        """The range of an axis."""
+        """The range of each axis, axis 0 to 2 the forces, 3 to 5 the torques. Load sets them from
+        MaxForce and MaxTorque, then from an "Axis Ranges" line when the file has one.
+        """
     def CalibrationMatrix(self, row: int, col: int) -> float:
-        """The calibration matrix entry of axis row, gauge col."""
+        """The calibration matrix entry of axis row (0 to 5: FX, FY, FZ, TX, TY, TZ) and gauge col
+        (0 to 7); other indexes are error 9.
+        """
     def SetCalibrationMatrix(self, row: int, col: int, value: float) -> None:
-        """Sets the calibration matrix entry of axis row, gauge col."""
+        """Sets the calibration matrix entry of axis row (0 to 5) and gauge col (0 to 7); other
+        indexes are error 9.
+        """
     def Load(self, calFileName: _StrPath) -> None:
-        """Resets the values a file provides, then reads the file. On failure the values read so
-        far stay.
+        """Fills the model from a calibration file: first resets the values a file provides, then
+        reads the header's values in their order and the sections after it, found by their key words
+        in any order; a section the file lacks keeps its reset value, so older files load too.
+        Raises the platform's error of an open that failed (53 FileNotFound, 75, 76), 13 for a whole
+        number that is not one, 6 for one out of range, 62 for a file that ends inside its header or
+        a section, each with the file's name in .detail. The values read before a failure stay.
         """
     def Save(self, fileName: _StrPath) -> None:
-        """Writes the file; a failed Save leaves an earlier file of that name as it was."""
+        """Writes the model to a calibration file in the current format: the whole text is written
+        to a temporary file beside the target, which takes its place only once complete, so a Save
+        that fails leaves an earlier file of that name as it was and nothing of its own behind.
+        Raises 6 for a Time outside the years that can be written, and the platform's error of a
+        folder that cannot be written (75, 76), a full disk (61) or a write that failed (57).
+        """
     @property
     def MissingValues(self) -> str:
         """What the last Load did not find of the values a download, a verification or a store of

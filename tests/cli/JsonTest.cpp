@@ -55,6 +55,24 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The serial line's bytes are bytes: a binary record or checksum whose bytes happen to form a
+// UTF-8 sequence must not come out as one character.
+TEST(JsonTest, BytesOfTheLineAreEachTheirOwnCharacter) {
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string("SF\r\x06\xde\xbe>", 7), "\"SF\\r\\u0006\\u00de\\u00be>\""},
+      {"\xc3\xa9", "\"\\u00c3\\u00a9\""},
+      {std::string("\x00\x7f\"\\", 4), "\"\\u0000\\u007f\\\"\\\\\""},
+      {"", "\"\""},
+  };
+  for (const auto& [bytes, quoted] : cases) {
+    EXPECT_EQ(JsonQuoteBytes(bytes), quoted);
+    EXPECT_EQ(Json::Bytes(bytes).Dump(), quoted);
+    Json object = Json::MakeObject();
+    object.Set("reply", Json::Bytes(bytes));
+    EXPECT_EQ(object.Dump(), "{\"reply\":" + quoted + "}");
+  }
+}
+
 TEST(JsonTest, NumbersAreShortestAndDoublesStayDoubles) {
   const std::pair<Json, std::string> cases[] = {
       {Json(40.0), "40.0"},

@@ -117,7 +117,9 @@ def test_a_csv_longer_than_the_history_says_it_is_cut_short(bench):
     node.find_element("css selector", ".csv-seconds").clear()
     node.find_element("css selector", ".csv-seconds").send_keys("86400")
     node.find_element("css selector", ".csv").click()
-    note = wait_for(lambda: node.find_element("css selector", ".csv-note").text, "the page's note")
+    # An earlier download of the same card may have left its note: wait for this one's.
+    note = wait_for(lambda: "86400" in (text := node.find_element("css selector", ".csv-note").text)
+                    and text, "the page's note on the 86400 s asked for")
     assert note.startswith("cut short: the history held "), note
     assert note.endswith(" s of the 86400 s asked for"), note
     status, _, body = dashboard.request("/api/stations/0/csv?seconds=0")

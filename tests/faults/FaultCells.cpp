@@ -1,5 +1,5 @@
 // The cells of the fault matrix: which fault strikes which phase where, and what the call
-// comes to. The README's reliability table is printed from this table.
+// comes to. The reliability page's table (docs/reliability.md) is printed from this table.
 #include <sstream>
 
 #include "FaultPhases.h"

@@ -56,7 +56,7 @@ bool OverPty(const Cell& cell);
 std::string FaultText(const Cell& cell);
 // What must work after the cell's fault, once the line is sound again.
 Recovery RecoveryOf(const Cell& cell);
-// The matrix as the README shows it.
+// The matrix as docs/reliability.md shows it.
 std::string FaultMatrixMarkdown();
 
 inline constexpr const char* kAsWithoutTheFault = "as without the fault";

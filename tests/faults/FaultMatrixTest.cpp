@@ -1,6 +1,6 @@
 // The fault matrix: every cell (a phase of a long operation, a fault of the line from one of its
 // bytes) runs through this one body, in process against the simulated controller on the
-// virtual clock. Run with --markdown it prints the table the README shows.
+// virtual clock. Run with --markdown it prints the table docs/reliability.md shows.
 #include <gtest/gtest.h>
 
 #include <cctype>

@@ -15,6 +15,9 @@ DATA = pathlib.Path(os.environ["BRELLIX_TEST_DATA"])
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 CPACK = os.environ.get("CPACK_COMMAND", "cpack")
 CXX = os.environ.get("BRELLIX_CXX_COMPILER", "c++")
+# The project's version, as CMakeLists.txt gives it, and its parts.
+VERSION = os.environ["BRELLIX_VERSION"]
+MAJOR, MINOR, PATCH = (int(part) for part in VERSION.split("."))
 
 # The simulator of the end-to-end tests, started from another file than the build's.
 _spec = importlib.util.spec_from_file_location("cli_support", SOURCE / "tests" / "cli" / "conftest.py")

@@ -1,12 +1,15 @@
 """The Debian package: cpack -G DEB from this build directory, what its control fields say,
 lintian's verdict, and the programs and the module run from where dpkg-deb unpacked it."""
 
+import datetime
+import gzip
+import re
 import subprocess
 import sys
 
 import pytest
 
-from conftest import BUILD, CPACK, DATA, elf_dynamic, is_elf, loaded_objects, run
+from conftest import BUILD, CPACK, DATA, SOURCE, VERSION, elf_dynamic, is_elf, loaded_objects, run
 
 MODULE_FOLDER = "usr/lib/python3/dist-packages"
 
@@ -33,7 +36,7 @@ def field(deb, name):
 
 def test_the_control_fields_name_the_run_time_dependencies(deb):
     assert field(deb, "Package") == "brellix"
-    assert field(deb, "Version") == "0.1.0"
+    assert field(deb, "Version") == VERSION
     depends = [d.strip() for d in field(deb, "Depends").split(",")]
     names = {d.split()[0] for d in depends}
     # From dpkg-shlibdeps: the serial port library, the C++ run-time; and the interpreter the
@@ -57,12 +60,22 @@ def test_the_package_installs_under_usr_with_debians_documents(unpacked):
     for path in ("usr/bin/brellix", "usr/bin/brellix-sim", "usr/lib/libbrellix.so.0",
                  "usr/lib/libcalvex.so.0", "usr/share/man/man1/brellix.1.gz",
                  "usr/share/doc/brellix/copyright", "usr/share/doc/brellix/changelog.gz",
+                 "usr/share/doc/brellix/LICENSE", "usr/share/doc/brellix/NOTICE",
+                 "usr/share/doc/brellix/CHANGELOG.md", "usr/share/doc/brellix/README.md",
+                 "usr/share/brellix/examples/data/FT16042.dat",
+                 "usr/share/brellix/examples/data/sample.mot",
                  "usr/lib/cmake/Brellix/BrellixConfig.cmake", "usr/lib/pkgconfig/brellix.pc",
                  f"{MODULE_FOLDER}/brellix/__init__.pyi", f"{MODULE_FOLDER}/brellix/py.typed"):
         assert (unpacked / path).exists(), path
-    # The dashboard page carries uPlot, whose licence the copyright file holds.
-    copyright_text = (unpacked / "usr/share/doc/brellix/copyright").read_text()
+    # The dashboard page carries uPlot, whose licence the copyright file holds beside the
+    # project's own; the licence and the changelog are the project's files as they are.
+    doc = unpacked / "usr/share/doc/brellix"
+    copyright_text = (doc / "copyright").read_text()
     assert "License: MIT" in copyright_text and "Leon Sorokin" in copyright_text
+    assert "Copyright: 2026-2027 The Brellix authors\nLicense: Apache-2.0\n" in copyright_text
+    assert "/usr/share/common-licenses/Apache-2.0" in copyright_text
+    for name in ("LICENSE", "CHANGELOG.md"):
+        assert (doc / name).read_bytes() == (SOURCE / name).read_bytes(), name
     # Stripped: the debugging information stays in the build.
     for path in (unpacked / "usr/bin/brellix", unpacked / "usr/lib/libbrellix.so.0"):
         sections = run(["readelf", "-S", "-W", path]).stdout
@@ -74,7 +87,7 @@ def test_the_package_installs_under_usr_with_debians_documents(unpacked):
 # folder is not the interpreter's, so PYTHONPATH names it.
 @pytest.mark.parametrize("args, expected", [
     (["--help"], "Usage: brellix [OPTIONS] [SUBCOMMAND]"),
-    (["--version"], "0.1.0"),
+    (["--version"], VERSION),
     (["--port", "sim:", "read"], "     0          60         -90         400         125         -50          20"),
     (["--port", "sim:", "--virtual-clock", "calibration", "verify", DATA / "FT12345.dat"], ""),
 ], ids=["help", "version", "read", "verify"])
@@ -96,11 +109,28 @@ def test_the_unpacked_command_runs(unpacked, args, expected):
 def test_the_unpacked_module_imports_and_reads_a_record(unpacked):
     modules = unpacked / MODULE_FOLDER
     script = ("import brellix; c = brellix.Controller(virtual_clock=True); c.OpenPort('sim:');"
-              " c.QuickData(); print(brellix.__file__, c.Fx(), c.Tz())")
+              " c.QuickData(); print(brellix.__file__, c.Fx(), c.Tz(), brellix.version)")
     done = run([sys.executable, "-c", script], PYTHONPATH=modules)
-    file, fx, tz = done.stdout.split()
+    file, fx, tz, version = done.stdout.split()
     assert file.startswith(str(modules)) and (fx, tz) == ("60", "20")
+    assert version == VERSION
     run([sys.executable, "-c", "import brellix"], PYTHONPATH=modules)
+
+
+def test_the_debian_changelog_is_the_entry_of_this_version_in_changelog_md(unpacked):
+    entry = gzip.decompress((unpacked / "usr/share/doc/brellix/changelog.gz").read_bytes()).decode()
+    assert entry.startswith(f"brellix ({VERSION}) unstable; urgency=medium\n"), entry[:200]
+    changelog = (SOURCE / "CHANGELOG.md").read_text(encoding="utf-8")
+    date = re.search(r"^## \[" + re.escape(VERSION) + r"\] - (\d{4})-(\d\d)-(\d\d)$", changelog,
+                     re.M)
+    assert date, f"CHANGELOG.md has no dated section for {VERSION}"
+    day = datetime.date(*map(int, date.groups()))
+    assert day.strftime("%a, %d %b %Y 12:00:00 +0000") in entry
+    # Each item of the version's section is a line of the entry (without its code marks).
+    section = changelog[date.end():].split("\n## ", 1)[0]
+    first_words = re.findall(r"^- (\S+ \S+)", section, re.M)
+    listed = " ".join(entry.split())
+    assert first_words and all(w.replace("`", "") in listed for w in first_words), first_words
 
 
 def test_every_elf_file_of_the_package_finds_its_libraries_inside_it(unpacked):

@@ -13,8 +13,9 @@ import sys
 
 import pytest
 
-from conftest import (BUILD, CMAKE, COUNTS_PER_FORCE, COUNTS_PER_TORQUE, CXX, DATA,
-                      POWER_ON_RECORD, SOURCE, elf_dynamic, is_elf, loaded_objects, run)
+from conftest import (BUILD, CMAKE, COUNTS_PER_FORCE, COUNTS_PER_TORQUE, CXX, DATA, MAJOR, MINOR,
+                      PATCH, POWER_ON_RECORD, SOURCE, VERSION, elf_dynamic, is_elf,
+                      loaded_objects, run)
 
 PYTHON_FOLDER = "lib/python3/dist-packages"
 MODULE = "brellix" + __import__("sysconfig").get_config_var("EXT_SUFFIX")
@@ -46,6 +47,11 @@ def record_line(values):
     f"{PYTHON_FOLDER}/{MODULE}",
     f"{PYTHON_FOLDER}/brellix/__init__.pyi", f"{PYTHON_FOLDER}/brellix/sim.pyi",
     f"{PYTHON_FOLDER}/brellix/py.typed",
+    "share/brellix/examples/read_record.cpp", "share/brellix/examples/cmake/CMakeLists.txt",
+    "share/brellix/examples/mean_per_axis.py",
+    "share/brellix/examples/data/FT2003.dat", "share/brellix/examples/data/FT16042.dat",
+    "share/brellix/examples/data/sample.mot", "share/brellix/examples/data/run.csv",
+    "share/doc/brellix/LICENSE", "share/doc/brellix/CHANGELOG.md",
 ])
 def test_the_tree_holds(prefix, path):
     assert (prefix / path).exists(), sorted(str(p.relative_to(prefix)) for p in prefix.rglob("*"))
@@ -54,9 +60,9 @@ def test_the_tree_holds(prefix, path):
 @pytest.mark.parametrize("library", ["brellix", "calvex", "brellix-c"])
 def test_each_library_carries_its_soname_and_its_links(prefix, library):
     lib = prefix / "lib"
-    assert os.readlink(lib / f"lib{library}.so") == f"lib{library}.so.0"
-    assert os.readlink(lib / f"lib{library}.so.0") == f"lib{library}.so.0.1.0"
-    assert ("SONAME", f"lib{library}.so.0") in elf_dynamic(lib / f"lib{library}.so.0.1.0")
+    assert os.readlink(lib / f"lib{library}.so") == f"lib{library}.so.{MAJOR}"
+    assert os.readlink(lib / f"lib{library}.so.{MAJOR}") == f"lib{library}.so.{VERSION}"
+    assert ("SONAME", f"lib{library}.so.{MAJOR}") in elf_dynamic(lib / f"lib{library}.so.{VERSION}")
 
 
 def test_every_installed_header_compiles_with_only_the_installed_ones(prefix, tmp_path):
@@ -120,8 +126,8 @@ def test_no_installed_file_points_into_the_build_or_source_tree(prefix):
     assert runpaths[f"{PYTHON_FOLDER}/{MODULE}"] == ["$ORIGIN/../.."]
     # libbrellix finds libcalvex in its own folder without any; libbrellix-c, which links both,
     # finds them beside itself.
-    assert runpaths["lib/libbrellix.so.0.1.0"] == []
-    assert runpaths["lib/libbrellix-c.so.0.1.0"] == ["$ORIGIN"]
+    assert runpaths[f"lib/libbrellix.so.{VERSION}"] == []
+    assert runpaths[f"lib/libbrellix-c.so.{VERSION}"] == ["$ORIGIN"]
 
 
 def rendered_manual_page(path):
@@ -141,9 +147,27 @@ def test_the_manual_page_is_made_of_the_help(prefix):
     assert "calibration" in commands
     assert [o for o in sorted(options_of(help_text)) if o not in page] == []
     assert [c for c in commands if f"brellix {c}" not in page] == []
-    assert page.startswith("BRELLIX(1)") and "brellix 0.1.0" in page
+    assert page.startswith("BRELLIX(1)") and f"brellix {VERSION}" in page
     # The examples keep their lines.
     assert "\n       brellix ports\n       brellix --port /dev/ttyUSB0 info\n" in page
+
+
+@pytest.mark.parametrize("program, page_name", [("brellix", "cli.md"),
+                                                ("brellix-sim", "simulator.md")])
+def test_the_manual_pages_show_the_examples_their_docs_page_marks(prefix, program, page_name):
+    """Each example docs/ marks for the manual page is in its EXAMPLES section, line by line as
+    the page shows it (with its output, which the docs tests hold to the program's)."""
+    page = rendered_manual_page(prefix / f"share/man/man1/{program}.1.gz")
+    examples = page.split("\nEXAMPLES\n", 1)[1]
+    source = (SOURCE / "docs" / page_name).read_text(encoding="utf-8").split("\n")
+    marked = [i for i, line in enumerate(source)
+              if line.startswith("<!-- example:") and "man" in line.split(":", 1)[1].replace(
+                  "-->", "").replace(";", " ").split()]
+    assert marked, page_name
+    for at in marked:
+        end = source.index("```", at + 2)
+        for line in source[at + 2:end]:
+            assert line.rstrip() in examples, f"{program}(1) lacks the example line {line!r}"
 
 
 @pytest.mark.parametrize("command", [["read"], ["stream"], ["set"], ["frame", "select"],
@@ -197,9 +221,10 @@ def test_a_cmake_project_builds_with_find_package_and_reads_a_record(prefix, tmp
     assert done.stdout == "serial number FT12345, 40 counts per N, 1000 counts per N-m\n"
 
 
-@pytest.mark.parametrize("version, found", [("0.1", True), ("0.1.0", True), ("0.2", False),
-                                            ("1.0", False)])
-def test_find_package_takes_the_versions_of_0_1(prefix, tmp_path, version, found):
+@pytest.mark.parametrize("version, found", [(f"{MAJOR}.{MINOR}", True), (VERSION, True),
+                                            (f"{MAJOR}.{MINOR + 1}", False),
+                                            (f"{MAJOR + 1}.0", False)])
+def test_find_package_takes_the_versions_of_the_same_minor_one(prefix, tmp_path, version, found):
     (tmp_path / "CMakeLists.txt").write_text(
         "cmake_minimum_required(VERSION 3.16)\nproject(version_check LANGUAGES CXX)\n"
         f"find_package(Brellix {version} REQUIRED)\n"
@@ -209,13 +234,13 @@ def test_find_package_takes_the_versions_of_0_1(prefix, tmp_path, version, found
                 f"-DCMAKE_CXX_COMPILER={CXX}"], check=False)
     assert (done.returncode == 0) == found, done.stderr
     if not found:
-        assert "considered but not accepted" in done.stderr and "version: 0.1.0" in done.stderr
+        assert "considered but not accepted" in done.stderr and f"version: {VERSION}" in done.stderr
 
 
 def test_a_make_project_builds_with_pkg_config_and_reads_a_record(prefix, tmp_path, simulator):
     pkgconfig = prefix / "lib/pkgconfig"
     versions = run(["pkg-config", "--modversion", "brellix", "calvex"], PKG_CONFIG_PATH=pkgconfig)
-    assert versions.stdout.split() == ["0.1.0", "0.1.0"]
+    assert versions.stdout.split() == [VERSION, VERSION]
     run(["make", "-C", tmp_path, "-f", SOURCE / "examples/pkg-config/Makefile", f"CXX={CXX}"],
         PKG_CONFIG_PATH=pkgconfig)
     sim = simulator(prefix / "bin/brellix-sim")
@@ -231,7 +256,7 @@ def test_a_make_project_builds_with_pkg_config_and_reads_a_record(prefix, tmp_pa
 def test_the_c_example_builds_with_pkg_config_and_reads_forces(prefix, tmp_path, simulator):
     pkgconfig = prefix / "lib/pkgconfig"
     version = run(["pkg-config", "--modversion", "brellix-c"], PKG_CONFIG_PATH=pkgconfig)
-    assert version.stdout.split() == ["0.1.0"]
+    assert version.stdout.split() == [VERSION]
     run(["make", "-C", tmp_path, "-f", SOURCE / "examples/c/Makefile",
          "CFLAGS=-O2 -Wall -Wextra -Werror -std=c99 -pedantic"], PKG_CONFIG_PATH=pkgconfig)
     sim = simulator(prefix / "bin/brellix-sim")
@@ -275,9 +300,34 @@ def test_a_type_checker_reads_the_installed_stubs(prefix, tmp_path):
     assert 'expression has type "float", variable has type "int"' in done.stdout
 
 
-@pytest.mark.parametrize("example", ["read_record.cpp", "cmake/CMakeLists.txt",
-                                     "pkg-config/Makefile", "mean_per_axis.py"])
-def test_the_readme_shows_the_examples_these_tests_build(example):
-    """The README's examples are the files built and run above, as they are."""
+def test_the_installed_sample_files_serve_the_installed_command(prefix):
+    """What the pages do with the sample files works with the installed ones: each calibration
+    file downloads into its generation of controller and verifies, the microcode file checks."""
+    data = prefix / "share/brellix/examples/data"
+    brellix = prefix / "bin/brellix"
+    for port, name in (("sim:firmware=5.20", "FT2003.dat"), ("sim:loaded", "FT16042.dat")):
+        done = run([brellix, "--port", port, "--virtual-clock", "calibration", "download",
+                    data / name])
+        assert f"{name} downloaded and verified" in done.stderr, done.stderr
+    done = run([brellix, "flash", "--check", data / "sample.mot"])
+    assert "22 data records, 2 blocks in the order written" in done.stderr, done.stderr
+
+
+@pytest.mark.parametrize("example, page", [("read_record.cpp", "library.md"),
+                                           ("cmake/CMakeLists.txt", "library.md"),
+                                           ("pkg-config/Makefile", "library.md"),
+                                           ("mean_per_axis.py", "python.md")])
+def test_the_pages_show_the_examples_these_tests_build(example, page):
+    """The examples of the pages are the files built and run above, as they are."""
     text = (SOURCE / "examples" / example).read_text()
-    assert "\n" + text + "```\n" in (SOURCE / "README.md").read_text()
+    assert "\n" + text + "```\n" in (SOURCE / "docs" / page).read_text()
+
+
+def test_the_c_header_declares_the_version_cmake_gives():
+    """The C interface's header spells its version out for C programs, which have no CMake to ask:
+    it must be the version of project() in CMakeLists.txt, the one every other reader takes."""
+    header = (SOURCE / "brellix/c/include/brellix/brellix.h").read_text(encoding="utf-8")
+    macros = dict(re.findall(r"^#define BRELLIX_VERSION_(MAJOR|MINOR|PATCH|TEXT) (\S+)$", header,
+                             re.M))
+    assert macros == {"MAJOR": str(MAJOR), "MINOR": str(MINOR), "PATCH": str(PATCH),
+                      "TEXT": f'"{VERSION}"'}, macros

@@ -346,7 +346,8 @@ def changed(old, new):
 # Each drift: the stubs changed on purpose, and what the comparison must say of it.
 DRIFTS = [
     ("a method missing",
-     "    def ClearPeaks(self) -> None:\n        \"\"\"Clears the controller's peaks.\"\"\"\n", "",
+     "    def ClearPeaks(self) -> None:\n        \"\"\"Sends \"SC\": clears the controller's peaks.\"\"\"\n",
+     "",
      "brellix.Controller.ClearPeaks: in the module, not in the stub"),
     ("a method the module lacks",
      "    def Bias(self) -> None:", "    def Bias2(self) -> None: ...\n    def Bias(self) -> None:",
@@ -371,7 +372,8 @@ DRIFTS = [
      "class Overflow(Error, OverflowError):", "class Overflow(Error, ArithmeticError):",
      "brellix.Overflow: derives from ['Error', 'OverflowError'] in the module"),
     ("a docstring that says something else",
-     "\"\"\"Removes the last bias.\"\"\"", "\"\"\"Removes every bias.\"\"\"",
+     "\"\"\"Sends \"SU\": removes the last bias.\"\"\"",
+     "\"\"\"Sends \"SU\": removes every bias.\"\"\"",
      "brellix.Controller.UnBias: the docstrings differ"),
 ]
 

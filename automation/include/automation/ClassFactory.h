@@ -7,10 +7,11 @@
 
 namespace automation {
 
-// What a component library's exported factory does for its one creatable class: an object of
-// Class (which names its identity as Class::kClassId and answers Supports for the interfaces it
-// serves), handed out through Interface, the one vtable that serves every interface identity
-// the class supports. Nothing leaves the function: the caller reached it through the loader.
+/// What a component library's exported factory does for its one creatable class: an object of
+/// Class (which names its identity as Class::kClassId and answers Supports for the interfaces
+/// it serves), handed out through Interface, the one vtable that serves every interface
+/// identity the class supports. Returns a FactoryStatus as an int; nothing leaves the
+/// function, since the caller reached it through the loader.
 template <class Class, class Interface>
 int ServeCreation(const Identity* classId, const Identity* interfaceId, void** object) noexcept {
   if (object == nullptr) return static_cast<int>(FactoryStatus::kUnsupportedInterface);

@@ -12,29 +12,30 @@
 
 namespace automation {
 
-// What a component library's factory answers.
+/// What a component library's factory answers.
 enum class FactoryStatus : int {
-  kCreated = 0,
-  kUnknownClass = 1,
-  kUnsupportedInterface = 2,
-  kOutOfMemory = 3,
-  kConstructionFailed = 4,  // the class's constructor failed
+  kCreated = 0,               ///< the object was made
+  kUnknownClass = 1,          ///< the library has no class of that identity
+  kUnsupportedInterface = 2,  ///< the class does not serve the interface asked for
+  kOutOfMemory = 3,           ///< no memory for the object
+  kConstructionFailed = 4,    ///< the class's constructor failed
 };
 
-// The factory every component library exports with C linkage. It creates an object of the class
-// and hands it out through the interface asked for; the caller owns it and deletes it through
-// that interface.
+/// The factory every component library exports with C linkage. It creates an object of the
+/// class and hands it out through the interface asked for; the caller owns it and deletes it
+/// through that interface.
 using FactoryFunction = int (*)(const Identity* classId, const Identity* interfaceId,
                                 void** object);
 
-// Where a creatable class lives: the table stands in for the machine's class registry.
+/// Where a creatable class lives: the table stands in for the machine's class registry.
 struct ClassRegistration {
-  std::string_view className;
-  Identity classId;
-  std::string_view libraryFile;  // the library's file name on this system
-  std::string_view factorySymbol;
+  std::string_view className;      ///< the name it is created by, "Calvex.CalvexWriter"
+  Identity classId;                ///< the identity of the class
+  std::string_view libraryFile;    ///< the library's file name on this system
+  std::string_view factorySymbol;  ///< the name of the library's FactoryFunction
 };
 
+/// Every class that can be created by name: Calvex.CalvexWriter and Brellix.Controller.
 inline constexpr ClassRegistration kRegisteredClasses[] = {
     {"Calvex.CalvexWriter", Identity::Parse("ef0a9be6-c18d-4125-a701-91559c12f15c"),
      AUTOMATION_LIBRARY_FILE("calvex", 0), "CalvexCreateObject"},
@@ -42,6 +43,7 @@ inline constexpr ClassRegistration kRegisteredClasses[] = {
      AUTOMATION_LIBRARY_FILE("brellix", 0), "BrellixCreateObject"},
 };
 
+/// The registration of the class of that name, or null.
 constexpr const ClassRegistration* FindRegisteredClass(std::string_view className) {
   for (const ClassRegistration& entry : kRegisteredClasses) {
     if (entry.className == className) return &entry;
@@ -84,19 +86,23 @@ inline std::shared_ptr<void> OpenComponentLibrary(const ClassRegistration& entry
 
 }  // namespace detail
 
-// A creatable class whose library is loaded and whose factory is found: objects of it are
-// made without asking the loader again. The class keeps its library loaded while it, or an
-// object it made, lives.
+/// A creatable class whose library is loaded and whose factory is found: objects of it are
+/// made without asking the loader again. The class keeps its library loaded while it, or an
+/// object it made, lives.
 class LoadedClass {
  public:
+  /// The class of `entry`, made by `factory` of the loaded `library`.
   LoadedClass(const ClassRegistration& entry, std::shared_ptr<void> library,
               FactoryFunction factory)
       : entry_(&entry), library_(std::move(library)), factory_(factory) {}
 
+  /// Where the class lives.
   const ClassRegistration& Registration() const { return *entry_; }
 
-  // A new object, handed out through Interface (which names its identity as
-  // Interface::kInterfaceId).
+  /// A new object, handed out through Interface (which names its identity as
+  /// Interface::kInterfaceId). Fails with error 429 "Cannot create object NAME: ..." and the
+  /// reason: a class or interface the library does not serve, no memory, a constructor that
+  /// failed.
   template <class Interface>
   std::shared_ptr<Interface> Create() const {
     const ClassRegistration& entry = *entry_;
@@ -135,7 +141,9 @@ class LoadedClass {
   FactoryFunction factory_;
 };
 
-// Loads the library of the class an entry describes and finds its factory.
+/// Loads the library of the class an entry describes and finds its factory: in
+/// `firstDirectory` first, then where the system looks for a library by name. Fails with error
+/// 429 when the library is not found or has no factory.
 inline LoadedClass LoadClass(const ClassRegistration& entry,
                              const std::filesystem::path& firstDirectory = {}) {
   std::shared_ptr<void> library = detail::OpenComponentLibrary(entry, firstDirectory);
@@ -149,7 +157,8 @@ inline LoadedClass LoadClass(const ClassRegistration& entry,
   return LoadedClass(entry, std::move(library), reinterpret_cast<FactoryFunction>(symbol));
 }
 
-// The registered class of that name ("Calvex.CalvexWriter"), loaded as LoadClass does.
+/// The registered class of that name ("Calvex.CalvexWriter"), loaded as LoadClass does; a name
+/// that is not registered fails with error 429.
 inline LoadedClass LoadClass(std::string_view className,
                              const std::filesystem::path& firstDirectory = {}) {
   const ClassRegistration* entry = FindRegisteredClass(className);
@@ -157,19 +166,20 @@ inline LoadedClass LoadClass(std::string_view className,
   return LoadClass(*entry, firstDirectory);
 }
 
-// Creates an object of the class an entry describes and returns it through Interface (which
-// names its identity as Interface::kInterfaceId). The object keeps its library loaded for as
-// long as it lives.
+/// Creates an object of the class an entry describes and returns it through Interface (which
+/// names its identity as Interface::kInterfaceId). The object keeps its library loaded for as
+/// long as it lives. Fails as LoadClass and LoadedClass::Create do.
 template <class Interface>
 std::shared_ptr<Interface> CreateObjectOf(const ClassRegistration& entry,
                                           const std::filesystem::path& firstDirectory = {}) {
   return LoadClass(entry, firstDirectory).Create<Interface>();
 }
 
-// Creates an object of a registered class by its name ("Calvex.CalvexWriter"): its library is
-// looked for in firstDirectory first, then where the system looks for a library by name (on
-// Linux the loader's search path; on Windows the folder of the module that calls, the
-// program's folder, then the folders of PATH, never the current folder).
+/// Creates an object of a registered class by its name ("Calvex.CalvexWriter",
+/// "Brellix.Controller"): its library is looked for in firstDirectory first, then where the
+/// system looks for a library by name (on Linux the loader's search path; on Windows the folder
+/// of the module that calls, the program's folder, then the folders of PATH, never the current
+/// folder). A name that is not registered fails with error 429.
 template <class Interface>
 std::shared_ptr<Interface> CreateObject(std::string_view className,
                                         const std::filesystem::path& firstDirectory = {}) {

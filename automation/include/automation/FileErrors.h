@@ -11,6 +11,8 @@
 // Both libraries read and write files, and both report a failure with the same numbers.
 namespace automation {
 
+/// The run-time error of an open of `path` that failed with the system's `errorCode`: 53 file
+/// not found (or 76 path not found when its folder is missing), 57, 61, or 75 for the rest.
 inline Error OpenFailure(int errorCode, const std::string& path) {
   switch (errorCode) {
     case ENOENT: {
@@ -35,11 +37,15 @@ inline Error OpenFailure(int errorCode, const std::string& path) {
   }
 }
 
+/// The run-time error of a read that failed with the system's `errorCode`: 75 for a folder, 57
+/// otherwise.
 inline Error ReadFailure(int errorCode) {
   return RuntimeError(errorCode == EISDIR ? runtime::kPathFileAccessError
                                           : runtime::kDeviceIoError);
 }
 
+/// The run-time error of a write that failed with the system's `errorCode`: 61 disk full for a
+/// full disk, a quota or a file that may not grow, 57 for an I/O error, 75 otherwise.
 inline Error WriteFailure(int errorCode) {
   switch (errorCode) {
     case ENOSPC:

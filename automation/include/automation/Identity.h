@@ -9,18 +9,18 @@
 
 namespace automation {
 
-// A fixed 128-bit identity of an interface or a class, written in the usual
-// "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" form. An interface keeps its identity for ever; a
-// changed interface gets a new one, and a class that still serves the old clients keeps
-// answering to the identities of the interfaces it replaced.
+/// A fixed 128-bit identity of an interface or a class, written in the usual
+/// "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" form. An interface keeps its identity for ever; a
+/// changed interface gets a new one, and a class that still serves the old clients keeps
+/// answering to the identities of the interfaces it replaced.
 struct Identity {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
+  std::uint64_t high = 0;  ///< the first 64 bits, as the text form writes them
+  std::uint64_t low = 0;   ///< the last 64 bits
 
   friend constexpr bool operator==(const Identity&, const Identity&) = default;
   friend constexpr auto operator<=>(const Identity&, const Identity&) = default;
 
-  // Reads the usual text form; anything else stops the compilation.
+  /// Reads the usual text form; anything else stops the compilation.
   static consteval Identity Parse(std::string_view text) {
     if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' ||
         text[23] != '-') {
@@ -47,7 +47,7 @@ struct Identity {
     return id;
   }
 
-  // The usual text form, lower case.
+  /// The usual text form, lower case.
   std::string ToString() const {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
@@ -61,9 +61,9 @@ struct Identity {
   }
 };
 
-// Whether an object of a class that implements Interface answers to `id`: the interface's own
-// identity (Interface::kInterfaceId) or one of its earlier versions'
-// (Interface::kEarlierInterfaceIds).
+/// Whether an object of a class that implements Interface answers to `id`: the interface's own
+/// identity (Interface::kInterfaceId) or one of its earlier versions'
+/// (Interface::kEarlierInterfaceIds).
 template <class Interface>
 constexpr bool AnswersTo(const Identity& id) {
   if (id == Interface::kInterfaceId) return true;

@@ -16,14 +16,14 @@
 // the next writer to that folder removes it.
 namespace automation {
 
-// Takes the lock of a temporary file just made; it lasts until the file is closed.
+/// Takes the lock of a temporary file just made; it lasts until the file is closed.
 inline void HoldTemporary(int fd) {
   ::flock(fd, LOCK_EX | LOCK_NB);
 }
 
-// Removes, in `folder`, the regular files named `prefix`, `middle` characters of the writer's
-// own (any number for 0) and `suffix`, that no writer holds. A file changed within the last two
-// seconds stays: its writer may not yet have taken the lock it takes a moment after making it.
+/// Removes, in `folder`, the regular files named `prefix`, `middle` characters of the writer's
+/// own (any number for 0) and `suffix`, that no writer holds. A file changed within the last two
+/// seconds stays: its writer may not yet have taken the lock it takes a moment after making it.
 inline void RemoveStaleTemporaries(const std::filesystem::path& folder, std::string_view prefix,
                                    std::size_t middle, std::string_view suffix) {
   std::error_code error;

@@ -10,30 +10,35 @@
 
 namespace brellix {
 
-// The interface of the controller object, "_Controller", as its clients bind to it. It is
-// header-only, so a program that links neither library can create "Brellix.Controller" by name
-// and drive it through this class.
-//
-// The order of the virtual functions is the interface's slot order, which bound clients rely on,
-// and must never change: a new member goes at the end, under a new interface identity. Properties
-// are a pair of overloads: `TimeOut()` reads, `TimeOut(v)` writes; where the interface puts the
-// write first (ControllerVersion), so does this declaration.
+/// The interface of the controller object, "_Controller", as its clients bind to it.
+///
+/// It is header-only, so a program that links neither library can create "Brellix.Controller"
+/// by name (automation/Creation.h) and drive it through this class. The order of the virtual
+/// functions is the interface's slot order, which bound clients rely on, and must never change:
+/// a new member goes at the end, under a new interface identity. Properties are a pair of
+/// overloads: `TimeOut()` reads, `TimeOut(v)` writes; where the interface puts the write first
+/// (ControllerVersion), so does this declaration. brellix::Controller implements it and tells
+/// what each member sends, returns and raises.
 class AUTOMATION_VISIBLE ControllerInterface {
  public:
-  // The identity of this interface.
+  /// The identity of this interface.
   static constexpr automation::Identity kInterfaceId =
       automation::Identity::Parse("45d01752-44a7-4e36-bcf5-f3f0f21ed558");
-  // The identities of the earlier versions of this interface, which the class still serves.
+  /// The identities of the earlier versions of this interface, which the class still serves.
   static constexpr std::array<automation::Identity, 2> kEarlierInterfaceIds = {
       automation::Identity::Parse("a68b0d59-452c-4781-b746-f64bb16da9a0"),
       automation::Identity::Parse("0c1f240f-d098-4f73-95e3-bed813e252dc"),
   };
 
+  /// Releases the object, closing its port.
   virtual ~ControllerInterface() = default;
 
-  // Whether the object serves the interface of that identity.
+  /// Whether the object serves the interface of that identity.
   virtual bool Supports(const automation::Identity& interfaceId) const noexcept = 0;
 
+  ///@{
+  /// A member of the interface in its slot; brellix::Controller's member of the same name tells
+  /// what it sends, returns and raises.
   virtual void OpenPort(const std::string& portName, const std::string& options = "") = 0;
   virtual void ClosePort() = 0;
   virtual std::string SendCommand(const std::string& command, double timeOut = 0.0) = 0;
@@ -146,14 +151,18 @@ class AUTOMATION_VISIBLE ControllerInterface {
   virtual std::string ReadFromPort() = 0;
   virtual void Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1) = 0;
   virtual double FirmwareVersion() const = 0;
+  ///@}
 
  protected:
+  /// Made only as the part of an implementation.
   ControllerInterface() = default;
+  /// Copied only as the part of an implementation.
   ControllerInterface(const ControllerInterface&) = default;
+  /// Assigned only as the part of an implementation.
   ControllerInterface& operator=(const ControllerInterface&) = default;
 };
 
-// The identity of the class that implements the interface, "Brellix.Controller".
+/// The identity of the class that implements the interface, "Brellix.Controller".
 inline constexpr automation::Identity kControllerClassId =
     automation::Identity::Parse("624bb91b-de8a-4e5e-8e81-c8bb37ba6d26");
 

@@ -7,18 +7,20 @@
 
 namespace brellix {
 
-// Forwards every operation to another port and counts the bytes the Controller took from the
-// line, and those it sent. A host that streams compares what each record read consumed with
-// the record it got: the difference is what the Controller skipped to find its way back into
-// the stream, records lost on the line. The dashboard restarts a controller after a microcode
-// update only if the update sent something. Header-only: it adds nothing to the library's
-// exported interface.
+/// Forwards every operation to another port and counts the bytes the Controller took from the
+/// line, and those it sent. A host that streams compares what each record read consumed with
+/// the record it got: the difference is what the Controller skipped to find its way back into
+/// the stream, records lost on the line. The dashboard restarts a controller after a microcode
+/// update only if the update sent something. Header-only: it adds nothing to the library's
+/// exported interface.
 class CountingPort : public SerialPort {
  public:
+  /// Counts what is read through `inner`.
   explicit CountingPort(std::unique_ptr<SerialPort> inner) : inner_(std::move(inner)) {}
 
-  // Read on the thread that uses the port.
+  /// The bytes read so far. Read on the thread that uses the port.
   std::uint64_t Received() const { return received_; }
+  /// The bytes written so far. Read on the thread that uses the port.
   std::uint64_t Sent() const { return sent_; }
 
   std::int32_t Open(const std::string& name, const std::string& options) override {

@@ -10,21 +10,25 @@
 
 namespace brellix {
 
-// A SerialPort that forwards every operation to another one and reports the traffic to a
-// TraceSink. A Controller built over it is traced without knowing:
-//   Controller c(std::make_unique<TracingPort>(std::make_unique<Port>(clock), sink, clock), ...);
-//
-// The unlock code (UnlockCode(), any letter case) never reaches the sink: it is reported as
-// "**********". A port that reads one character at a time delivers the code in pieces, so bytes
-// that could be the start of it are held back until the next read shows whether they are; bytes
-// still held back are reported when the port is purged, closed or destroyed.
+/// A SerialPort that forwards every operation to another one and reports the traffic to a
+/// TraceSink. A Controller built over it is traced without knowing:
+///
+///     Controller c(std::make_unique<TracingPort>(std::make_unique<Port>(clock), sink, clock),
+///                  clock, ui);
+///
+/// The unlock code (UnlockCode(), any letter case) never reaches the sink: it is reported as
+/// "**********". A port that reads one character at a time delivers the code in pieces, so
+/// bytes that could be the start of it are held back until the next read shows whether they
+/// are; bytes still held back are reported when the port is purged, closed or destroyed.
 class BRELLIX_API TracingPort : public SerialPort {
  public:
+  /// Traces `inner`, reporting to `sink` with the times of `clock`.
   TracingPort(std::unique_ptr<SerialPort> inner, std::shared_ptr<TraceSink> sink,
               std::shared_ptr<Clock> clock);
+  /// Reports the bytes still held back, then releases the inner port.
   ~TracingPort() override;
-  TracingPort(const TracingPort&) = delete;
-  TracingPort& operator=(const TracingPort&) = delete;
+  TracingPort(const TracingPort&) = delete;             ///< Not copied: it owns its port.
+  TracingPort& operator=(const TracingPort&) = delete;  ///< Not assigned: it owns its port.
 
   std::int32_t Open(const std::string& name, const std::string& options) override;
   void Close() override;
@@ -39,10 +43,11 @@ class BRELLIX_API TracingPort : public SerialPort {
   std::string Read(std::int32_t count) override;
   std::int32_t ReadByte() override;
   void PurgeBuffers(std::int32_t flags) override;
-  // Waiting moves no bytes: nothing is reported.
+  /// Waits on the inner port; waiting moves no bytes, so nothing is reported.
   std::int32_t WaitForInput(std::int32_t count, double seconds, Clock& clock) override;
   std::int32_t ReadThrough(std::string& into, std::string_view stops, std::size_t limit) override;
 
+  /// The port traced.
   SerialPort& Inner() { return *inner_; }
 
  private:

@@ -14,12 +14,15 @@ namespace brellix {
 // the first update that needs it; a folder named here must exist. Every update replaces the log
 // of the one before.
 
-// Names the folder; an empty name goes back to the default.
+/// Names the folder where microcode updates write their upload log, for every Controller of
+/// the process; an empty name goes back to the default (above). Set it before other threads use
+/// the library.
 BRELLIX_API void SetUploadLogFolder(std::string folder);
 
-// The folder now in force.
+/// The folder of the upload log now in force.
 BRELLIX_API std::string UploadLogFolder();
 
+/// The upload log's file name, which every update replaces.
 inline constexpr const char* kUploadLogName = "uploadLog.txt";
 
 }  // namespace brellix

@@ -10,29 +10,35 @@
 
 namespace calvex {
 
-// The interface of the calibration file model, as its clients bind to it. The order of the
-// virtual functions is the interface's slot order and must never change: a new member goes at
-// the end, under a new interface identity. Properties are a pair of overloads: `PartType()`
-// reads, `PartType(v)` writes; an indexed property takes its index (row, then column) ahead of
-// the value. Like every interface it is all in this header, so that a program that creates the
-// class by name needs nothing of libcalvex at link time.
+/// The interface of the calibration file model, "_CalvexWriter", as its clients bind to it.
+///
+/// The order of the virtual functions is the interface's slot order and must never change: a
+/// new member goes at the end, under a new interface identity. Properties are a pair of
+/// overloads: `PartType()` reads, `PartType(v)` writes; an indexed property takes its index
+/// (row, then column) ahead of the value. Like every interface it is all in this header, so
+/// that a program that creates the class by name needs nothing of libcalvex at link time.
+/// calvex::CalvexWriter implements it and tells what each member does.
 class AUTOMATION_VISIBLE CalvexWriterInterface {
  public:
-  // The identity of this interface.
+  /// The identity of this interface.
   static constexpr automation::Identity kInterfaceId =
       automation::Identity::Parse("57320fed-2955-4100-aee1-96217732b8a3");
-  // The identities of the earlier versions of this interface, which the class still serves.
+  /// The identities of the earlier versions of this interface, which the class still serves.
   static constexpr std::array<automation::Identity, 3> kEarlierInterfaceIds = {
       automation::Identity::Parse("b77f6c58-6552-4fc2-883e-a0cec5253823"),
       automation::Identity::Parse("6a8af1b2-d3f0-4b20-ac49-b5edc4cdf382"),
       automation::Identity::Parse("08cc547b-f9de-454a-bf24-2e56bac57692"),
   };
 
+  /// Releases the object.
   virtual ~CalvexWriterInterface() = default;
 
-  // Whether the object serves the interface of that identity.
+  /// Whether the object serves the interface of that identity.
   virtual bool Supports(const automation::Identity& interfaceId) const noexcept = 0;
 
+  ///@{
+  /// A member of the interface in its slot; calvex::CalvexWriter's member of the same name tells
+  /// what it does.
   virtual std::string PartType() const = 0;
   virtual void PartType(const std::string& value) = 0;
   // An automation date: days since 30 December 1899 00:00, the fraction being the time of day.
@@ -121,14 +127,18 @@ class AUTOMATION_VISIBLE CalvexWriterInterface {
   virtual void DefaultResolution(std::int16_t value) = 0;
   virtual double AxisRange(std::int16_t axis) const = 0;
   virtual void AxisRange(std::int16_t axis, double value) = 0;
+  ///@}
 
  protected:
+  /// Made only as the part of an implementation.
   CalvexWriterInterface() = default;
+  /// Copied only as the part of an implementation.
   CalvexWriterInterface(const CalvexWriterInterface&) = default;
+  /// Assigned only as the part of an implementation.
   CalvexWriterInterface& operator=(const CalvexWriterInterface&) = default;
 };
 
-// The identity of the class that implements the interface, "Calvex.CalvexWriter".
+/// The identity of the class that implements the interface, "Calvex.CalvexWriter".
 inline constexpr automation::Identity kCalvexWriterClassId =
     automation::Identity::Parse("ef0a9be6-c18d-4125-a701-91559c12f15c");
 
