@@ -128,16 +128,57 @@ void ReadBiasVector(CalvexWriterInterface& writer, TextInput& input) {
   }
 }
 
-void ReadTemperatureCompensation(CalvexWriterInterface& writer, TextInput& input) {
+// The words of the sections after the matrix, which the end of a file cut short may cut: a word
+// that the end of the file ends, instead of a blank, is noted as cut.
+class SectionWords {
+ public:
+  SectionWords(TextInput& input, int section, LoadFindings& findings)
+      : input_(input), section_(section), findings_(findings) {}
+  std::string Next() {
+    std::string word;
+    if (!ReadToken(input_, word) && !word.empty()) {
+      findings_.cutSection = std::string(kSectionKeywords[static_cast<std::size_t>(section_)]);
+    }
+    return word;
+  }
+
+ private:
+  TextInput& input_;
+  int section_;
+  LoadFindings& findings_;
+};
+
+void ReadTemperatureCompensation(CalvexWriterInterface& writer, TextInput& input,
+                                 SectionWords& words) {
   ReadUntil(input, kCarriageReturn);
-  writer.ThermistorValue(RoundedInteger(ToDouble(ReadToken(input))));
-  writer.GainSlope(RoundedInteger(ToDouble(ReadToken(input))));
+  writer.ThermistorValue(RoundedInteger(ToDouble(words.Next())));
+  writer.GainSlope(RoundedInteger(ToDouble(words.Next())));
   for (std::int16_t i = 0; i < 6; ++i) {
-    writer.BiasSlope(i, RoundedInteger(ToDouble(ReadToken(input))));
+    writer.BiasSlope(i, RoundedInteger(ToDouble(words.Next())));
   }
 }
 
-void ReadSection(int section, CalvexWriterInterface& writer, TextInput& input) {
+void ReadMatrix(CalvexWriterInterface& writer, TextInput& input, LoadFindings& findings) {
+  ReadUntil(input, '$');
+  findings.matrixSection = true;
+  findings.matrixEntries = 0;
+  bool whole = true;
+  std::string word;
+  for (std::int16_t row = 0; row < 6; ++row) {
+    for (std::int16_t col = 0; col < 8; ++col) {
+      // An entry counts once it is a number that a blank ended: a file cut inside the matrix
+      // reads its missing entries as 0, and its last entry may have lost digits.
+      const bool ended = ReadToken(input, word);
+      writer.CalibrationMatrix(row, col, LenientNumber(word));
+      whole = whole && ended && IsDecimalNumber(word);
+      if (whole) ++findings.matrixEntries;
+    }
+  }
+}
+
+void ReadSection(int section, CalvexWriterInterface& writer, TextInput& input,
+                 LoadFindings& findings) {
+  SectionWords words(input, section, findings);
   switch (section) {
     case 0:
       ReadLoads(writer, input);
@@ -155,31 +196,26 @@ void ReadSection(int section, CalvexWriterInterface& writer, TextInput& input) {
       writer.CountGain(LenientNumber(ReadUntil(input, kCarriageReturn, kNumbers)));
       break;
     case 4:
-      ReadUntil(input, '$');
-      for (std::int16_t row = 0; row < 6; ++row) {
-        for (std::int16_t col = 0; col < 8; ++col) {
-          writer.CalibrationMatrix(row, col, LenientNumber(ReadToken(input)));
-        }
-      }
+      ReadMatrix(writer, input, findings);
       break;
     case 5:
-      ReadTemperatureCompensation(writer, input);
+      ReadTemperatureCompensation(writer, input, words);
       break;
     case 6:
       ReadUntil(input, '=');
-      writer.GainMultiplier(LenientNumber(ReadToken(input)));
+      writer.GainMultiplier(LenientNumber(words.Next()));
       break;
     case 7:
       ReadUntil(input, '=');
-      writer.HWTempComp(ContainsIgnoringCase(ReadToken(input), "Yes"));
+      writer.HWTempComp(ContainsIgnoringCase(words.Next(), "Yes"));
       break;
     case 8:
-      writer.DefaultResolution(StrictInteger(ReadToken(input)));
+      writer.DefaultResolution(StrictInteger(words.Next()));
       break;
     case 9:
       for (std::int16_t axis = 0; axis < 6; ++axis) {
         ReadUntil(input, ':');
-        writer.AxisRange(axis, StrictNumber(ReadToken(input)));
+        writer.AxisRange(axis, StrictNumber(words.Next()));
       }
       break;
     default:
@@ -201,15 +237,18 @@ int FindNextSection(TextInput& input) {
   }
 }
 
-void ReadCalFile(CalvexWriterInterface& writer, TextInput& input) {
+void ReadCalFile(CalvexWriterInterface& writer, TextInput& input, LoadFindings* findings) {
+  LoadFindings unused;
   ReadHeader(writer, input);
   for (int section = FindNextSection(input); section >= 0; section = FindNextSection(input)) {
-    ReadSection(section, writer, input);
+    ReadSection(section, writer, input, findings ? *findings : unused);
   }
 }
 
 void CalvexWriterImpl::Load(const std::string& calFileName) {
   ResetValues();
+  // Until the file has been read, it lacks everything.
+  missingValues = "every value: the file did not load";
   // The errors keep their run-time numbers and texts; the detail names the file and, for one
   // whose text does not read, says that it is no calibration file (or a damaged one).
   std::optional<TextInput> input;
@@ -218,13 +257,15 @@ void CalvexWriterImpl::Load(const std::string& calFileName) {
   } catch (const automation::Error& e) {
     throw e.WithDetail(calFileName);
   }
+  LoadFindings findings;
   bool headerRead = false;
   try {
     ReadHeader(*this, *input);
     headerRead = true;
     for (int section = FindNextSection(*input); section >= 0; section = FindNextSection(*input)) {
-      ReadSection(section, *this, *input);
+      ReadSection(section, *this, *input, findings);
     }
+    missingValues = calvex::MissingValues(*this, findings);
   } catch (const automation::Error& e) {
     if (e.Number() == automation::runtime::kDeviceIoError) throw e.WithDetail(calFileName);
     throw e.WithDetail(calFileName + (headerRead

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "CalvexWriterImpl.h"
+#include "LoadFindings.h"
 #include "TextInput.h"
 
 namespace calvex {
@@ -16,8 +17,9 @@ inline constexpr std::array<std::string_view, 10> kSectionKeywords = {
 };
 
 // Reads the header and then every section of a calibration file into the model, setting what
-// the file holds and nothing else.
-void ReadCalFile(CalvexWriterInterface& writer, TextInput& input);
+// the file holds and nothing else; what it found of the values a controller needs goes to
+// `findings` when given.
+void ReadCalFile(CalvexWriterInterface& writer, TextInput& input, LoadFindings* findings = nullptr);
 
 // Skips words up to the next section keyword and returns its section number, or -1 at the end
 // of the input. When the words read hold several keywords the lowest number wins.

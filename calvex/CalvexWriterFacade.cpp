@@ -273,4 +273,8 @@ void CalvexWriter::AxisRange(std::int16_t axis, double value) {
   impl->AxisRange(axis, value);
 }
 
+std::string CalvexWriter::MissingValues() const {
+  return impl->MissingValues();
+}
+
 }  // namespace calvex

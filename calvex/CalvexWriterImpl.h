@@ -110,6 +110,8 @@ class CalvexWriterImpl final : public CalvexWriterInterface {
   double AxisRange(std::int16_t axis) const override;
   void AxisRange(std::int16_t axis, double value) override;
 
+  std::string MissingValues() const { return missingValues; }
+
  private:
   // Brings the values that a file provides back to their defaults; the first step of Load.
   void ResetValues();
@@ -156,6 +158,8 @@ class CalvexWriterImpl final : public CalvexWriterInterface {
   std::array<std::array<double, 8>, 6> calibrationMatrix{};
   std::array<std::int16_t, 6> biasSlope{};
   std::array<double, 6> axisRange{};
+  // What the last Load did not find of the values a controller's calibration needs.
+  std::string missingValues;
 };
 
 }  // namespace calvex

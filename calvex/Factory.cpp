@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <string>
+
 #include "CalvexWriterImpl.h"
 #include "automation/ClassFactory.h"
 #include "automation/Creation.h"
@@ -24,4 +27,19 @@ extern "C" CALVEX_API int CalvexCreateObject(const automation::Identity* classId
                                              void** object) {
   return automation::ServeCreation<calvex::CalvexWriter, calvex::CalvexWriterInterface>(
       classId, interfaceId, object);
+}
+
+// CalvexWriter::MissingValues for a client that reaches the model through its interface alone
+// (calvex/CalvexWriterInterface.h, MissingValuesFunction).
+extern "C" CALVEX_API long CalvexMissingValues(const calvex::CalvexWriterInterface* file,
+                                               char* text, std::size_t size) {
+  const auto* writer = dynamic_cast<const calvex::CalvexWriter*>(file);
+  if (writer == nullptr) return -1;
+  const std::string missing = writer->MissingValues();
+  if (text != nullptr && size > 0) {
+    const std::size_t n = std::min(missing.size(), size - 1);
+    std::copy_n(missing.data(), n, text);
+    text[n] = '\0';
+  }
+  return static_cast<long>(missing.size());
 }

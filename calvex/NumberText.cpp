@@ -155,6 +155,12 @@ double StrictNumber(std::string_view text) {
   return value;
 }
 
+bool IsDecimalNumber(std::string_view text) {
+  text.remove_prefix(SkipBlanks(text, 0));
+  const DecimalShape shape = ScanDecimal(text);
+  return shape.length > 0 && SkipBlanks(text, shape.length) == text.size();
+}
+
 std::int16_t StrictInteger(std::string_view text) {
   return RoundedInteger(StrictNumber(text));
 }

@@ -17,6 +17,8 @@ double LenientNumber(std::string_view text);
 double StrictNumber(std::string_view text);
 // A strict number rounded to a 16-bit integer; run-time error 6 outside -32768..32767.
 std::int16_t StrictInteger(std::string_view text);
+// Whether the whole text, apart from surrounding blanks, is a decimal number.
+bool IsDecimalNumber(std::string_view text);
 // A double rounded to a 16-bit integer; run-time error 6 outside -32768..32767.
 std::int16_t RoundedInteger(double value);
 // 0 for the empty text, otherwise the strict number.

@@ -71,7 +71,7 @@ std::string_view ReadTokenInPlace(TextInput& input, std::string& spare) {
   return spare;
 }
 
-void ReadToken(TextInput& input, std::string& word) {
+bool ReadToken(TextInput& input, std::string& word) {
   // Whole runs of blanks and of word characters at a time, as far as the block in memory goes.
   word.clear();
   for (std::string_view ahead = input.Ahead(); !ahead.empty(); ahead = input.Ahead()) {
@@ -86,10 +86,11 @@ void ReadToken(TextInput& input, std::string& word) {
     word.append(ahead.data(), length);
     if (length < ahead.size()) {
       input.Skip(length + 1);  // the blank that ends the word is consumed
-      return;
+      return true;
     }
     input.Skip(length);
   }
+  return false;
 }
 
 }  // namespace calvex

@@ -41,8 +41,9 @@ bool FindOnLine(TextInput& input, std::string_view text);
 
 // The next blank-delimited word; the blank after it is consumed. Empty at the end of the input.
 std::string ReadToken(TextInput& input);
-// The same word into `word`, whose room is kept from one word to the next.
-void ReadToken(TextInput& input, std::string& word);
+// The same word into `word`, whose room is kept from one word to the next; false when the end
+// of the input ended the word instead of a blank (a word there may have been cut short).
+bool ReadToken(TextInput& input, std::string& word);
 // The same word, seen where it lies in the block in memory while the next character is in
 // that block too (until the next read), else in `spare`.
 std::string_view ReadTokenInPlace(TextInput& input, std::string& spare);

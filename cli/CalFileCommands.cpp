@@ -113,8 +113,14 @@ int RunShow(Session& session, const std::string& path) {
     o.Set("bias_slope",
           Vector(6, [&](std::int16_t k) { return Json(static_cast<int>(f.BiasSlope(k))); }));
     o.Set("axis_range", Vector(6, [&](std::int16_t k) { return Json(f.AxisRange(k)); }));
+    o.Set("missing_values", f.MissingValues());
     PrintJson(o);
     return 0;
+  }
+  // A file cut short reads without an error, its missing values as 0: that is said first.
+  if (!f.MissingValues().empty()) {
+    Note(path + " is incomplete: it lacks " + f.MissingValues() +
+         " (shown as 0); no download, verification or store takes it");
   }
 
   PrintFields({

@@ -46,7 +46,11 @@ TransferOutcome CalibrationOutcome(const std::string& file, const CalibrationRes
                                    bool transferred) {
   if (transferred && result.transferFailed) {
     std::string text = "the transfer of " + file + " failed: " + TransferReason(result.transferLog);
-    if (!result.verified) text += "; the verification then failed: " + result.firstMismatch;
+    // A transfer that failed stores nothing and is not verified: a mismatch is shown when a
+    // verification ran.
+    if (!result.verified && !result.firstMismatch.empty()) {
+      text += "; the verification then failed: " + result.firstMismatch;
+    }
     return {false, text};
   }
   if (!result.verified)

@@ -250,6 +250,10 @@ void BindCalvexWriter(py::module_& m) {
       "that fails leaves an earlier file of that name as it was and nothing of its own behind. "
       "Raises 6 for a Time outside the years that can be written, and the platform's error of a "
       "folder that cannot be written (75, 76), a full disk (61) or a write that failed (57).");
+  cls.def_property_readonly(
+      "MissingValues", [](const CalvexWriter& w) { return Latin1(w.MissingValues()); },
+      "What the last Load did not find of the values a download, a verification or a store of "
+      "calibration information needs; empty when it found them all.");
   cls.def("__repr__", [](const CalvexWriter& w) {
     return py::str("<brellix.CalvexWriter {!r}>").format(Latin1(w.SerialNumber()));
   });

@@ -31,10 +31,17 @@ class MemoryStream : public PortBackend {
     unsigned sum = 0;
     for (char c : record) sum += static_cast<unsigned char>(c);
     record.push_back(static_cast<char>(sum & 0xFF));
+    record_ = record;
     while (burst_.size() < 2048) burst_ += record;
   }
 
   bool Write(std::string_view bytes) override {
+    // A single record (Ctrl-T): what a binary stream's start reads first, without a restart, to
+    // learn the record's length.
+    if (bytes == "\x14") {
+      pending_ += record_;
+      return true;
+    }
     const std::string line(bytes.substr(0, bytes.find('\r')));
     pending_ += line + "\r\x06";
     if (line == "QS") {
@@ -61,6 +68,7 @@ class MemoryStream : public PortBackend {
   void Discard() override { pending_.clear(); }
 
  private:
+  std::string record_;
   std::string burst_;
   std::string pending_;
   bool streaming_ = false;

@@ -178,12 +178,18 @@ const brellix::bench::AddComparisons added(Rows());
 // library's own work (the port's buffer included): no waiting, no system calls.
 class MemoryStreamBackend : public brellix::PortBackend {
  public:
-  explicit MemoryStreamBackend(std::string record) {
+  explicit MemoryStreamBackend(std::string record) : record_(record) {
     // About what one read of the pseudo-terminal takes while the simulator streams.
     while (burst_.size() < 2048) burst_ += record;
   }
 
   bool Write(std::string_view bytes) override {
+    // A single record (Ctrl-T): what a binary stream's start reads first, without a restart, to
+    // learn the record's length.
+    if (bytes == "\x14") {
+      pending_ += record_;
+      return true;
+    }
     const std::string line(bytes.substr(0, bytes.find('\r')));
     pending_ += line + "\r\x06";
     if (line == "QS") {
@@ -210,6 +216,7 @@ class MemoryStreamBackend : public brellix::PortBackend {
   void Discard() override { pending_.clear(); }
 
  private:
+  std::string record_;
   std::string burst_;
   std::string pending_;
   bool streaming_ = false;

@@ -15,6 +15,13 @@ constexpr double kScaledLimit = 16384.0;
 // Controllers that take 16-bit matrices store a gauge's bias as 32768 - 16 x unbiased, the
 // product in 16 bits: the unbiased value must lie within -2047..2047.
 constexpr int kLargestUnbiased = 2047;
+// What the controller takes in its settings lines ("DSfc,n" and the like): a 16-bit number.
+constexpr int kSmallestSetting = -32768;
+constexpr int kLargestSetting = 32767;
+// The gauges a controller reads ("DGn,n").
+constexpr int kGauges = 8;
+// The tool frames a controller keeps: one digit, as its "TF" reply shows the number.
+constexpr int kToolFrames = 10;
 
 std::string Entry(int row, int col) {
   return "(" + std::to_string(row) + "," + std::to_string(col) + ")";
@@ -30,9 +37,7 @@ bool HoldsControlCharacter(const std::string& text) {
 }  // namespace
 
 CalFileSnapshot LoadCalFileSnapshot(const std::string& fileName) {
-  std::shared_ptr<calvex::CalvexWriterInterface> file = CreateCalvexWriter();
-  file->Load(fileName);
-  return SnapshotOf(*file);
+  return SnapshotOf(*LoadCalFileForTransfer(fileName));
 }
 
 CalFileSnapshot SnapshotOf(const calvex::CalvexWriterInterface& file_) {
@@ -143,6 +148,31 @@ void CheckControllerCanTake(const CalFileSnapshot& calFile, bool supports16Bit) 
                                        ", gives more counts than 32 bits hold");
     }
   }
+  // What the settings lines carry, within what the controller takes of each: a value it refuses
+  // would stop the download halfway.
+  const struct {
+    const char* name;
+    double value;
+  } settings[] = {
+      {"counts per force unit", calFile.countsPerForce < 1 ? 1 : calFile.countsPerForce},
+      {"counts per torque unit", calFile.countsPerTorque < 1 ? 1 : calFile.countsPerTorque},
+      {"rated force", calFile.maxForce},
+      {"rated torque", calFile.maxTorque},
+  };
+  for (const auto& setting : settings) {
+    const double sent = std::nearbyint(setting.value);
+    if (sent < kSmallestSetting || sent > kLargestSetting) {
+      throw errors::CalFileNotAccepted(
+          std::string("the ") + setting.name + " is " + ShortestText(setting.value) +
+          ", which the controller does not take (it takes " + std::to_string(kSmallestSetting) +
+          " to " + std::to_string(kLargestSetting) + ")");
+    }
+  }
+  if (calFile.numGages < 0 || calFile.numGages > kGauges) {
+    throw errors::CalFileNotAccepted("the number of gauges is " + std::to_string(calFile.numGages) +
+                                     ", which the controller does not take (it takes 0 to " +
+                                     std::to_string(kGauges) + ")");
+  }
   // Text that ends up on a command line must not end that line or start another.
   if (HoldsControlCharacter(calFile.serialNumber)) {
     throw errors::CalFileNotAccepted("the serial number holds a control character");
@@ -154,11 +184,12 @@ void CheckControllerCanTake(const CalFileSnapshot& calFile, bool supports16Bit) 
 
 std::int16_t DownloadFrame(std::int16_t toolFrame, const CalFileSnapshot& calFile) {
   const std::int16_t frame = toolFrame == -1 ? calFile.toolFrame : toolFrame;
-  if (frame < 0 || frame > 255) {
+  if (frame < 0 || frame >= kToolFrames) {
     throw automation::Error(automation::runtime::kInvalidArgument,
                             "Tool frame " + std::to_string(frame) +
-                                " cannot take a download: a frame is 0 to 255, or -1 for the "
-                                "calibration file's own");
+                                " cannot take a download: the controller keeps frames 0 to " +
+                                std::to_string(kToolFrames - 1) +
+                                ", or -1 for the calibration file's own");
   }
   return frame;
 }

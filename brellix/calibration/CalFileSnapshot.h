@@ -48,12 +48,13 @@ void ComputeIntegerMatrix(CalFileSnapshot& calFile);
 
 // Refuses, with error 2486 naming the value, what else the controller could not take from the
 // file: an unbiased value whose 16-bit bias product overflows (controllers that take 16-bit
-// matrices store 32768 - 16 x unbiased), a count or range that is not a finite number, and text
+// matrices store 32768 - 16 x unbiased), a count or range that is not a finite number, a count or
+// rated load beyond the 16 bits of its settings line, a number of gauges outside 0..8, and text
 // for a command line that holds a control character. Nothing has been sent when it refuses.
 void CheckControllerCanTake(const CalFileSnapshot& calFile, bool supports16Bit);
 
-// The tool frame a download goes to: toolFrame, or the file's own for -1. A frame the download's
-// frame byte cannot carry (outside 0..255) is refused with error 5 (invalid argument).
+// The tool frame a download goes to: toolFrame, or the file's own for -1. A frame the controller
+// does not keep (outside 0..9) is refused with error 5 (invalid argument).
 std::int16_t DownloadFrame(std::int16_t toolFrame, const CalFileSnapshot& calFile);
 
 }  // namespace brellix::calibration

@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t kMaxReplyLength = 64 * 1024;
 // A line that keeps changing for this many intervals is read as it stands.
 constexpr int kMaxQuietIntervals = 20;
+// How long the ACK of "RS" may take beyond the port's time-out: writing the permanent memory
+// takes the controller a while (the other paths that store give it 0.6 s in all).
+constexpr double kStoreAckWait = 0.6;
 
 std::string ByteText(std::uint8_t value) {
   return "0x" + std::string(value < 16 ? "0" : "") + config::Hex(value);
@@ -72,23 +75,39 @@ bool CalTransfer::WriteChecked(const std::string& text, std::int32_t count) {
   return true;
 }
 
-void CalTransfer::SendLine(const std::string& text) {
+std::int32_t CalTransfer::SendLine(const std::string& text) {
   sending = IsUnlockCode(text) ? std::string("the unlock code") : "\"" + text + "\"";
   WriteChecked(text + wire::kCr, static_cast<std::int32_t>(text.size() + 1));
+  // Saving the run-time memory writes the permanent memory, which takes the controller longer
+  // than the port's time-out.
+  const bool storing = text == "RS";
+  bool waitedForStore = false;
   for (std::size_t n = 0;; ++n) {
-    const std::int32_t b = calPort->ReadByte();
+    std::int32_t b = calPort->ReadByte();
+    if (b < 0 && storing && !waitedForStore) {
+      waitedForStore = true;
+      if (calPort->WaitForInput(1, kStoreAckWait, clock_) > 0) b = calPort->ReadByte();
+    }
+    if (b < 0 && storing) {
+      Note("no ACK or NAK after " + sending + " within the time the store takes");
+      return wire::kNak;
+    }
     if (b < 0) {
       Note("the controller fell silent: no ACK or NAK after " + sending);
       transferError = true;
-      return;
+      return -1;
     }
     const char c = static_cast<char>(b & 0xFF);
     Log(std::string_view(&c, 1));
-    if (c == wire::kAck || c == wire::kNak) return;
+    if (c == wire::kNak && refusalFails) {
+      Note("the controller refused " + sending);
+      transferError = true;
+    }
+    if (c == wire::kAck || c == wire::kNak) return c;
     if (n >= kMaxReplyLength) {
       Note("no ACK or NAK in " + std::to_string(kMaxReplyLength) + " characters after " + sending);
       transferError = true;
-      return;
+      return -1;
     }
   }
 }
@@ -107,10 +126,20 @@ void CalTransfer::DrainReply() {
 }
 
 void CalTransfer::SendCalCommand(const std::string& text) {
-  const bool failedBefore = transferError;
-  SendLine(text);
   // A controller that fell silent has no rest of a reply to drain.
-  if (transferError && !failedBefore) return;
+  const std::int32_t end = SendLine(text);
+  if (end < 0) return;
+  if (end == wire::kNak && refusalFails) {
+    // The report of a refusal that fails the transfer says why: all of it goes into the log.
+    for (std::size_t n = 0; n < kMaxReplyLength; ++n) {
+      const std::int32_t b = calPort->ReadByte();
+      if (b < 0) return;
+      const char c = static_cast<char>(b & 0xFF);
+      Log(std::string_view(&c, 1));
+      if (c == wire::kPrompt) return;
+    }
+    return;
+  }
   DrainReply();
 }
 

@@ -63,11 +63,17 @@ class CalTransfer {
   // The download has begun to send the matrix: from here on the controller's calibration is no
   // longer the one it held.
   bool matrixBegun = false;
+  // Lines whose refusal (NAK) fails the transfer: the settings of a download, which the
+  // controller refuses when it cannot take a value.
+  bool refusalFails = false;
 
   // The port's answer to a write of the first `count` characters; "Write Failed" when refused.
   bool WriteChecked(const std::string& text, std::int32_t count);
-  // A command line, and everything up to its ACK or NAK into the log.
-  void SendLine(const std::string& text);
+  // A command line, and everything up to its ACK or NAK into the log; returns that ACK or NAK,
+  // or -1 when the controller fell silent. A line that stores the run-time memory ("RS") is
+  // given what writing the permanent memory takes; a silence after it ends as a NAK would,
+  // without failing the transfer.
+  std::int32_t SendLine(const std::string& text);
   // The rest of a reply that has already arrived; the first character is not logged.
   void DrainReply();
   void SendCalCommand(const std::string& text);

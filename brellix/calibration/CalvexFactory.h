@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "brellix/Export.h"
 #include "calvex/CalvexWriterInterface.h"
@@ -12,6 +13,11 @@ namespace brellix {
 // loaded, libcalvex stays for the rest of the process. A missing library fails with an error
 // that names what was looked for.
 BRELLIX_API std::shared_ptr<calvex::CalvexWriterInterface> CreateCalvexWriter();
+
+// A calibration file loaded for a transfer to the controller (a download, a verification, a
+// store of its calibration information). A file that lacks a value the transfer needs (one cut
+// short, which reads without an error) is refused with error 2486 naming what it lacks.
+std::shared_ptr<calvex::CalvexWriterInterface> LoadCalFileForTransfer(const std::string& fileName);
 
 // Loads libcalvex now, if it is not loaded yet, so that no later member has to: every Controller
 // does it when it is created. Under wine a library loaded after a COM port has waited for events

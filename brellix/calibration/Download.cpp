@@ -75,8 +75,7 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
 
   // Everything the download needs of the file is read and checked before anything is sent: a
   // file the controller cannot take is refused here, not halfway through the transfer.
-  std::shared_ptr<calvex::CalvexWriterInterface> file = CreateCalvexWriter();
-  file->Load(fileName);
+  std::shared_ptr<calvex::CalvexWriterInterface> file = LoadCalFileForTransfer(fileName);
   std::int32_t flag = encoding == MatrixEncoding::Floating ? 1 : 0;
   if (encoding == MatrixEncoding::ByFile) {
     flag = supports16BitFlag == 0 || file->DefaultResolution() == 12 ? 0 : 1;
@@ -97,6 +96,7 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
   }
   SensorMonitoring(false);
   DataMode(0);
+  bool stoppedTakingBytes = false;
   {
     calibration::FormProgress form(*ui);
     form.Caption("Calibration Download Progress");
@@ -119,13 +119,32 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
     }
     calibrationResult.transferFailed = transfer->transferError;
     calibrationResult.transferLog = transfer->transferLog;
+    stoppedTakingBytes = transfer->inDownloadMode;
   }
-  if (calibrationResult.transferFailed) EndStoppedDownload();
   activeFrame.Forget();
+  if (calibrationResult.transferFailed) {
+    if (stoppedTakingBytes) EndStoppedDownload();
+    // Nothing is stored of a transfer that failed: the run-time memory holds part of the new
+    // calibration, and a save would make it permanent beside the rest of the old. The restart
+    // brings back the permanent memory, the calibration the controller had; there is nothing
+    // new to verify, and the result says why the transfer failed. A report the controller sent
+    // meanwhile is its to tell first.
+    std::string after = "the controller's report";
+    try {
+      HandlePendingInput();
+      after = "restarting the controller then failed";
+      Reset();
+    } catch (const automation::Error& e) {
+      const std::string context =
+          "the calibration download had sent what it could of the matrix and stored nothing; " +
+          after;
+      throw e.WithDetail(e.Detail().empty() ? context : context + ": " + e.Detail(), true);
+    }
+    return;
+  }
 
   const CalibrationResult download = calibrationResult;
-  const std::string sent =
-      download.transferFailed ? "what it could of the matrix" : "the matrix and its settings";
+  const std::string sent = "the matrix and its settings";
   bool verified = false;
   std::string step = "reading the active tool frame (TF)";
   try {

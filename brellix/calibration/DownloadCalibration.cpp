@@ -112,7 +112,9 @@ void DownloadCalibration(CalTransfer& t, ProgressView& progress, std::int16_t to
   t.inDownloadMode = false;
   t.Pause(0.3);
 
-  // The settings. Older controllers keep six characters of the serial number.
+  // The settings. Older controllers keep six characters of the serial number. A setting the
+  // controller refuses stops the download before the run-time memory is saved.
+  t.refusalFails = true;
   if (cal.serialNumber.size() > 6 && !floating) cal.serialNumber.erase(0, 2);
   const struct {
     const char* label;
@@ -179,6 +181,7 @@ void DownloadCalibration(CalTransfer& t, ProgressView& progress, std::int16_t to
     progress.SetValue(progress.Value() + 6.0f);
   }
   label("Saving Run-Time Memory");
+  t.refusalFails = false;
   t.SendLine("RS");
   step();
   t.Pause(0.3);

@@ -48,8 +48,10 @@ void FormProgress::RunOperation() {
     case OperationVerify: {
       view_->SetCaption("Verification Progress");
       CalTransfer& t = Transfer();
-      t.calFile = LoadCalFileSnapshot(fileName);
-      ComputeIntegerMatrix(t.calFile);
+      if (!fileTaken) {
+        t.calFile = LoadCalFileSnapshot(fileName);
+        ComputeIntegerMatrix(t.calFile);
+      }
       t.verifyResult = VerifyDownload(t, *view_);
       break;
     }

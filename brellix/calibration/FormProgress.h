@@ -31,6 +31,9 @@ class FormProgress {
   std::int16_t toolFrame = 0;  // operation 0 (-1: the file's own), operation 2
   std::int32_t operation = 0;
   bool lfEnabled = false;  // operation 2: the controller ends its lines with CR LF
+  // Operation 1: the transfer's calFile was taken from the file already (and the file checked)
+  // before anything was sent.
+  bool fileTaken = false;
   // The transfer that operations 0, 1 and 2 run on, its port bound.
   CalTransfer* calTransfer = nullptr;
   // The update that operation 3 runs; the form hands it its label and bar.

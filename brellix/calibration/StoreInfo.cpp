@@ -10,8 +10,7 @@
 namespace brellix {
 void ControllerImpl::SetCalvex(const std::string& fileName) {
   RequireGenerationToStore();
-  std::shared_ptr<calvex::CalvexWriterInterface> file = CreateCalvexWriter();
-  file->Load(fileName);
+  std::shared_ptr<calvex::CalvexWriterInterface> file = LoadCalFileForTransfer(fileName);
   CalInfoRecord record;
   FillCalInfoRecord(*file, record);
   // A record the line of a newer controller cannot carry is refused before anything is sent.

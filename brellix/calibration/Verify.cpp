@@ -12,6 +12,10 @@ bool ControllerImpl::VerifyCalibration(const std::string& fileName) {
   if (interruption.Take()) {
     throw errors::Interrupted("the verification stopped before it read anything");
   }
+  // The file is read and checked before anything is sent: a file that is missing, or lacks a
+  // value, leaves the controller's settings as they were.
+  calibration::CalFileSnapshot file = calibration::LoadCalFileSnapshot(fileName);
+  calibration::ComputeIntegerMatrix(file);
   const std::int16_t mode = static_cast<std::int16_t>(dataMode);
   // Put back as it was found: a line feed setting never read is read first, or restoring the
   // cache's default would switch the controller's line feeds off.
@@ -25,6 +29,8 @@ bool ControllerImpl::VerifyCalibration(const std::string& fileName) {
   form.operation = calibration::OperationVerify;
   std::unique_ptr<calibration::CalTransfer> owned = StartTransfer("Calibration Verification");
   calibration::CalTransfer& transfer = *owned;
+  transfer.calFile = std::move(file);
+  form.fileTaken = true;
   form.calTransfer = &transfer;
   auto keepOutcome = [&] {
     calibrationResult.transferFailed = transfer.transferError;

@@ -152,7 +152,9 @@ void ControllerImpl::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record
                     record.Field(CalInfoRecord::kTorqueUnits, CalInfoRecord::kTorqueUnitsSize));
       StringToField(distanceUnits,
                     record.Field(CalInfoRecord::kDistanceUnits, CalInfoRecord::kDistanceUnitsSize));
-      StringToField(serialNumber,
+      // The record's field keeps seven characters, as the controller's memory does; the serial
+      // number the controller tells is kept whole for SerialNumber.
+      StringToField(serialNumber.substr(0, CalInfoRecord::kSerialNumberSize),
                     record.Field(CalInfoRecord::kSerialNumber, CalInfoRecord::kSerialNumberSize));
       DataMode(mode);
       lfEnabled(lineFeeds);

@@ -15,6 +15,21 @@ void ControllerImpl::RequireGenerationToStore() const {
       "OpenPort with ResetOnOpen)");
 }
 
+void ControllerImpl::SelectFrameAgain(std::int16_t frame) {
+  try {
+    SendCommand("TF" + config::Decimal(frame));
+  } catch (...) {
+    // Which frame the controller is on is not known now: the caches that depend on it are
+    // forgotten, and read again from the controller when next asked.
+    activeFrame.Forget();
+    frameName.Forget();
+    calInfoKnown = false;
+    toolFrameDataKnown = false;
+    calMatrixKnown = false;
+    throw;
+  }
+}
+
 void ControllerImpl::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record) {
   RequireGenerationToStore();
   // Built first, so that a record the line cannot carry is refused before anything is sent.
@@ -38,9 +53,24 @@ void ControllerImpl::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord&
     // frame (a frame just created) is stored with that frame selected, and the active frame is
     // selected again before the run-time memory, which keeps the selection, is saved.
     const std::int16_t active = ActiveFrame();
-    if (frame != active) SendCommand("TF" + config::Decimal(frame));
-    SendCommand(line);
-    if (frame != active) SendCommand("TF" + config::Decimal(active));
+    if (frame != active) {
+      SendCommand("TF" + config::Decimal(frame));
+      try {
+        SendCommand(line);
+      } catch (...) {
+        // The record was refused (or lost): the active frame is selected again all the same,
+        // so that the controller reports in the frame the object believes active. The store's
+        // own failure is the one to tell.
+        try {
+          SelectFrameAgain(active);
+        } catch (const automation::Error&) {
+        }
+        throw;
+      }
+      SelectFrameAgain(active);
+    } else {
+      SendCommand(line);
+    }
     SendCommand("RS", 0.6);  // the run-time memory, with the record, is saved
   } else {
     // Older controllers hold the record as bytes of memory, written through the memory editor.

@@ -25,6 +25,19 @@ double TranslationScale(double countsPerForce, double countsPerTorque) {
   return Divided(countsPerForce, countsPerTorque) / 100;
 }
 
+// A field of the reply that is one whole number, blanks around it: "-450" or " 25 ". Anything
+// else (no digits, or words beside them, as "5 SN FT1234") would read as another value.
+bool IsWholeNumberField(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  if (i < field.size() && field[i] == '-') ++i;
+  const std::size_t digits = i;
+  while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i;
+  if (i == digits) return false;
+  while (i < field.size() && field[i] == ' ') ++i;
+  return i == field.size();
+}
+
 [[noreturn]] void NoTransform() {
   throw automation::RuntimeError(automation::runtime::kTypeMismatch)
       .WithDetail("the controller's tool frame reply (TF) holds fewer than six transform values");
@@ -36,15 +49,26 @@ void ControllerImpl::ToolFrameData(std::span<double> transData) {
   const double scale = TranslationScale(CountsPerForce(), CountsPerTorque());
   if (!toolFrameDataKnown) {
     const std::string reply = SendCommand("TF");
-    const std::size_t comma = reply.find(',');
-    if (comma == std::string::npos) NoTransform();
-    std::string text = reply.substr(comma + 1);
     std::array<std::int16_t, 6> raw{};
     if (dataMode == 0) {
-      // Six fields, each ended by its comma; a missing one would read as a transform of 0.
-      if (std::count(text.begin(), text.end(), ',') < 6) NoTransform();
-      for (std::int16_t& v : raw) v = config::NarrowToInt16(wire::NextField(text, false));
+      // The reply's line, "0) NAME, tx, ty, tz, rx, ry, rz", with or without a comma after the
+      // sixth value and what may follow it: six fields after the name, the last one running to
+      // the end of the line when no comma ends it. A missing one would read as a transform of 0.
+      const std::size_t ack = reply.find(wire::kAck);
+      const std::size_t from = ack == std::string::npos ? 0 : ack + 1;
+      std::string_view line = std::string_view(reply).substr(from);
+      line = line.substr(0, line.find(wire::kCr));
+      const std::size_t comma = line.find(',');
+      if (comma == std::string_view::npos) NoTransform();
+      std::string_view text = line.substr(comma + 1);
+      for (std::int16_t& v : raw) {
+        if (!IsWholeNumberField(text.substr(0, text.find(',')))) NoTransform();
+        v = config::NarrowToInt16(wire::NextField(text, false));
+      }
     } else {
+      const std::size_t comma = reply.find(',');
+      if (comma == std::string::npos) NoTransform();
+      std::string text = reply.substr(comma + 1);
       // Two bytes each, high byte first, and a separator between them.
       if (text.size() < 17) NoTransform();
       for (std::size_t i = 0; i < raw.size(); ++i) {

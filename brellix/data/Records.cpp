@@ -9,6 +9,7 @@
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/NextField.h"
+#include "link/ReadLimits.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -20,8 +21,12 @@ constexpr double kAsciiRecordWait = 0.35;
 constexpr double kAsciiLastTryPause = 0.01;
 // Requests sent for one ASCII record before the controller is declared silent.
 constexpr int kAsciiRecordTries = 3;
-// How much of what waits after a record is looked at: enough for its line end and prompt.
+// How much of what came in the same reads as a binary record is looked at after it: enough for
+// a line end and a prompt, or the start of a longer record.
 constexpr std::int32_t kLookAfterRecord = 8;
+// How long the line feed and prompt after an ASCII record's carriage return may take: a USB
+// adapter's next packet, with room to spare.
+constexpr double kReplyEndWait = 0.05;
 // How much more a refusal takes to show what came instead of the record.
 constexpr std::int32_t kShownAfterRefusal = 256;
 
@@ -51,6 +56,16 @@ automation::Error ShortRecord(std::size_t received, std::size_t expected, const 
   return silence.WithDetail("only " + std::to_string(received) + " of the " +
                             std::to_string(expected) + " " + unit +
                             " of a record came within the port's time-out");
+}
+
+// A character that ends a reply (a line end, the prompt) and never begins a record.
+bool IsReplyEnd(char c) {
+  return c == wire::kCr || c == wire::kLf || c == wire::kPrompt;
+}
+
+// Whether a binary record's last byte is the sum of the others.
+bool SumMatches(std::string_view rec) {
+  return wire::ByteSum(rec.substr(0, rec.size() - 1)) == wire::Byte(rec.back());
 }
 
 }  // namespace
@@ -96,11 +111,6 @@ void ControllerImpl::RefuseRecord(const std::string& received) const {
   throw errors::RecordShape(AssumedFormat(), generationKnown, received);
 }
 
-std::string ControllerImpl::WaitingAfterRecord() {
-  std::int32_t waiting = port->InputCount();
-  return waiting > 0 ? port->Read(std::min(waiting, kLookAfterRecord)) : std::string();
-}
-
 void ControllerImpl::ParseBinaryRecord(const std::string& rec) {
   std::array<std::int32_t, 7> fresh{};
   fresh[0] = wire::Byte(rec[0]);
@@ -140,25 +150,43 @@ void ControllerImpl::QuickData() {
 
 void ControllerImpl::ReadBinaryRecord() {
   HandlePendingInput();
+  const bool learn = !RecordShapeKnown();
   port->WriteByte(wire::kCtrlT);
   const std::size_t n = BinaryRecordLength();
-  std::string rec = port->Read(static_cast<std::int32_t>(n));
-  if (rec.size() < n) throw ShortRecord(rec.size(), n, "bytes");
-  if (checkSumOn) {
-    // A missing checksum byte is a short record, not a checksum over the record's last byte.
-    std::string sum = port->Read(1);
-    if (sum.empty()) throw errors::NotResponding(errors::Silence::kController);
-    if (wire::ByteSum(rec) != wire::Byte(sum[0])) throw errors::ChecksumFailed();
-    rec += sum;
+  const std::size_t total = n + (checkSumOn ? 1 : 0);
+  std::string rec;
+  std::string after;
+  if (learn) {
+    // A binary record has no end of its own: without a restart its length is learnt, once, as
+    // the length after which the line falls quiet, before any value is returned.
+    rec = ReadRecordToQuiet(total);
+    if (rec.size() > total) {
+      after = rec.substr(total);
+      rec.resize(total);
+    }
+  } else {
+    // The record, and of what came in the same reads, enough to see what stands after it:
+    // judged from bytes the port holds already, without asking the line again.
+    const std::int32_t waiting =
+        port->WaitForInput(static_cast<std::int32_t>(total), PortTimeOut(), *clock);
+    rec = port->Read(std::min(waiting, static_cast<std::int32_t>(total)));
+    if (rec.size() == total && checkSumOn && !SumMatches(rec)) throw errors::ChecksumFailed();
+    if (waiting > static_cast<std::int32_t>(total)) {
+      after = port->Read(std::min(waiting - static_cast<std::int32_t>(total), kLookAfterRecord));
+    }
   }
+  if (rec.size() < n) throw ShortRecord(rec.size(), n, "bytes");
+  // A missing checksum byte is a short record, not a checksum over the record's last byte.
+  if (rec.size() < total) throw errors::NotResponding(errors::Silence::kController);
   // Nothing but a line end, a prompt or a report of the controller may follow the record;
   // more of it means records of another length (another generation, more axes, ASCII).
-  std::string after = WaitingAfterRecord();
   if (!data::OnlyLineEndsAfter(after) &&
       after.compare(0, errorMarkerShort.size(), errorMarkerShort) != 0) {
     RefuseRecord("more came after the " + std::to_string(rec.size()) +
                  " bytes of a record: received " + ReceivedInstead(*port, rec + after));
   }
+  if (checkSumOn && !SumMatches(rec)) throw errors::ChecksumFailed();
+  if (learn) learntFormat = CurrentRecordFormat();
   ParseBinaryRecord(rec);
   Purge();
 }
@@ -168,20 +196,45 @@ void ControllerImpl::ReadAsciiRecord() {
   ZeroOnExit attemptsGuard(recordAttempts);
   for (;;) {
     HandlePendingInput();
+    const bool learn = !RecordShapeKnown();
     ++recordAttempts;
     port->WriteByte(wire::kCtrlT);
 
-    // Let the whole record arrive so that one read takes it.
     const std::size_t n = AsciiRecordLength();
-    const std::int32_t waiting =
-        port->WaitForInput(static_cast<std::int32_t>(n), kAsciiRecordWait, *clock);
-    if (waiting <= 0 && n > 0) throw errors::NotResponding(errors::Silence::kController);
-
-    std::string rec = port->Read(static_cast<std::int32_t>(n));
     const data::AsciiLayout layout = data::AsciiLayoutOf(
         dataType, static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0)),
         controllerVersionFlag == 1);
-    if (rec.size() < n) {
+    std::string rec;
+    bool whole = true;
+    if (learn && n > 0) {
+      // Without a restart the record is judged by its line end, whatever line carries it: one
+      // byte at a time, in bursts, or whole.
+      if (port->WaitForInput(1, kAsciiRecordWait, *clock) <= 0) {
+        throw errors::NotResponding(errors::Silence::kController);
+      }
+      whole = TakeAsciiRecordLine(rec);
+    } else {
+      // Let the whole record arrive so that one read takes it.
+      const std::int32_t waiting =
+          port->WaitForInput(static_cast<std::int32_t>(n), kAsciiRecordWait, *clock);
+      if (waiting <= 0 && n > 0) throw errors::NotResponding(errors::Silence::kController);
+      rec = port->Read(static_cast<std::int32_t>(n));
+      // The line end and prompt of the last reply, come after its purge, start no record: the
+      // record's own last characters are still on their way.
+      std::size_t stale = 0;
+      while (stale < rec.size() && IsReplyEnd(rec[stale])) ++stale;
+      if (stale > 0) {
+        rec.erase(0, stale);
+        rec += port->Read(static_cast<std::int32_t>(stale));
+      }
+      whole = rec.size() >= n;
+      // What came in the same reads after the record, where its end must stand.
+      if (whole && n > 0 && waiting > static_cast<std::int32_t>(n + stale)) {
+        rec +=
+            port->Read(std::min(waiting - static_cast<std::int32_t>(n + stale), kLookAfterRecord));
+      }
+    }
+    if (!whole) {
       // A record that ended early, or holds what no record of this format holds, is not one
       // that is still on its way.
       if (data::AsciiShape(rec, layout) == data::Shape::kWrong) {
@@ -192,25 +245,43 @@ void ControllerImpl::ReadAsciiRecord() {
       continue;
     }
     if (n > 0) {
-      // The record must end where the format says: a longer one is still arriving.
-      std::string after = WaitingAfterRecord();
-      if (after.empty() && dataType == 2 && !generationKnown) {
-        // The field width is assumed: a record of wider fields can hold commas where a
-        // narrow one does (one axis, say) and so only its end tells the two apart.
-        after = port->Read(1);
-      }
-      rec += after;
       std::size_t length = 0;
       if (data::AsciiShape(rec, layout, &length) != data::Shape::kWhole) {
         RefuseRecord("received " + ReceivedInstead(*port, rec));
       }
-      // The values are those of the record alone, not of what may follow its prompt.
+      // The values are those of the record alone, not of its line end and prompt.
       rec.resize(length);
+      if (learn) learntFormat = CurrentRecordFormat();
     }
     ParseAsciiRecord(rec, false);
     Purge();
     return;
   }
+}
+
+bool ControllerImpl::TakeAsciiRecordLine(std::string& rec) {
+  // The line end and prompt of an earlier reply, come after its purge, start no record.
+  std::int32_t b = port->ReadByte();
+  while (b >= 0 && IsReplyEnd(static_cast<char>(b))) b = port->ReadByte();
+  if (b < 0) return false;
+  rec.push_back(static_cast<char>(b));
+  if (b != wire::kCr) {
+    const char stop = wire::kCr;
+    if (port->ReadThrough(rec, std::string_view(&stop, 1), limits::kShortText) != wire::kCr) {
+      return false;
+    }
+  }
+  // The reply goes on with a line feed (while line feeds are on) and ends with the prompt, which
+  // come right after the carriage return on every line: taken here, they are not left to begin
+  // the next record's read.
+  for (int i = 0; i < 2 && rec.back() != wire::kPrompt; ++i) {
+    if (port->WaitForInput(1, kReplyEndWait, *clock) <= 0) break;
+    const std::int32_t c = port->ReadByte();
+    if (c < 0) break;
+    rec.push_back(static_cast<char>(c));
+    if (c != wire::kLf) break;
+  }
+  return true;
 }
 
 std::int32_t ControllerImpl::Fx(bool readFromController) {

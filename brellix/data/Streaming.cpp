@@ -2,6 +2,7 @@
 // off the line, "QR" ends it.
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "brellix/WireBytes.h"
 #include "data/RecordShape.h"
@@ -19,19 +20,27 @@ bool GoodChecksum(std::string_view rec) {
   return !rec.empty() && wire::ByteSum(rec.substr(0, rec.size() - 1)) == wire::Byte(rec.back());
 }
 
-// Completes an error report met in the stream: single bytes until it holds the prompt, which
+}  // namespace
+
+// Completes an error report met in the stream: single bytes until it ends with the prompt, which
 // a controller that left streaming to report always sends, from `text` on (what comes before,
-// the code of a binary report, may be any byte, the prompt's among them).
-void ReadReportToPrompt(SerialPort& port, std::string& report, std::size_t text = 0) {
-  for (std::size_t extra = 0; report.find(wire::kPrompt, text) == std::string::npos; ++extra) {
+// the code of a binary report, may be any byte, the prompt's among them). A ">" inside the
+// report's text ("fz>400") does not end it.
+std::size_t ControllerImpl::ReadReportToPrompt(std::string& report, std::size_t text) {
+  std::optional<std::size_t> end = ReportEnd(report, text);
+  for (std::size_t extra = 0; !end; ++extra) {
     if (extra > kShortText) {
       throw errors::Flooded(errors::Silence::kController, extra, "the prompt that ends its report");
     }
-    std::int32_t b = port.ReadByte();
+    std::int32_t b = port->ReadByte();
     if (b < 0) throw errors::NotResponding(errors::Silence::kController);
     report.push_back(static_cast<char>(b & 0xFF));
+    end = ReportEnd(report, text);
   }
+  return *end;
 }
+
+namespace {
 
 // The decimal code of a streamed ASCII error report; anything else is a type mismatch.
 int ReportCode(std::string_view digits) {
@@ -66,7 +75,12 @@ void ControllerImpl::StartStreaming() {
   // What waits from before (the rest of a stream the controller kept sending, a report) is not
   // the answer to "QS": a report is raised and the rest dropped, as before a command line. A
   // stream already running is started again as it is.
-  if (!streaming) HandlePendingInput();
+  if (!streaming) {
+    HandlePendingInput();
+    // Binary records have no end of their own: a length not yet known is learnt from a single
+    // record before the stream starts, where the line falls quiet after it.
+    if (dataMode != 0 && !RecordShapeKnown()) ReadBinaryRecord();
+  }
   streaming = true;
   streamCarry.clear();
   port->WriteString(std::string("QS") + wire::kCr);
@@ -96,10 +110,10 @@ std::string ControllerImpl::ReadAsciiStreamRecord() {
   std::string line = ReadAsciiStreamLine(terminator);
   for (;;) {
     if (line.compare(0, errorMarkerLong.size(), errorMarkerLong) == 0) {
-      ReadReportToPrompt(*port, line);
+      const std::size_t end = ReadReportToPrompt(line, 0);
       // The controller has left streaming to report.
       streaming = false;
-      std::string report = line.substr(0, line.find(wire::kPrompt) + 1);
+      std::string report = line.substr(0, end + 1);
       int code = ReportCode(std::string_view(line).substr(2, 3));
       throw errors::ControllerReport(code, report);
     }
@@ -174,9 +188,9 @@ std::string ControllerImpl::ReadBinaryStreamRecord() {
     if (code >= 100 && code <= 150) {
       // NAK, "E" and the two bytes of the code come before the report's text and its prompt.
       constexpr std::size_t kText = 4;
-      ReadReportToPrompt(*port, report, kText);
+      const std::size_t end = ReadReportToPrompt(report, kText);
       streaming = false;
-      report.erase(report.find(wire::kPrompt, kText) + 1);
+      report.erase(end + 1);
       throw errors::ControllerReport(code, "E" + std::to_string(code) + report.substr(kText));
     }
     // Only a record that happens to begin like a report: what was read beyond it is the
@@ -217,33 +231,6 @@ std::string ControllerImpl::ReadBinaryStreamRecord() {
 
   ParseBinaryRecord(rec);
   return rec;
-}
-
-void ControllerImpl::StopStreaming() {
-  port->WriteChars(std::string("QR") + wire::kCr, 3);
-  streaming = false;
-  streamCarry.clear();
-  // Everything up to the echo, stream data included, is dropped; only the character before
-  // each one matters for finding it.
-  char previous = 0;
-  for (std::size_t drained = 0;; ++drained) {
-    if (drained >= limits::kStreamDrain) {
-      throw errors::Flooded(errors::Silence::kController, drained, "the echo of \"QR\"");
-    }
-    std::int32_t c = port->ReadByte();
-    if (c < 0) throw errors::NotResponding(errors::Silence::kController);
-    if (previous == 'Q' && c == 'R') break;
-    previous = static_cast<char>(c);
-  }
-  // The rest of the reply, and the record "QR" itself produces, end at the prompt.
-  for (std::size_t n = 0;; ++n) {
-    if (n > limits::kReply) {
-      throw errors::Flooded(errors::Silence::kController, n, "the prompt after \"QR\"");
-    }
-    std::int32_t b = port->ReadByte();
-    if (b < 0) throw errors::NotResponding(errors::Silence::kController);
-    if ((b & 0xFF) == wire::kPrompt) return;
-  }
 }
 
 }  // namespace brellix

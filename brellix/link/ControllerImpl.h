@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "automation/Error.h"
 #include "brellix/CalibrationResult.h"
@@ -14,6 +16,7 @@
 #include "brellix/FlashResult.h"
 #include "brellix/SerialPort.h"
 #include "brellix/UserInterface.h"
+#include "data/RecordFormat.h"
 #include "link/Interruption.h"
 
 namespace brellix {
@@ -219,6 +222,14 @@ class ControllerImpl final : public ControllerInterface {
   void ForgetConfiguration();
   void HandlePendingInput();
   std::string SendCommandOnce(const std::string& command, double timeOut, int resendsLeft);
+  // True while a line whose reply did not come in time may still be answered: a reply is then
+  // taken only after its own echo.
+  bool ExpectsOwnEcho();
+  // Notes a line whose reply may still come (after a time-out, or a report in its place).
+  void MayStillBeAnswered(const std::string& command);
+  // Where the prompt that ends a report read so far stands, from `from` on (not a ">" inside its
+  // text); nothing while it has not come.
+  std::optional<std::size_t> ReportEnd(const std::string& report, std::size_t from);
   std::int16_t ParseErrorCode(const std::string& text) const;
   // Rethrows `e`, with the hint that another program may hold the device when the controller
   // seemed silent (or sent records of the wrong shape) while one does.
@@ -227,6 +238,17 @@ class ControllerImpl final : public ControllerInterface {
   std::unique_ptr<SerialPort> port;
   std::shared_ptr<Clock> clock;
   std::shared_ptr<UserInterface> ui;
+
+  // Command lines whose replies did not come whole within the time-out, oldest first, and
+  // whether the echo of each has come since.
+  struct LateReply {
+    std::string command;
+    double givenUpAt = 0.0;
+    bool answered = false;
+  };
+  std::vector<LateReply> lateReplies;
+  // The last transaction took the late answer of the same line sent before.
+  bool answeredLateTwin = false;
 
   bool portOpen = false;
   // The name the port was last opened with.
@@ -273,6 +295,9 @@ class ControllerImpl final : public ControllerInterface {
   std::string ReadAsciiStreamRecord();
   std::string ReadAsciiStreamLine(char terminator);
   std::string ReadBinaryStreamRecord();
+  // Completes a report met in the stream up to its prompt, from `text` on; returns where that
+  // prompt stands.
+  std::size_t ReadReportToPrompt(std::string& report, std::size_t text);
   std::string TakeStreamBytes(std::size_t count);
   // The data format as this object assumes it, for messages: "ASCII, data type R, axes FX FY
   // FZ TX TY TZ, narrow fields".
@@ -280,11 +305,23 @@ class ControllerImpl final : public ControllerInterface {
   // Refuses a record that does not have the shape of the assumed format; `received` says what
   // came instead.
   [[noreturn]] void RefuseRecord(const std::string& received) const;
-  // The first few characters already waiting after a record, where its end must stand.
-  std::string WaitingAfterRecord();
+  // The ASCII record after Ctrl-T up to its carriage return, then its line feed and prompt as
+  // they come; false when the line end did not come within the port's time-out.
+  bool TakeAsciiRecordLine(std::string& rec);
+  // The format records have now, and whether their length is known: told by a restart, or
+  // learnt from the line for this format (data/ShapeLearning.cpp).
+  data::RecordFormat CurrentRecordFormat() const;
+  bool RecordShapeKnown() const;
+  // Everything that came after a request until the line fell quiet, `length` being what the
+  // format expects; empty when nothing came within the port's time-out.
+  std::string ReadRecordToQuiet(std::size_t length);
+  // The port's time-out as the port waits it, in seconds.
+  double PortTimeOut() const;
 
   // Bytes of the binary stream already taken from the port that belong to the next record.
   std::string streamCarry;
+  // The format whose record length was learnt from the line since the port was opened.
+  std::optional<data::RecordFormat> learntFormat;
 
   // The cached communication settings (config/DataSettings.cpp).
   Known<bool> useAnalog;
@@ -318,6 +355,9 @@ class ControllerImpl final : public ControllerInterface {
   std::string ReadDelimitedValue(char start, char end);
   // Storing the record (config/StoreCalInfo.cpp).
   void StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record);
+  // Selects the frame that was active before a store for another one; when that fails, the
+  // caches of the active frame are forgotten, so that none disagrees with the controller.
+  void SelectFrameAgain(std::int16_t frame);
   // Refuses a store before anything is sent while no restart told the generation: the record
   // would be written to the wrong place of an older controller's memory.
   void RequireGenerationToStore() const;

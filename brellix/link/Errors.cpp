@@ -167,13 +167,11 @@ Error ControllerReport(int code, const std::string& report) {
 }
 
 Error ChecksumInFile(const std::string& detail) {
-  return Error(errc::kMicrocodeFileChecksum, "Checksum in file failed. " + detail);
+  return Error(errc::kMicrocodeFileChecksum, "Checksum in file failed.", detail);
 }
 
 Error NoMicrocodeData(const std::string& detail) {
-  return Error(
-      automation::runtime::kSubscriptOutOfRange,
-      automation::RuntimeDescription(automation::runtime::kSubscriptOutOfRange) + ". " + detail);
+  return automation::RuntimeError(automation::runtime::kSubscriptOutOfRange).WithDetail(detail);
 }
 
 Error FwCommandFailed(const std::string& blockCode) {

@@ -71,10 +71,10 @@ automation::Error ControllerRefusal(int code, const std::string& report);
 // An unsolicited report of the controller (monitor conditions, code 100..150), as it stands.
 automation::Error ControllerReport(int code, const std::string& report);
 
-// The microcode update. A file whose records fail their test (which line, and why, after the
-// fixed sentence); a file without data for the controller's memory (error 9, what is missing
-// after the platform's text); the second wrong echo of a block's "FW" line; a block the
-// controller has no code for (a record outside its memory); a controller that stopped
+// The microcode update. A file whose records fail their test (the fixed sentence, and which
+// line and why as the detail); a file without data for the controller's memory (error 9 with the
+// platform's text, what is missing as the detail); the second wrong echo of a block's "FW" line; a
+// block the controller has no code for (a record outside its memory); a controller that stopped
 // answering, and where; an upload log that cannot be created or written, where and why.
 automation::Error ChecksumInFile(const std::string& detail);
 automation::Error NoMicrocodeData(const std::string& detail);

@@ -71,6 +71,10 @@ void ControllerImpl::OpenPort(const std::string& name, const std::string& option
     case 1: {
       portOpen = true;
       portName = name;
+      // Another line, maybe another controller: what a restart told of the generation, and a
+      // record length learnt, hold no more until a restart or a record tells them again.
+      generationKnown = false;
+      learntFormat.reset();
       port->SetBufferSizes(32768, 32768);
       std::int32_t waiting = port->InputCount();
       if (waiting >= 1) port->Read(waiting);

@@ -14,8 +14,9 @@ inline constexpr std::size_t kShortText = 4 * 1024;
 // A command's reply (the largest dumps are a few kilobytes), the banner and start-up output
 // of a restart, the answers the monitoring and calibration-information readers wait for.
 inline constexpr std::size_t kReply = 64 * 1024;
-// The stream still arriving behind "QR": what the port and the system's buffers can hold,
-// with room to spare.
+// The stream that may still arrive behind "QR", beyond what had arrived before it went out:
+// what an adapter, a serial server and the system's buffers hold, with room to spare. Past it
+// (or past the time the echo may take) "QR" is sent again.
 inline constexpr std::size_t kStreamDrain = 256 * 1024;
 
 }  // namespace brellix::limits

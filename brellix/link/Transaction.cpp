@@ -1,6 +1,7 @@
 // The one general command transaction with the controller, and the check for reports the
 // controller sent on its own.
 #include <charconv>
+#include <optional>
 
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
@@ -20,9 +21,25 @@ using wire::kPrompt;
 // signals a lost line with NAK CR inside the reply; a line that keeps getting lost means the
 // link itself is broken.
 constexpr int kMaxResends = 3;
+// The lines whose replies may still come late, kept at most.
+constexpr std::size_t kLateRepliesKept = 4;
+// How long after a line went out its late reply is looked for before the next line's echo: by
+// then it has arrived, and the look at what waits before each transaction drops it.
+constexpr double kLateReplyWindow = 5.0;
+// How long a report's ">" without a line end before it waits to be seen to be its last
+// character: a USB adapter's next packet, with room to spare.
+constexpr double kReportEndWait = 0.05;
 
 bool EndsWith(const std::string& text, char c) {
   return !text.empty() && text.back() == c;
+}
+
+// Whether the text before the last character of `reply` (its ACK or NAK) ends with the echo of
+// `command`: the line and its carriage return, and a line feed while line feeds are on.
+bool EndsWithEcho(const std::string& reply, const std::string& command) {
+  const std::string_view before = std::string_view(reply).substr(0, reply.size() - 1);
+  const std::string line = command + kCr;
+  return before.ends_with(line) || before.ends_with(line + kLf);
 }
 
 // The reply of the acknowledgement phase as it grows one character at a time, with what the
@@ -108,11 +125,49 @@ class TimeOutScope {
 }  // namespace
 
 std::string ControllerImpl::SendCommand(const std::string& command, double timeOut) {
+  answeredLateTwin = false;
   try {
-    return SendCommandOnce(command, timeOut, kMaxResends);
+    std::string reply = SendCommandOnce(command, timeOut, kMaxResends);
+    // The controller answers in order: with this reply come, no earlier one is still due, unless
+    // it was the late answer of the same line.
+    lateReplies.clear();
+    if (answeredLateTwin) MayStillBeAnswered(command);
+    return reply;
   } catch (const automation::Error& e) {
+    if (e.Number() == errc::kNotResponding && portOpen) MayStillBeAnswered(command);
     ThrowExplained(e);
   }
+}
+
+void ControllerImpl::MayStillBeAnswered(const std::string& command) {
+  // Until that answer is past, only a reply after its own echo is taken.
+  if (lateReplies.size() >= kLateRepliesKept) lateReplies.erase(lateReplies.begin());
+  lateReplies.push_back({command, clock->Now()});
+}
+
+std::optional<std::size_t> ControllerImpl::ReportEnd(const std::string& report, std::size_t from) {
+  // The prompt that ends a report stands after its line end, or ends its line itself; a ">"
+  // inside its text ("fz>400") is followed by more of the line. Whether a ">" that ends what has
+  // come so far is followed by more is seen from what comes at once.
+  for (std::size_t at = report.find(kPrompt, from); at != std::string::npos;
+       at = report.find(kPrompt, at + 1)) {
+    const char before = at > 0 ? report[at - 1] : '\0';
+    if (before == kCr || before == kLf) return at;
+    if (at + 1 < report.size()) {
+      if (report[at + 1] == kCr || report[at + 1] == kLf) return at;
+      continue;
+    }
+    if (port->WaitForInput(1, kReportEndWait, *clock) <= 0) return at;
+  }
+  return std::nullopt;
+}
+
+bool ControllerImpl::ExpectsOwnEcho() {
+  // A late reply has arrived by now, and the next look at what waits drops it.
+  const double now = clock->Now();
+  std::erase_if(lateReplies,
+                [&](const LateReply& r) { return now - r.givenUpAt > kLateReplyWindow; });
+  return !lateReplies.empty();
 }
 
 std::string ControllerImpl::SendCommandOnce(const std::string& command, double timeOut,
@@ -127,6 +182,7 @@ std::string ControllerImpl::SendCommandOnce(const std::string& command, double t
   }
   if (upper == "QS" || command == std::string(1, wire::kCtrlT)) throw errors::CommandNotAllowed();
 
+  const bool ownEchoOnly = ExpectsOwnEcho();
   TimeOutScope scope(*this, timeOut);
   port->WriteString(command + kCr);
 
@@ -134,19 +190,67 @@ std::string ControllerImpl::SendCommandOnce(const std::string& command, double t
   // controller that keeps sending something else (records, say) is given up after a while.
   // Characters come one at a time so that each is looked at as it arrives; the port takes
   // them from its buffer, which reads the line in bursts.
-  std::int32_t first = port->ReadByte();
-  if (first < 0) throw errors::NotResponding(errors::Silence::kController);
-  std::string reply(1, static_cast<char>(first));
   const std::size_t echoLimit = command.size() + limits::kShortText;
-  static constexpr char kAckOrNak[] = {kAck, kNak};
-  while (reply.back() != kAck && reply.back() != kNak) {
-    if (reply.size() > echoLimit) {
-      throw errors::Flooded(errors::Silence::kAcknowledgement, reply.size(), "an ACK or a NAK");
+  auto readToAckOrNak = [&](std::string& reply, errors::Silence silence) {
+    std::int32_t first = port->ReadByte();
+    if (first < 0) throw errors::NotResponding(silence);
+    reply.assign(1, static_cast<char>(first));
+    static constexpr char kAckOrNak[] = {kAck, kNak};
+    while (reply.back() != kAck && reply.back() != kNak) {
+      if (reply.size() > echoLimit) {
+        throw errors::Flooded(errors::Silence::kAcknowledgement, reply.size(), "an ACK or a NAK");
+      }
+      // The echo up to the ACK or NAK in one go, as many characters as one at a time would take.
+      if (port->ReadThrough(reply, std::string_view(kAckOrNak, 2), echoLimit + 1 - reply.size()) <
+          0) {
+        throw errors::NotResponding(errors::Silence::kAcknowledgement);
+      }
     }
-    // The echo up to the ACK or NAK in one go, as many characters as one at a time would take.
-    if (port->ReadThrough(reply, std::string_view(kAckOrNak, 2), echoLimit + 1 - reply.size()) <
-        0) {
-      throw errors::NotResponding(errors::Silence::kAcknowledgement);
+  };
+  std::string reply;
+  readToAckOrNak(reply, errors::Silence::kController);
+  // After a time-out, what comes before this line's own echo is the late reply of an earlier
+  // line: it runs to its prompt and is dropped, so that no reply is taken for another's.
+  auto isLate = [&] {
+    if (!ownEchoOnly || EndsWithEcho(reply, command)) return false;
+    for (LateReply& late : lateReplies) {
+      if (!late.answered && EndsWithEcho(reply, late.command)) {
+        late.answered = true;
+        break;
+      }
+    }
+    return true;
+  };
+  for (std::size_t skipped = 0; isLate();) {
+    auto lateInput = [&](const automation::Error& e) {
+      return e.WithDetail("after a time-out, what came was the late reply of an earlier line (\"" +
+                          lateReplies.back().command + "\"), not the echo of \"" + command +
+                          "\"; its own reply may still come");
+    };
+    skipped += reply.size();
+    std::string rest;
+    try {
+      if (skipped > limits::kReply) {
+        throw errors::Flooded(errors::Silence::kAcknowledgement, skipped, "its echo");
+      }
+      if (port->ReadThrough(rest, std::string_view(&kPrompt, 1), limits::kReply) < 0) {
+        throw errors::NotResponding(errors::Silence::kAcknowledgement);
+      }
+      skipped += rest.size();
+      readToAckOrNak(reply, errors::Silence::kAcknowledgement);
+    } catch (const automation::Error& e) {
+      if (e.Number() != errc::kNotResponding) throw;
+      throw lateInput(e);
+    }
+  }
+
+  // The same line sent again after its time-out: both answers carry one echo, and the first to
+  // come, taken here, is the late one; this line's own may still come.
+  for (LateReply& late : lateReplies) {
+    if (ownEchoOnly && !late.answered && late.command == command) {
+      late.answered = true;
+      answeredLateTwin = true;
+      break;
     }
   }
 
@@ -154,7 +258,8 @@ std::string ControllerImpl::SendCommandOnce(const std::string& command, double t
     std::int32_t start = port->ReadByte();
     if (start < 0) throw errors::NotResponding(errors::Silence::kAcknowledgement);
     std::string report(1, static_cast<char>(start));
-    while (report.back() != kPrompt) {
+    std::optional<std::size_t> end;
+    while (!(end = ReportEnd(report, 0))) {
       if (report.size() > limits::kShortText) {
         throw errors::Flooded(errors::Silence::kAcknowledgement, report.size(),
                               "the prompt that ends a refusal's report");
@@ -163,6 +268,10 @@ std::string ControllerImpl::SendCommandOnce(const std::string& command, double t
       if (c < 0) throw errors::NotResponding(errors::Silence::kAcknowledgement);
       report.push_back(static_cast<char>(c));
     }
+    report.resize(*end + 1);  // a line end after its prompt is no part of it
+    // A report that came where the line's answer belongs may be one the controller sent on its
+    // own (a monitor condition): the line's own reply may still follow.
+    MayStillBeAnswered(command);
     std::int32_t binaryCode = wire::BytesToLong(report.substr(1, 2), 2);
     int code;
     if (binaryCode >= 100 && binaryCode <= 150) {
@@ -253,6 +362,14 @@ void ControllerImpl::HandlePendingInput() {
   std::int32_t waiting = port->InputCount();
   if (waiting < 1) return;
   std::string pending = port->Read(waiting);
+  // A late reply that came while nobody read is dropped here, or below with the report.
+  for (std::size_t at = 0; LateReply & late : lateReplies) {
+    if (late.answered) continue;
+    const std::size_t echo = pending.find(late.command + kCr, at);
+    if (echo == std::string::npos) break;
+    late.answered = true;
+    at = echo + late.command.size() + 1;
+  }
 
   const std::string& marker = dataMode == 0 ? errorMarkerLong : errorMarkerShort;
   std::size_t p = pending.find(marker);
@@ -260,7 +377,7 @@ void ControllerImpl::HandlePendingInput() {
 
   // The report ends at its prompt; what keeps coming without one is no report of the
   // controller's.
-  for (std::size_t added = 0; !EndsWith(pending, kPrompt); ++added) {
+  for (std::size_t added = 0; !ReportEnd(pending, p); ++added) {
     if (added > limits::kShortText) {
       throw errors::Flooded(errors::Silence::kController, added, "the prompt that ends its report");
     }

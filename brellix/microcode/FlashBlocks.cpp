@@ -59,7 +59,7 @@ std::string FlashReadCommand(const std::string& code) {
 UpdatePlan PlanUpdate(const SRecordList& sorted) {
   const std::vector<SRecord>& records = sorted.records;
   if (records.empty()) {
-    throw errors::NoMicrocodeData("The file holds no data records (S1 or S2).");
+    throw errors::NoMicrocodeData("the file holds no data records (S1 or S2)");
   }
   UpdatePlan plan;
   plan.records = static_cast<std::uint32_t>(records.size());
@@ -76,7 +76,7 @@ UpdatePlan PlanUpdate(const SRecordList& sorted) {
   }
   if (highest <= kStartBlock) {
     throw errors::NoMicrocodeData(
-        "The file holds no data for the controller's memory from 0x4000 to 0x3FFFF.");
+        "the file holds no data for the controller's memory from 0x4000 to 0x3FFFF");
   }
   if (highest > kMemoryEnd) {
     // The last byte that does not fit, or the first one beyond when a record starts inside.

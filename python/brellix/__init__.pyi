@@ -1118,6 +1118,11 @@ class CalvexWriter:
         Raises 6 for a Time outside the years that can be written, and the platform's error of a
         folder that cannot be written (75, 76), a full disk (61) or a write that failed (57).
         """
+    @property
+    def MissingValues(self) -> str:
+        """What the last Load did not find of the values a download, a verification or a store of
+        calibration information needs; empty when it found them all.
+        """
 
 
 def list_ports() -> list[_PortInfo]:

@@ -234,7 +234,9 @@ Reply ModelCore::SerialNumber(std::string_view args) {
   std::string& serial = ActiveFrame().calibration.serial;
   if (a.empty()) return {Value(serial)};
   if (!state.unlocked) return Refuse(code::kLocked, kLocked);
-  serial = std::string(a.substr(0, 7));  // the controller keeps seven characters
+  // The controller keeps the serial number as it is told, up to 16 characters; its calibration
+  // information record keeps seven of them.
+  serial = std::string(a.substr(0, 16));
   return {Ok()};
 }
 

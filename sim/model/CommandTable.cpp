@@ -94,7 +94,8 @@ const std::vector<ModelCore::Command>& ModelCore::CommandTable() {
       {"TC", &M::CreateFrame,
        "TCn, NAME, six whole numbers: plain (copies the active frame's calibration)",
        "CreateToolTransform"},
-      {"RS", &M::SaveMemory, "plain after 0.25 s", "StoreRunMemory (0.6 s time-out), download"},
+      {"RS", &M::SaveMemory, "plain after store-seconds (0.25 s)",
+       "StoreRunMemory (0.6 s time-out), download (0.6 s beyond the port's time-out)"},
       {"RL", &M::LoadMemory, "plain", "LoadPermanentMemory"},
       // Calibration information and dumps.
       {"DS", &M::CalibrationSettings,
@@ -381,6 +382,12 @@ Reply ModelCore::ToolFrameCommand(std::string_view args) {
     } else {
       text = std::to_string(state.run.activeFrame) + ") " + frame.name;
       for (std::int16_t v : frame.transform) text += ", " + std::to_string(v);
+      // Some controllers end the line with the sixth number and tell the serial on a line of
+      // its own; the readers take both.
+      if (options.frameLineEndsWithValue) {
+        text += Nl() + "SN " + frame.calibration.serial;
+        return {Value(text)};
+      }
       text += ",";
     }
     text += " SN " + frame.calibration.serial;
@@ -444,7 +451,7 @@ Reply ModelCore::SaveMemory(std::string_view args) {
   state.permanent = state.run;
   state.permanent.nvramCorrupt = corrupt;
   // Writing the non-volatile memory takes a while.
-  return {Ok(), 0.25};
+  return {Ok(), options.storeSeconds};
 }
 
 Reply ModelCore::LoadMemory(std::string_view args) {

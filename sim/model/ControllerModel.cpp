@@ -1,8 +1,10 @@
 #include "sim/ControllerModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "FaultLine.h"
+#include "LineDelivery.h"
 #include "ModelCore.h"
 
 namespace brellix::sim {
@@ -11,20 +13,59 @@ ControllerModel::ControllerModel(SimOptions options)
     : core_(std::make_unique<ModelCore>(std::move(options))),
       line_(std::make_unique<FaultLine>(*core_)) {
   if (core_->options.fault) line_->Set(*core_->options.fault);
+  if (core_->options.line.kind != LineModel::Kind::kWhole) {
+    delivery_ = std::make_unique<LineDelivery>(core_->options.line, core_->options.baud / 10.0);
+  }
 }
 
 ControllerModel::~ControllerModel() = default;
 
 void ControllerModel::Receive(std::string_view bytes, double now) {
   line_->Receive(bytes, now);
+  PutOnLine(now);
+}
+
+void ControllerModel::AdvanceTo(double now) {
+  line_->Receive({}, now);
+  PutOnLine(now);
+}
+
+void ControllerModel::PutOnLine(double now) {
+  if (!delivery_) return;
+  // The controller hands the line its next output once the UART has carried the last: at the
+  // time it was made, or the time the UART became free, whichever is later, however long after
+  // that the host looks.
+  for (;;) {
+    const std::optional<double> made = line_->NextOutputTime();
+    if (delivery_->FreeAt() > now || !made || *made > now) return;
+    std::string fresh = line_->TakeOutput(now);
+    if (fresh.empty()) return;
+    delivery_->Put(fresh, std::max(*made, delivery_->FreeAt()));
+  }
 }
 
 std::string ControllerModel::TakeOutput(double now) {
-  return line_->TakeOutput(now);
+  if (!delivery_) return line_->TakeOutput(now);
+  std::string out;
+  for (;;) {
+    PutOnLine(now);
+    std::string arrived = delivery_->Take(now);
+    if (arrived.empty()) return out;
+    out += arrived;
+  }
 }
 
 std::optional<double> ControllerModel::NextOutputTime() const {
-  return line_->NextOutputTime();
+  if (!delivery_) return line_->NextOutputTime();
+  std::optional<double> next = delivery_->NextArrival();
+  // Output the controller makes later goes on the line then, or once the UART is free; its
+  // first byte is through a byte's time later (and with a USB adapter later still, which the
+  // next look tells). What was made by the last time the model was told is on the line already.
+  if (std::optional<double> made = line_->NextOutputTime()) {
+    const double through = std::max(*made, delivery_->FreeAt()) + delivery_->ByteTime();
+    next = next ? std::min(*next, through) : through;
+  }
+  return next;
 }
 
 void ControllerModel::SetFault(const LineFault& fault) {

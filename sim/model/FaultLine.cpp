@@ -16,13 +16,14 @@ constexpr std::size_t kMaxHostLine = 256;
 // What a flooded line holds for a host that does not read: a driver's buffer, no more.
 constexpr double kFloodBacklog = 4096.0;
 
-constexpr std::array<std::pair<FaultKind, std::string_view>, 6> kNames{{
+constexpr std::array<std::pair<FaultKind, std::string_view>, 7> kNames{{
     {FaultKind::kSilence, "silence"},
     {FaultKind::kDropByte, "drop-byte"},
     {FaultKind::kChangeByte, "change-byte"},
     {FaultKind::kNakForAck, "nak"},
     {FaultKind::kMonitorFlood, "flood"},
     {FaultKind::kGone, "gone"},
+    {FaultKind::kLoseLine, "lose"},
 }};
 
 }  // namespace
@@ -45,6 +46,7 @@ void FaultLine::Set(const LineFault& fault) {
   fault_ = fault;
   seen_ = 0;
   hostLine_.clear();
+  held_.clear();
   phaseBytes_ = 0;
   stage_ = fault.after.empty() ? Stage::kCounting : Stage::kWaiting;
 }
@@ -52,6 +54,31 @@ void FaultLine::Set(const LineFault& fault) {
 void FaultLine::Clear() {
   fault_.reset();
   stage_ = Stage::kSpent;
+  // A line held back while lines were lost reaches the controller now.
+  if (!held_.empty()) core_.Receive(std::exchange(held_, {}), now_);
+}
+
+void FaultLine::ReceiveLosingLines(std::string_view bytes, double now) {
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c != wire::kCr && c != wire::kLf && (b < 0x20 || b >= 0x7F)) {
+      held_.push_back(c);
+      core_.Receive(std::exchange(held_, {}), now);
+      continue;
+    }
+    held_.push_back(c);
+    if (c != wire::kCr) continue;
+    std::string line;
+    for (char k : held_) {
+      if (k != wire::kCr && k != wire::kLf) line.push_back(k);
+    }
+    if (line == fault_->after && ++seen_ >= fault_->occurrence) {
+      stage_ = Stage::kActive;
+      held_.clear();
+      continue;
+    }
+    core_.Receive(std::exchange(held_, {}), now);
+  }
 }
 
 bool FaultLine::Cut() const {
@@ -79,6 +106,10 @@ bool FaultLine::BeginsPhase(char c) {
 
 void FaultLine::Receive(std::string_view bytes, double now) {
   now_ = std::max(now_, now);
+  if (fault_ && fault_->kind == FaultKind::kLoseLine) {
+    ReceiveLosingLines(bytes, now);
+    return;
+  }
   while (!bytes.empty()) {
     if (Cut()) return;  // nothing reaches a controller that is off or gone
     if (stage_ != Stage::kWaiting) {
@@ -134,7 +165,8 @@ void FaultLine::Fault(std::string_view fresh, std::string& out) {
         }
         break;
       case FaultKind::kMonitorFlood:
-        break;  // flooded between outputs, not inside them
+      case FaultKind::kLoseLine:
+        break;  // flooded between outputs, not inside them; lines lost on their way in
     }
     out.push_back(c);
   }
@@ -163,7 +195,7 @@ void FaultLine::Flood(std::string_view fresh, const std::vector<std::size_t>& en
 }
 
 void FaultLine::FloodDue(std::string& out, double now) {
-  const double due = (now - floodStart_) * ModelCore::kLineBytesPerSecond;
+  const double due = (now - floodStart_) * core_.LineBytesPerSecond();
   floodSent_ = std::max(floodSent_, due - kFloodBacklog);
   const auto size = static_cast<double>(report_.size());
   while (floodSent_ + size <= due) {
@@ -177,7 +209,10 @@ std::string FaultLine::TakeOutput(double now) {
   std::string out = std::exchange(carry_, {});
   std::vector<std::size_t> ends;
   std::string fresh = core_.TakeOutput(now, &ends);
-  if (!fault_ || stage_ == Stage::kWaiting || stage_ == Stage::kSpent) return out + fresh;
+  if (!fault_ || stage_ == Stage::kWaiting || stage_ == Stage::kSpent ||
+      fault_->kind == FaultKind::kLoseLine) {
+    return out + fresh;
+  }
   if (fault_->kind == FaultKind::kMonitorFlood) {
     Flood(fresh, ends, out, now);
   } else {
@@ -192,7 +227,7 @@ std::optional<double> FaultLine::NextOutputTime() const {
   std::optional<double> next = core_.NextOutputTime();
   if (stage_ == Stage::kActive && fault_->kind == FaultKind::kMonitorFlood) {
     const double report = floodStart_ + (floodSent_ + static_cast<double>(report_.size())) /
-                                            ModelCore::kLineBytesPerSecond;
+                                            core_.LineBytesPerSecond();
     next = next ? std::min(*next, report) : report;
   }
   return next;

@@ -40,6 +40,9 @@ class FaultLine {
 
   // True when `c`, just passed to the controller, completes what begins the phase.
   bool BeginsPhase(char c);
+  // The host's bytes while its lines are lost: each line is held to its carriage return, then
+  // passed on or, when it is the lost one, dropped; other control characters pass at once.
+  void ReceiveLosingLines(std::string_view bytes, double now);
   // The controller's bytes of the phase, with a fault of the bytes themselves applied.
   void Fault(std::string_view fresh, std::string& out);
   // The controller's outputs (they end at `ends`) with monitor reports between them.
@@ -54,6 +57,7 @@ class FaultLine {
   Stage stage_ = Stage::kSpent;
   int seen_ = 0;          // occurrences of what begins the phase
   std::string hostLine_;  // the host's line so far, to compare at its carriage return
+  std::string held_;      // the host's bytes of a line not yet passed on (the fault "lose")
   std::uint64_t phaseBytes_ = 0;
   std::string carry_;  // output from before the phase began, passed as it is
   double now_ = 0.0;

@@ -147,7 +147,7 @@ std::size_t ModelCore::RecordLength() const {
 
 double ModelCore::RecordPeriod() const {
   double sampling = 1.0 / std::max(1, state.run.sampleFrequency);
-  double line = static_cast<double>(RecordLength()) / kLineBytesPerSecond;
+  double line = static_cast<double>(RecordLength()) / LineBytesPerSecond();
   return std::max(sampling, line);
 }
 
@@ -390,6 +390,9 @@ Reply ModelCore::ExecuteLine(std::string_view line, bool fromStartUp) {
     return {Ok()};
   }
   std::string upper = Upper(line);
+  for (const std::string& refused : options.refuse) {
+    if (upper.starts_with(Upper(refused))) return Refuse(code::kBadArgument, "Refused");
+  }
   if (upper.size() < 2) return Refuse(code::kUnknownCommand, "Unknown command");
   std::string_view mnemonic = std::string_view(upper).substr(0, 2);
   const auto& table = CommandTable();

@@ -72,10 +72,14 @@ std::string RecordText(const CalInfoRecord& record, CalInfoField field);
 
 class ModelCore {
  public:
-  // How fast the controller's line carries bytes: 115200 baud, ten bits a byte.
-  static constexpr double kLineBytesPerSecond = 11520.0;
-
   explicit ModelCore(SimOptions options);
+
+  // How fast the controller's line carries bytes: the baud rate of its options, ten bits a byte,
+  // or a slow controller's pace, one byte per pause.
+  double LineBytesPerSecond() const {
+    return options.line.kind == LineModel::Kind::kSlow ? 1.0 / options.line.interval
+                                                       : options.baud / 10.0;
+  }
 
   void Receive(std::string_view bytes, double now);
   // Everything due by `now`; `ends`, when given, gets where each of the controller's outputs

@@ -104,6 +104,13 @@ const std::vector<SimOptionInfo>& SimOptionTable() {
       {"unlock", "CODE", false, "unlock code of protected commands (default KVM3158926)"},
       {"silence", "COMMAND", false, "from the first line starting with COMMAND on: silence"},
       {"off", "", false, "the controller is switched off and never answers"},
+      {"refuse", "COMMAND", true,
+       "command lines starting with COMMAND are refused (NAK E102), e.g. DX or DSfc"},
+      {"store-seconds", "SECONDS", false,
+       "how long \"RS\" takes to write the permanent memory before its ACK (default 0.25)"},
+      {"tf-no-comma", "", false,
+       "the \"TF\" value ends with its sixth number, no comma after it; the serial number "
+       "follows on a line of its own"},
       {"no-delays", "", false,
        "answer at once, no line rate: a stream sends records back to back as fast as it is "
        "read (for benchmarks; the default is the controller's own timing)"},
@@ -122,12 +129,19 @@ const std::vector<SimOptionInfo>& SimOptionTable() {
       {"bad-readback", "BLOCK", true, "the \"FR\" read-back of block BLOCK differs by a digit"},
       {"fault", "KIND", false,
        "a fault of the line: silence, drop-byte, change-byte, nak (the next ACK arrives as "
-       "NAK), flood (monitor reports back to back) or gone (the device disappears)"},
+       "NAK), flood (monitor reports back to back), gone (the device disappears) or lose (the "
+       "host's line fault-after never reaches the controller, from its fault-occurrence on)"},
       {"fault-after", "LINE", false,
        "the fault's phase begins with this command line of the host (^T, ^W: that character)"},
       {"fault-occurrence", "N", false, "the N-th time the host sends it (default 1)"},
       {"fault-at", "N", false,
        "the fault strikes at byte N (from 0) of the answer after the line's echo (default 0)"},
+      {"line", "MODEL", false,
+       "how the controller's bytes reach the host: whole (each reply at once, the default), "
+       "uart (one byte at a time at the baud rate), usb:MS (in packets behind a latency timer "
+       "of MS milliseconds, e.g. usb:1, usb:16), slow:MS (a pause of MS milliseconds before "
+       "each byte)"},
+      {"baud", "RATE", false, "the line's baud rate, ten bits a byte (default 115200)"},
   };
   return table;
 }
@@ -183,6 +197,12 @@ SimOptions ParseSimOptions(std::string_view text) {
     } else if (name == "silence") {
       if (value.empty()) Bad(name, "needs a command");
       options.silenceFrom = std::string(value);
+    } else if (name == "refuse") {
+      if (value.empty()) Bad(name, "needs a command");
+      options.refuse.emplace_back(value);
+    } else if (name == "store-seconds") {
+      options.storeSeconds = ToDouble(name, value);
+      if (options.storeSeconds < 0 || options.storeSeconds > 60) Bad(name, "expects 0 to 60");
     } else if (name == "download-wrong-byte") {
       options.downloadWrongByte = ToCount(name, value);
     } else if (name == "download-nak-byte") {
@@ -200,7 +220,7 @@ SimOptions ParseSimOptions(std::string_view text) {
       (name == "bad-echo" ? options.badEchoes : options.badReadbacks).push_back(Upper(value));
     } else if (name == "fault") {
       auto kind = FaultKindNamed(Lower(value));
-      if (!kind) Bad(name, "expects silence, drop-byte, change-byte, nak, flood or gone");
+      if (!kind) Bad(name, "expects silence, drop-byte, change-byte, nak, flood, gone or lose");
       fault.kind = *kind;
       options.fault = fault;
     } else if (name == "fault-after") {
@@ -212,6 +232,14 @@ SimOptions ParseSimOptions(std::string_view text) {
       if (n < 1 || n > 1000000) Bad(name, "expects a whole number from 1");
       fault.occurrence = static_cast<int>(n);
       faultPart = name;
+    } else if (name == "line") {
+      auto line = ParseLineModel(Lower(value));
+      if (!line) Bad(name, "expects whole, uart, usb:MS or slow:MS (MS from above 0 to 10000)");
+      options.line = *line;
+    } else if (name == "baud") {
+      std::uint64_t rate = ToCount(name, value);
+      if (rate < 300 || rate > 1000000) Bad(name, "expects a rate from 300 to 1000000");
+      options.baud = static_cast<int>(rate);
     } else if (name == "fault-at") {
       fault.at = ToCount(name, value);
       faultPart = name;
@@ -224,6 +252,7 @@ SimOptions ParseSimOptions(std::string_view text) {
       if (name == "monitoring") options.monitoring = on;
       if (name == "off") options.off = on;
       if (name == "no-delays") options.noDelays = on;
+      if (name == "tf-no-comma") options.frameLineEndsWithValue = on;
     }
   }
   if (options.fault) {

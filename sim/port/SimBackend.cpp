@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -117,6 +118,7 @@ class SimConnection : public PortBackend {
   bool WaitForInput(double seconds) override {
     double now = Now();
     if (model_->Gone()) return Gone();
+    model_->AdvanceTo(now);
     std::optional<double> next = model_->NextOutputTime();
     if (next && *next <= now) return true;
     double wait = next ? std::min(*next - now, seconds) : seconds;
@@ -156,43 +158,51 @@ class SimConnection : public PortBackend {
   HostSignal signal_;
 };
 
+// The options of a port name, after the line model that BRELLIX_SIM_LINE names, so that a test
+// suite runs on a line model without a word of its own; a line the name gives wins.
+std::string WithDefaultLine(std::string_view options) {
+  const char* line = std::getenv("BRELLIX_SIM_LINE");
+  if (line == nullptr || *line == '\0') return std::string(options);
+  return "line=" + std::string(line) + (options.empty() ? "" : ",") + std::string(options);
+}
+
 }  // namespace
 
 void RegisterSimBackend() {
-  Port::RegisterBackend(
-      "sim", [](const std::string& name, const std::string&, const std::shared_ptr<Clock>& clock) {
-        BackendOpenResult result;
-        std::unique_lock lock(ModelsMutex());
-        if (auto again = std::exchange(NextModel(), nullptr)) {
-          LastModel() = again;
-          result.backend = std::make_unique<SimConnection>(again, clock);
-          result.result = 1;
-          return result;
-        }
-        std::string_view text = name;
-        if (text.starts_with("sim:")) text.remove_prefix(4);
-        // The model is made, and a kept one replayed, without the lock.
-        lock.unlock();
-        try {
-          SplitSimName split = SplitSimPortOptions(text);
-          std::unique_ptr<SimJournal> journal;
-          if (!split.port.stateFile.empty()) {
-            journal = std::make_unique<SimJournal>(split.port.stateFile, split.model);
-            split.model = journal->Options();
-          }
-          auto model = std::make_shared<ControllerModel>(ParseSimOptions(split.model));
-          const double since = journal ? journal->Replay(*model) : 0.0;
-          lock.lock();
-          LastModel() = model;
-          result.backend =
-              std::make_unique<SimConnection>(model, clock, std::move(journal), since, split.port);
-          result.result = 1;
-        } catch (const std::invalid_argument& e) {
-          // An option the simulator does not know: the port does not open, and says which.
-          result.reason = std::string("The simulator options are wrong: ") + e.what() + ".";
-        }
-        return result;
-      });
+  Port::RegisterBackend("sim", [](const std::string& name, const std::string&,
+                                  const std::shared_ptr<Clock>& clock) {
+    BackendOpenResult result;
+    std::unique_lock lock(ModelsMutex());
+    if (auto again = std::exchange(NextModel(), nullptr)) {
+      LastModel() = again;
+      result.backend = std::make_unique<SimConnection>(again, clock);
+      result.result = 1;
+      return result;
+    }
+    std::string_view text = name;
+    if (text.starts_with("sim:")) text.remove_prefix(4);
+    // The model is made, and a kept one replayed, without the lock.
+    lock.unlock();
+    try {
+      SplitSimName split = SplitSimPortOptions(text);
+      std::unique_ptr<SimJournal> journal;
+      if (!split.port.stateFile.empty()) {
+        journal = std::make_unique<SimJournal>(split.port.stateFile, split.model);
+        split.model = journal->Options();
+      }
+      auto model = std::make_shared<ControllerModel>(ParseSimOptions(WithDefaultLine(split.model)));
+      const double since = journal ? journal->Replay(*model) : 0.0;
+      lock.lock();
+      LastModel() = model;
+      result.backend =
+          std::make_unique<SimConnection>(model, clock, std::move(journal), since, split.port);
+      result.result = 1;
+    } catch (const std::invalid_argument& e) {
+      // An option the simulator does not know: the port does not open, and says which.
+      result.reason = std::string("The simulator options are wrong: ") + e.what() + ".";
+    }
+    return result;
+  });
 }
 
 void ServeOnNextOpen(std::shared_ptr<ControllerModel> model) {

@@ -230,19 +230,16 @@ int SimServer::Serve(int dataFd, int listenFd) {
       goneAt = -1;
     }
 
-    // Sleep until input comes or the model has output due; no polling loop.
-    int timeout = -1;
+    // Sleep until input comes or the model has output due; no polling loop. The wait is timed
+    // to the microsecond: a UART's bytes come 87 microseconds apart.
+    double timeout = -1;
     if (!paced && (client < 0 || !pending.empty())) {
       // Nothing new is made until the line has taken what waits (POLLOUT wakes the loop), or
       // until a client comes to take it.
     } else if (auto next = model_.NextOutputTime()) {
-      double ms = std::ceil((*next - Now()) * 1000.0);
-      timeout = static_cast<int>(std::clamp(ms, 0.0, 60000.0));
+      timeout = std::clamp(*next - Now(), 0.0, 60.0);
     }
-    if (goneAt >= 0) {
-      const double ms = std::ceil((goneAt + kGoneGrace - Now()) * 1000.0);
-      timeout = static_cast<int>(std::clamp(ms, 0.0, 1000.0));
-    }
+    if (goneAt >= 0) timeout = std::clamp(goneAt + kGoneGrace - Now(), 0.0, 1.0);
     pollfd fds[4];
     nfds_t count = 0;
     fds[count++] = {signalPipe[0], POLLIN, 0};
@@ -261,8 +258,13 @@ int SimServer::Serve(int dataFd, int listenFd) {
       listenSlot = static_cast<int>(count);
       fds[count++] = {listenFd, POLLIN, 0};
     }
-    if (paced && !pending.empty() && timeout < 0) timeout = 50;
-    int ready = poll(fds, count, timeout);
+    if (paced && !pending.empty() && timeout < 0) timeout = 0.05;
+    timespec wait{};
+    if (timeout >= 0) {
+      wait.tv_sec = static_cast<time_t>(timeout);
+      wait.tv_nsec = static_cast<long>((timeout - static_cast<double>(wait.tv_sec)) * 1e9);
+    }
+    int ready = ppoll(fds, count, timeout >= 0 ? &wait : nullptr, nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
       Fail("poll");

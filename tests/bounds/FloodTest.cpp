@@ -28,8 +28,10 @@ constexpr std::size_t kMostTaken = 2 * 1024 * 1024;
 class Flood : public ConfigFixture {
  protected:
   using ConfigFixture::Fresh;
-  // A stream started in the given data mode, with line feeds known to be on.
+  // A stream started in the given data mode, with line feeds known to be on, on a controller
+  // whose generation a restart told (so that no record is read first to learn its length).
   void StartStream(bool binary, bool checksum) {
+    ControllerInternals::SetControllerVersionFlag(*controller, 0);
     if (binary) {
       ExpectPlain("CDB");
       controller->DataMode(1);

@@ -302,7 +302,7 @@ class TimedUserInterface : public ScriptedUserInterface {
   std::shared_ptr<VirtualClock> clock_;
 };
 
-TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinTwoSeconds) {
+TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinThreeSeconds) {
   TestCalFile values;
   const std::string file = files.Write(values);
   // When the 30th byte (the high byte of matrix entry (1,6)) is refused at once.
@@ -314,8 +314,8 @@ TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinTwoSec
   ASSERT_TRUE(timed->firstBoxAt);
   const double refusedAfter = *timed->firstBoxAt - started;
 
-  // The same byte never answered: the echo waits the port time-out, and the first command after
-  // the download finds the line silent too.
+  // The same byte never answered: the echo waits the port time-out, and the restart after the
+  // download (which brings back the controller's permanent memory) finds the line silent too.
   timed = std::make_shared<TimedUserInterface>(clock);
   controller = std::make_unique<Controller>(std::make_unique<Port>(clock), clock, timed);
   Open("firmware=6.01,download-silent-byte=30");
@@ -323,9 +323,9 @@ TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinTwoSec
   auto e = ErrorOf([&] { controller->DownloadMatrix(file); });
   const double silentFor = clock->Now() - begun - refusedAfter;
   EXPECT_EQ(e.Number(), errc::kNotResponding);
-  EXPECT_EQ(e.Description(), "The Controller is Off or Not Responding");
+  EXPECT_EQ(e.Description(), "Controller is off or is not responding");
   EXPECT_GT(silentFor, 0.35);
-  EXPECT_LT(silentFor, 2.0);
+  EXPECT_LT(silentFor, 3.0);
   const CalibrationResult& outcome = controller->LastCalibrationResult();
   EXPECT_TRUE(outcome.transferFailed);
   EXPECT_NE(outcome.transferLog.find(
@@ -347,20 +347,18 @@ TEST_F(DownloadAgainstSim, AControllerThatFallsSilentEndsTheDownloadWithinTwoSec
   EXPECT_TRUE(ui->Boxes().empty()) << "a silent command line shows no box";
 }
 
-TEST_F(DownloadAgainstSim, ARefusedByteFailsTheTransferAndTheVerificationWithoutAnError) {
+TEST_F(DownloadAgainstSim, ARefusedByteFailsTheTransferWithoutAnErrorAndStoresNothing) {
   Open("firmware=6.01,download-nak-byte=20");
+  const auto before = Sim().permanent.frames[0].calInfo;
   controller->DownloadMatrix(files.Write(TestCalFile{}));
   const CalibrationResult& outcome = controller->LastCalibrationResult();
   EXPECT_TRUE(outcome.transferFailed);
   EXPECT_TRUE(outcome.transferLog.ends_with("E106 Download aborted\r\n>")) << outcome.transferLog;
+  // Nothing new is in the controller, so nothing is verified.
   EXPECT_FALSE(outcome.verified);
-  EXPECT_EQ(outcome.firstMismatch, "Values don't match. Expected: 8192 Found: 4096");
-  std::vector<std::string> expected = {
-      "Calibration Download: Error sending byte",
-      "Calibration Verification: Values don't match. Expected: 8192 Found: 4096",
-      "Verification Failed: Calibration verification failed.  You should attempt to download the "
-      "matrix again."};
-  EXPECT_EQ(BoxTexts(), expected);
+  EXPECT_EQ(outcome.firstMismatch, "");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Calibration Download: Error sending byte"});
+  EXPECT_EQ(Sim().permanent.frames[0].calInfo, before);
 }
 
 TEST_F(DownloadAgainstSim, TheFilesToolFrameIsTheDefault) {
@@ -543,8 +541,59 @@ TEST_F(DownloadAgainstSim, AnEightCharacterSerialNumberDownloadsOnBothGeneration
     controller->DownloadMatrix(files.Write(values));
     EXPECT_TRUE(controller->LastCalibrationResult().verified)
         << controller->LastCalibrationResult().firstMismatch;
-    // The older controller is given six characters; the newer keeps seven of the whole.
-    EXPECT_EQ(SimFrame(0).serial, options == "firmware=5.20" ? "123456" : "FT12345");
+    // The older controller is given six characters; the newer keeps them all, and tells them
+    // all: the object that read them after its restart opened and verified with them.
+    EXPECT_EQ(SimFrame(0).serial, options == "firmware=5.20" ? "123456" : "FT123456");
+    if (options == "firmware=6.01") {
+      EXPECT_EQ(controller->SerialNumber(), "FT123456");
+    }
+  }
+  // The single-precision download stores the whole serial and restarts; the restart reads it.
+  Open("firmware=6.01");
+  controller->Download16BitMatrix(files.Write(values));
+  EXPECT_TRUE(controller->LastCalibrationResult().verified);
+  EXPECT_EQ(controller->SerialNumber(), "FT123456");
+}
+
+// A settings line the controller refuses in the middle of a download: nothing is stored, and
+// after the restart the controller holds the calibration it had, permanent and running.
+TEST_F(DownloadAgainstSim, ARefusedSettingStoresNothingAndSaysWhy) {
+  for (const std::string& refused : {std::string("DSfc"), std::string("DD3"), std::string("dp2")}) {
+    SCOPED_TRACE(refused);
+    Open("firmware=6.01,refuse=" + refused);
+    const sim::ToolFrame before = Sim().permanent.frames[0];
+    TestCalFile values;
+    values.matrix[0][0] = 1.5;
+    values.defaultResolution = 16;
+    controller->DownloadMatrix(files.Write(values));
+    const CalibrationResult& outcome = controller->LastCalibrationResult();
+    EXPECT_TRUE(outcome.transferFailed);
+    EXPECT_FALSE(outcome.verified);
+    EXPECT_NE(outcome.transferLog.find("[the controller refused \"" + refused), std::string::npos)
+        << outcome.transferLog;
+    const sim::ToolFrame after = Sim().permanent.frames[0];
+    EXPECT_EQ(after.calInfo, before.calInfo);
+    EXPECT_EQ(after.calibration.floatEncoding, before.calibration.floatEncoding);
+    EXPECT_EQ(after.calibration.matrix, before.calibration.matrix);
+    EXPECT_EQ(after.calibration.fcounts, before.calibration.fcounts);
+    EXPECT_EQ(Sim().run.frames[0].calibration.matrix, before.calibration.matrix)
+        << "the restart brought the permanent memory back";
+    EXPECT_TRUE(ui->Boxes().empty() || ui->Boxes().back().title != "Verification Failed");
+  }
+}
+
+// Writing the permanent memory may take the controller half a second before it acknowledges
+// "RS": the download goes through and verifies.
+TEST_F(DownloadAgainstSim, ASlowStoreIsAcknowledgedNotATransferError) {
+  for (const char* options :
+       {"firmware=6.01,store-seconds=0.5", "firmware=5.20,store-seconds=0.5"}) {
+    SCOPED_TRACE(options);
+    Open(options);
+    controller->DownloadMatrix(files.Write(TestCalFile{}));
+    const CalibrationResult& outcome = controller->LastCalibrationResult();
+    EXPECT_FALSE(outcome.transferFailed) << outcome.transferLog;
+    EXPECT_TRUE(outcome.verified) << outcome.firstMismatch;
+    EXPECT_TRUE(ui->Boxes().empty()) << ui->Boxes().front().text;
   }
 }
 

@@ -130,18 +130,19 @@ TEST(IntegerMatrix, WhatElseTheControllerCannotTakeIsRefused) {
   }
 }
 
-TEST(IntegerMatrix, TheDownloadFrameIsTheGivenOneOrTheFilesAndFitsAByte) {
+TEST(IntegerMatrix, TheDownloadFrameIsTheGivenOneOrTheFilesAndOneTheControllerKeeps) {
   CalFileSnapshot s;
   s.toolFrame = 3;
   EXPECT_EQ(calibration::DownloadFrame(-1, s), 3);
   EXPECT_EQ(calibration::DownloadFrame(0, s), 0);
-  EXPECT_EQ(calibration::DownloadFrame(255, s), 255);
-  for (std::int16_t frame : {256, 300, -2}) {
+  EXPECT_EQ(calibration::DownloadFrame(9, s), 9);
+  // The controller keeps frames 0 to 9, and refuses "TF 16" halfway through the download.
+  for (std::int16_t frame : {10, 16, 256, -2}) {
     auto e = ErrorOf([&] { calibration::DownloadFrame(frame, s); });
     EXPECT_EQ(e.Number(), automation::runtime::kInvalidArgument) << frame;
     EXPECT_EQ(e.Description(), "Tool frame " + std::to_string(frame) +
-                                   " cannot take a download: a frame is 0 to 255, or -1 for the "
-                                   "calibration file's own");
+                                   " cannot take a download: the controller keeps frames 0 to 9, "
+                                   "or -1 for the calibration file's own");
   }
   s.toolFrame = -1;  // a file that names no frame the controller has
   EXPECT_EQ(ErrorOf([&] { calibration::DownloadFrame(-1, s); }).Number(),

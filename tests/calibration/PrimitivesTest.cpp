@@ -167,6 +167,49 @@ TEST_F(Primitives, SendLineLogsToTheAckOrNakAndASilentControllerFailsIt) {
   EXPECT_TRUE(ui.Boxes().empty());
 }
 
+TEST_F(Primitives, ARefusedSettingFailsTheTransferWhereRefusalsDo) {
+  // While the settings of a download go out, a refusal is a value the controller did not take.
+  transfer.refusalFails = true;
+  port.On("DSfc,7000\r", "DSfc,7000\r\n" + NAK + "E102 Invalid argument\r\n>");
+  EXPECT_EQ(transfer.SendLine("DSfc,7000"), static_cast<unsigned char>(NAK[0]));
+  EXPECT_TRUE(transfer.transferError);
+  EXPECT_TRUE(transfer.transferLog.ends_with("[the controller refused \"DSfc,7000\"]"))
+      << transfer.transferLog;
+  // SendCalCommand keeps the refusal's report in the log, all of it.
+  port.PurgeBuffers(0);
+  transfer.transferError = false;
+  port.On("DSfc,7001\r", "DSfc,7001\r\n" + NAK + "E102 Invalid argument\r\n>");
+  transfer.SendCalCommand("DSfc,7001");
+  EXPECT_TRUE(transfer.transferLog.ends_with("\"DSfc,7001\"]E102 Invalid argument\r\n>"))
+      << transfer.transferLog;
+}
+
+// Saving the run-time memory writes the permanent memory, which takes the controller longer
+// than the port's time-out: an ACK after 0.5 s is an ACK, not a controller fallen silent.
+TEST_F(Primitives, TheStoreLineWaitsWhatWritingThePermanentMemoryTakes) {
+  const std::size_t write = port.Writes().size() + 1;
+  port.AfterWrite(write, "RS\r\n").AfterWrite(write, ACK + "\r\n>", 0.5);
+  const double start = clock->Now();
+  EXPECT_EQ(transfer.SendLine("RS"), static_cast<unsigned char>(ACK[0]));
+  EXPECT_NEAR(clock->Now() - start, 0.5, 1e-9);
+  EXPECT_FALSE(transfer.transferError);
+  EXPECT_EQ(transfer.transferLog, "RS\r\n" + ACK);
+
+  // No answer at all within that bound ends as a refusal would: no transfer error.
+  port.PurgeBuffers(0);
+  transfer.transferLog.clear();
+  const double again = clock->Now();
+  EXPECT_EQ(transfer.SendLine("RS"), static_cast<unsigned char>(NAK[0]));
+  EXPECT_NEAR(clock->Now() - again, 0.35 + 0.6, 1e-9);
+  EXPECT_FALSE(transfer.transferError);
+  EXPECT_EQ(transfer.transferLog, "[no ACK or NAK after \"RS\" within the time the store takes]");
+  // Other lines get the port's time-out, as before.
+  const double other = clock->Now();
+  transfer.SendLine("DV3F");
+  EXPECT_NEAR(clock->Now() - other, 0.35, 1e-9);
+  EXPECT_TRUE(transfer.transferError);
+}
+
 TEST_F(Primitives, TheUnlockCodeShowsMaskedInTheLogAndTheSilenceNote) {
   port.On("KVM3158926\r", "kvm3158926\r\n" + ACK + "\r\n>");
   transfer.SendCalCommand("KVM3158926");

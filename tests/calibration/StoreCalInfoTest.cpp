@@ -334,9 +334,8 @@ TEST_F(StoreCalInfo, AFilesUnitsTheRecordCannotTakeAreNamedBeforeAnythingIsSent)
     std::uint32_t number;
     std::string detail;
   } cases[] = {
-      {"", "", "", automation::runtime::kInvalidArgument,
-       "the calibration file names no torque unit (a force unit and a distance unit joined by "
-       "\"-\", as N-m)"},
+      // A file without units lacks values, as one cut short does: the description names them.
+      {"", "", "", errc::kCalFileNotAccepted, ""},
       {"N", "Nm", "m", automation::runtime::kInvalidArgument,
        "the calibration file's torque unit \"Nm\" is no force unit and distance unit joined by "
        "\"-\" (as N-m)"},
@@ -357,6 +356,12 @@ TEST_F(StoreCalInfo, AFilesUnitsTheRecordCannotTakeAreNamedBeforeAnythingIsSent)
     auto e = ErrorOf([&] { controller->SetCalvex(files.Write(values)); });
     EXPECT_EQ(e.Number(), c.number) << c.torque;
     EXPECT_EQ(e.Detail(), c.detail);
+    if (c.number == errc::kCalFileNotAccepted) {
+      EXPECT_TRUE(
+          e.Description().ends_with(" is incomplete: it lacks the force unit, the torque "
+                                    "unit"))
+          << e.Description();
+    }
   }
   EXPECT_EQ(port->Written(), "");
 }

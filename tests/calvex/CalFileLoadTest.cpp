@@ -346,6 +346,95 @@ TEST_F(CalFileLoad, AWordAmongTheMatrixValuesReadsAsZero) {
   EXPECT_EQ(w.DefaultResolution(), 16);
 }
 
+// A file cut short reads without an error, its missing values as 0: the model says what it
+// lacks of what a transfer to the controller needs.
+TEST_F(CalFileLoad, AFileCutShortSaysWhatItLacks) {
+  const std::vector<std::string> all = CurrentFileLines();
+  auto upTo = [&](std::size_t lines) {
+    return CrLfLines(std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(lines)));
+  };
+  std::vector<std::string> emptyUnits = all;
+  emptyUnits[1] = "Counts per  = 0.0  Counts per N-m = 2000.3 Software Ver.= 1.20";
+  std::vector<std::string> wordInMatrix = all;
+  wordInMatrix[kMatrixFirstRow] = " 1.5 -2.25 abc 100.0 0.0 1.0 0.0 0.0 ";
+  const std::string whole = CrLfLines(all);
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string missing;
+  };
+  const Case cases[] = {
+      {"the whole file", whole, ""},
+      {"the header only", upTo(kHeaderLines), "the calibration matrix"},
+      {"cut after matrix row 2", upTo(kMatrixFirstRow + 2),
+       "the calibration matrix from row FZ on"},
+      {"three entries of the matrix", upTo(kMatrixFirstRow) + " 1.500000 -2.250000  0.125000 ",
+       "the calibration matrix from row FX, gauge 3 on"},
+      // The third ended by the end of the file may have lost digits.
+      {"two entries and a cut one", upTo(kMatrixFirstRow) + " 1.500000 -2.250000  0.125",
+       "the calibration matrix from row FX, gauge 2 on"},
+      // The last entry cut inside its number: "-0.5" of "-0.500000" reads, but may be short.
+      {"cut inside the last entry",
+       upTo(kMatrixFirstRow + 5) + " 0.000000  0.000000  0.000000  0.000000  0.000000  "
+                                   "0.000000  0.000000 -0.5",
+       "the calibration matrix from row TZ, gauge 7 on"},
+      {"cut inside the axis ranges",
+       upTo(kAxisRangesLine) + "Axis Ranges 0:660 1:660 2:1000 3:60 4:60.5 5:8",
+       "the end of its \"Axis Ranges\" section (the file ends inside a value)"},
+      {"cut inside the default resolution", upTo(42) + "Default Resolution 1",
+       "the end of its \"Default Resolution\" section (the file ends inside a value)"},
+      {"the last line without its line end", whole.substr(0, whole.size() - 2), ""},
+      {"a word among the matrix values", CrLfLines(wordInMatrix),
+       "the calibration matrix from row FX, gauge 2 on"},
+      {"no counts and no force unit", CrLfLines(emptyUnits),
+       "the counts per force unit, the force unit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NO_THROW(LoadText(c.text));
+    EXPECT_EQ(w.MissingValues(), c.missing);
+  }
+  // A model never loaded holds its host's values; one whose Load failed holds none.
+  EXPECT_EQ(CalvexWriter().MissingValues(), "");
+  EXPECT_TRUE(LoadFailsWith(runtime::kInputPastEndOfFile, upTo(3)));
+  EXPECT_EQ(w.MissingValues(), "every value: the file did not load");
+}
+
+// Every prefix of a file either fails to load, says what it lacks, or holds the file's matrix,
+// counts, units and ranges: none reads as complete with values of its own. (The sections after
+// the matrix may be missing whole, as in older files, which keep the reset values, and the axis
+// ranges the header's.)
+TEST_F(CalFileLoad, NoPrefixOfAFileReadsAsCompleteWithOtherValues) {
+  const std::string whole = CrLfLines(CurrentFileLines());
+  LoadText(whole);
+  const CalvexWriter full = w;
+  auto values = [](const CalvexWriter& f, bool rangesRead) {
+    std::vector<double> v = {f.CountsPerForce(), f.CountsPerTorque(), f.MaxForce(), f.MaxTorque()};
+    for (std::int16_t i = 0; i < 6; ++i) {
+      v.push_back(rangesRead ? f.AxisRange(i) : i < 3 ? f.MaxForce() : f.MaxTorque());
+      for (std::int16_t c = 0; c < 8; ++c) v.push_back(f.CalibrationMatrix(i, c));
+    }
+    return v;
+  };
+  const std::string lastRange = "5:80";
+  std::size_t complete = 0;
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    const std::string prefix = whole.substr(0, length);
+    try {
+      LoadText(prefix);
+    } catch (const automation::Error&) {
+      continue;
+    }
+    if (!w.MissingValues().empty()) continue;
+    ++complete;
+    const bool rangesRead = prefix.find(lastRange) != std::string::npos;
+    EXPECT_EQ(values(w, true), values(full, rangesRead)) << "the first " << length << " characters";
+    EXPECT_EQ(w.SerialNumber() + w.ForceUnits() + w.TorqueUnits(),
+              full.SerialNumber() + full.ForceUnits() + full.TorqueUnits());
+  }
+  EXPECT_GT(complete, 0u);
+}
+
 TEST_F(CalFileLoad, AFileThatEndsInsideTheHeaderIsInputPastEnd) {
   const std::vector<std::string> all = CurrentFileLines();
   for (std::size_t count = 0; count < kHeaderLines; ++count) {

@@ -105,12 +105,23 @@ def chain(*commands):
     return args
 
 
+# The line model every simulator of a run uses unless a test names its own (BRELLIX_SIM_LINE:
+# "uart", "usb:16", ...): the suite runs on a pseudo-terminal's whole replies and on the lines
+# users have. The command's own sim: ports take it from the environment too.
+LINE = os.environ.get("BRELLIX_SIM_LINE", "")
+# How long the run's line may hold the controller's bytes before the host sees them: a USB
+# adapter's latency timer, in seconds (0 on every other line).
+LINE_LATENCY = float(LINE[4:]) / 1000 if LINE.startswith("usb:") else 0.0
+
+
 class Simulator:
     """brellix-sim serving on a new pseudo-terminal (or on TCP), stopped with the test;
     `program` names another brellix-sim than the build's (an installed one)."""
 
     def __init__(self, *options, tcp=False, program=None):
         transport = ["--tcp", "127.0.0.1:0"] if tcp else ["--pty"]
+        if LINE and "--line" not in options and program is None:
+            options = ("--line", LINE, *options)
         self.process = subprocess.Popen(
             [program or BRELLIX_SIM, *transport, *options],
             stdin=subprocess.PIPE,

@@ -21,7 +21,7 @@ def test_show_json_holds_every_value(tmp_path):
         "ver_high", "ver_fz_low", "ver_fz_high", "count_gain", "thermistor_value", "gain_slope",
         "gain_multiplier", "hw_temp_comp", "default_resolution", "write_adc_count_gain",
         "write_temp_comp_info", "unbiased_vector", "bias_vector_string", "big_rod_length",
-        "small_rod_length", "calibration_matrix", "bias_slope", "axis_range"]
+        "small_rod_length", "calibration_matrix", "bias_slope", "axis_range", "missing_values"]
     assert f["part_type"] == "FT-Sim"
     assert f["time"] == "2024-06-03 14:30"
     assert f["serial_number"] == "FT12345"
@@ -36,6 +36,7 @@ def test_show_json_holds_every_value(tmp_path):
     assert f["calibration_matrix"][0][:2] == [1.624, -0.182]
     assert f["axis_range"] == [580.0, 580.0, 580.0, 20.0, 20.0, 20.0]
     assert f["default_resolution"] == 12
+    assert f["missing_values"] == ""
 
 
 def test_show_text(tmp_path):

@@ -142,10 +142,10 @@ def test_a_download_and_a_flash_from_the_page(tmp_path):
             return all(state in ("done", "failed") for state in states) and states
         assert wait_for(both_ended, "both operations ended", seconds=60) == ["done", "failed"]
 
-        # The download: its progress live in the page, its three boxes answered there, and its
-        # outcome shown as the failure it was.
+        # The download: its progress live in the page, its box answered there, and its outcome
+        # shown as the failure it was (a transfer that failed stores nothing and is not verified).
         assert "Download Progress" in watch.captions(1)
-        assert "Verification Progress" in watch.captions(1)
+        assert "Verification Progress" not in watch.captions(1)
         labels = watch.labels(1)
         # Entry by entry as the matrix went over, up to the refused one in its second row.
         entries = matrix_entries(labels)
@@ -155,13 +155,12 @@ def test_a_download_and_a_flash_from_the_page(tmp_path):
         assert values == sorted(values) and values[-1] > values[0], "the bar moved forward"
         ports = [s.port for s in sims]
         assert [(port, title) for port, title, _ in watch.questions if port == ports[1]] == [
-            (ports[1], "Calibration Download"), (ports[1], "Calibration Verification"),
-            (ports[1], "Verification Failed")], watch.questions
+            (ports[1], "Calibration Download")], watch.questions
         state, text = outcome(browser, 1)
         assert text.startswith("Calibration download of FT12345.dat: failed - the transfer of "
                                "FT12345.dat failed: byte 0x33 of matrix entry (1,1) was refused "
                                "with NAK"), text
-        assert "the verification then failed: Values don't match. Expected: 8192 Found: 4096" in text
+        assert "the verification then failed" not in text, text
 
         # The update: the warning answered Yes in the page, each block's address shown, the
         # blocks read back equal, the controller restarted to run the new microcode.

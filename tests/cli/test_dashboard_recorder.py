@@ -3,12 +3,13 @@ the header of `stream --csv`, event lines where the page changed something, and 
 the dashboard read, counted against what the simulated controller sent."""
 
 import json
+import math
 import pathlib
 
 import pytest
 from selenium.webdriver.common.keys import Keys
 
-from conftest import BRELLIX, _environment, recording
+from conftest import BRELLIX, LINE_LATENCY, _environment, recording
 from dashboard_support import (Dashboard, all_streaming, dashboard_on, load_option, plots_show,
                                plotted, station_node, wait_for)
 
@@ -126,8 +127,12 @@ def test_a_recording_holds_the_header_the_events_and_every_record(tmp_path):
     # Every record the dashboard read while recording, in order of arrival.
     assert len(rows) == read_after - read_before
     assert [r[0] for r in rows] == sorted(r[0] for r in rows) and rows[0][0] >= 0
-    # The controller sent those and, at most, the one or two a stop reads past on the line.
-    assert 0 <= (sent_after - sent_before) - len(rows) <= 2, (sent_after, sent_before, len(rows))
+    # The controller sent those and, at most, the one or two a stop reads past on the line; behind
+    # a USB adapter also what it made at 200 Hz while the adapter held the host's view back, at
+    # each of the two stops.
+    held = 2 * math.ceil(LINE_LATENCY * 200)
+    assert 0 <= (sent_after - sent_before) - len(rows) <= 2 + held, (
+        sent_after, sent_before, len(rows))
     # Each record stands between the events that bracket it: zero while biased, the load after.
     segments = {}
     current = None

@@ -73,8 +73,8 @@ def test_a_file_the_controller_cannot_take_stops_before_anything_is_sent(tmp_pat
     r = run("--port", "sim:", "--yes", "--no-reset", "--trace", str(trace), "flash", empty,
             "--log-dir", str(tmp_path))
     assert r.returncode == 1, r
-    assert ("brellix: error 9: Subscript out of range. The file holds no data records (S1 or "
-            "S2).") in r.stderr, r
+    assert ("brellix: error 9: Subscript out of range: the file holds no data records (S1 or "
+            "S2)") in r.stderr, r
     # The file is refused before the port even opens.
     assert not trace.exists() or sent_lines(trace) == []
     assert not (tmp_path / "uploadLog.txt").exists()

@@ -200,3 +200,29 @@ def test_stream_and_watch_end_with_the_device_gone(simulator, terminal, command)
         "brellix: error 0x800409BB: The device on " + sim.port + " has gone: it was unplugged, "
         "switched off or closed at its other end." in shown
     ), shown
+
+
+def test_a_fast_stream_over_tcp_stops_with_its_records_buffered(simulator, tmp_path):
+    # Without delays the controller streams as fast as the connection takes its records, so tens
+    # of thousands of them wait in the system's buffers when the stop goes out: the stop reads
+    # through them to the echo instead of giving up after a fixed amount.
+    sim = simulator("--no-delays", "--line", "whole", tcp=True)
+    out = tmp_path / "records.txt"
+    with open(out, "wb") as f:
+        r = run("--port", sim.port, "stream", "--count", "50000", "+", "send", "SF", stdout=f,
+                timeout=120)
+    assert r.returncode == 0, r
+    lines = out.read_bytes().decode("latin-1").splitlines()
+    assert sum(1 for line in lines if line.split()[1:2] == ["0"]) == 50000, lines[-3:]
+    # The command after the stop got its own reply.
+    assert lines[-4:] == ["SF<CR><LF>", "<ACK>100<CR><LF>", "<ACK><CR><LF>", ">"], lines[-5:]
+
+
+def test_a_lost_qr_ends_the_stream_saying_how_to_stop_the_controller():
+    # "QR" never reaches the controller: the stop sends it again twice, then ends with what the
+    # person at the bench needs to know (on the virtual clock, within seconds of it).
+    r = run("--port", "sim:fault=lose,fault-after=QR", "--virtual-clock", "stream", "--count", "3")
+    assert r.returncode == 1, r
+    assert "\"QR\" went out 3 times" in r.stderr, r
+    assert "it may still be streaming" in r.stderr, r
+    assert "restart it" in r.stderr, r

@@ -6,7 +6,7 @@ import re
 
 import pytest
 
-from conftest import recording, run
+from conftest import LINE, recording, run
 
 # Whole counts at the simulator's 40 counts per N and 1000 per N-m.
 LOADS = {
@@ -44,8 +44,9 @@ def test_one_csv_of_both_controllers_in_host_time_order(pair, tmp_path):
         mine = [row for row in rows if row[1] == port]
         assert 60 <= len(mine) <= 140, (port, len(mine))
         assert all(row[2:] == ["0"] + counts[port] for row in mine), port
-    # Both streamed at once: their records interleave instead of following each other.
-    assert alternations(names) >= 100, names[:20]
+    # Both streamed at once: their records interleave instead of following each other (behind a
+    # USB adapter they come a packet, about two records, at a time).
+    assert alternations(names) >= (40 if LINE.startswith("usb") else 100), names[:20]
     # The # lines describe every port under its number.
     assert header["port"] == "the port the record came from; port-1 to port-2 below describe each"
     assert "on one clock for every port" in header["time"]

@@ -202,7 +202,8 @@ def test_yes_and_the_repair_file_answer_the_repair(simulator):
     assert "download in 16-bit mode? -> Yes\n" in r.stderr, r
     assert f"Download Calibration: {cal}\n" in r.stderr, r
     assert "Calibration Download: Error sending byte\n" in r.stderr, r
-    assert "Verification Failed: Calibration verification failed." in r.stderr, r
+    # A transfer that failed stores nothing and is not verified.
+    assert "Verification Failed" not in r.stderr, r
 
 
 def test_microcode_repair_without_a_file(simulator):

@@ -116,6 +116,22 @@ TEST_F(TextRecord, ALeadingNumberIsReadFromEachCount) {
   EXPECT_EQ(f.torqueUnits, "in-lb");
 }
 
+// "DN " stores the whole serial number after a single-precision download, and "TT" tells it
+// whole: an eight-character one made the object fail to open (error 2481, "Subscript out of
+// range"). The serial is kept whole; only the record's seven-byte field is cut.
+TEST_F(TextRecord, ALongSerialIsKeptWholeAndCutOnlyForTheRecordsField) {
+  CalInfoScript s;
+  s.serial = "ABCDEFGH";
+  ExpectRecordRead(s);
+  CalInfoRecord record;
+  ConfigInternals::ReadCalInfoRecord(*controller, 0, record);
+  EXPECT_EQ(ConfigInternals::CalInfoFields(*controller).serialNumber, "ABCDEFGH");
+  EXPECT_EQ(
+      FieldToString(record.Field(CalInfoRecord::kSerialNumber, CalInfoRecord::kSerialNumberSize)),
+      "ABCDEFG");
+  EXPECT_EQ(port->PendingTriggers(), 0u);
+}
+
 TEST_F(TextRecord, AnyFailureBecomesTheUnreadableError) {
   struct Case {
     std::string name;
@@ -128,8 +144,6 @@ TEST_F(TextRecord, AnyFailureBecomesTheUnreadableError) {
       {"DX without the prompt", "DX" + CR + ACK + "FC=1,TC=2,FU=N,TU=N-m,DU=m" + CRLF, ""},
       {"TT refused", Value("DX", "FC=1,TC=2,FU=N,TU=N-m,DU=m"),
        "TT" + CR + NAK + "E012 Command locked" + CRLF + ">"},
-      {"serial longer than its field", Value("DX", "FC=1,TC=2,FU=N,TU=N-m,DU=m"),
-       Value("TT", "FT123456")},
       {"unit longer than its field", Value("DX", "FC=1,TC=2,FU=kgf,TU=kgf-cm,DU=cmm"),
        Value("TT", "FT1")},
       // A separator lost or changed on the line: the values would be each other's.

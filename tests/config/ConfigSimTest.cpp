@@ -254,6 +254,33 @@ TEST_F(ConfigSim, CorruptMicrocodeWithoutAFileQuits) {
   EXPECT_EQ(boxes[1].title, "Quitting");
 }
 
+// A controller that ends its "TF" line with the sixth value, and one that puts a comma after it:
+// the transform reads the same from both.
+TEST_F(ConfigSim, TheToolFrameTransformReadsFromEitherLayoutOfItsReply) {
+  for (const char* options : {"", "tf-no-comma"}) {
+    SCOPED_TRACE(options);
+    Open(options);
+    controller->CreateToolTransform(2, "TOOL", 0.01, -0.02, 0.06, 90, -45, 0.5);
+    controller->ActiveFrame(2);
+    std::array<double, 6> data{};
+    controller->ToolFrameData(data);
+    const std::array<double, 6> expected{0.01, -0.02, 0.06, 90, -45, 0.5};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(data[i], expected[i], 1e-12) << i;
+    EXPECT_EQ(controller->FrameName(), "TOOL");
+  }
+}
+
+// The information line refused while a frame is created: the controller is on the frame the
+// object believes active, and reports in it.
+TEST_F(ConfigSim, ARefusedInformationLineLeavesTheControllerOnTheActiveFrame) {
+  Open("refuse=DX FC");
+  EXPECT_EQ(
+      ErrorOf([&] { controller->CreateToolTransform(2, "TOOL", 0, 0, 0.06, 0, 0, 0); }).Number(),
+      errc::FromController(102));
+  EXPECT_EQ(Sim().run.activeFrame, 0);
+  EXPECT_EQ(controller->ActiveFrame(), Sim().run.activeFrame);
+}
+
 TEST_F(ConfigSim, ASilentControllerIsReported) {
   auto e = ErrorOf([&] { Open("off"); });
   EXPECT_EQ(e.Number(), errc::kNotResponding);

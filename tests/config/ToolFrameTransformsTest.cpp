@@ -57,6 +57,27 @@ TEST_F(ToolFrameTransforms, TheTransformIsReadOnceAndScaledEachTime) {
   EXPECT_EQ(port->Written(), "TF" + CR);
 }
 
+TEST_F(ToolFrameTransforms, TheSixthValueMayEndTheLine) {
+  // Without a comma after the sixth value the field runs to the end of the line.
+  const struct {
+    std::string name;
+    std::string value;
+  } cases[] = {
+      {"nothing after the sixth value", "Frame(0) DEFAULT, 25, -50, 150, 900, -450, 5"},
+      {"the serial on a line of its own", "0) DEFAULT, 25, -50, 150, 900, -450, 5\r\nSN FT12345"},
+      {"a comma after it, then the serial", "0) DEFAULT, 25, -50, 150, 900, -450, 5, SN FT12345"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Counts(40, 1000);
+    ExpectValue("TF", c.value);
+    std::array<double, 6> data{};
+    controller->ToolFrameData(data);
+    EXPECT_EQ(data, (std::array<double, 6>{25 * 0.0004, -50 * 0.0004, 150 * 0.0004, 90, -45, 0.5}));
+  }
+}
+
 TEST_F(ToolFrameTransforms, BinaryRecordsCarryEachValueAsTwoBytes) {
   ConfigInternals::SetDataMode(*controller, 1);
   std::string value("\x03) TOOL,", 8);
@@ -92,6 +113,8 @@ TEST_F(ToolFrameTransforms, AReplyWithoutSixValuesIsRefusedAndNothingCached) {
   } cases[] = {
       {"no comma", 0, "3) TOOL"},
       {"five values", 0, "3) TOOL, 1, 2, 3, 4, 5 SN FT1234"},
+      // The serial beside the sixth value would read as its digits: 512345.
+      {"words beside the last value", 0, "3) TOOL, 1, 2, 3, 4, 5, 6 SN 12345"},
       {"binary, cut short", 1, std::string("\x03) TOOL,\x00\x01,\x00\x02,", 14)},
   };
   for (const auto& c : cases) {
@@ -131,6 +154,47 @@ TEST_F(ToolFrameTransforms, CreatingAFrameCopiesTheActiveFramesInformationAndSav
   EXPECT_TRUE(written.ends_with("TF3" + CR + "DX FC=1000.500,TC=50,FU=N,TU=N-m,DU=m" + CR + "TF0" +
                                 CR + "RS" + CR + "CDA" + CR + "SM0" + CR + "RS" + CR))
       << written;
+}
+
+// On 6.x a refused "DX" left the controller on the new frame while ActiveFrame answered the old
+// one from its cache: the frame is selected again on every way out.
+TEST_F(ToolFrameTransforms, ARefusedRecordPutsTheActiveFrameBack) {
+  const std::string tc = "TC3, TOOL, 0, 0, 150, 0, 0, 900";
+  const std::string dx = "DX FC=1000.500,TC=50,FU=N,TU=N-m,DU=m";
+  const std::string refusal = dx + CR + "\x15" + "E012 Bad argument" + CRLF + ">";
+  for (bool frameBack : {true, false}) {
+    SCOPED_TRACE(frameBack ? "the frame selected again" : "even that refused");
+    Fresh();
+    Counts(1000, 1000);
+    port->On(tc + CR, Plain(tc));
+    ConfigInternals::SetSupports16Bit(*controller, 1);
+    ConfigInternals::ActiveFrameCache(*controller).Set(0);
+    CalInfoScript s;
+    ExpectRecordRead(s);
+    ExpectMonitoringQuery(false);
+    ExpectPlain("SM0");
+    ExpectPlain("CDA");
+    ExpectPlain("TF3");
+    Expect(dx, refusal);
+    if (frameBack) {
+      ExpectPlain("TF0");
+    } else {
+      Expect("TF0", "TF0" + CR + "\x15" + "E104 Tool frame not defined" + CRLF + ">");
+    }
+    auto e = ErrorOf([&] { controller->CreateToolTransform(3, "TOOL", 0, 0, 1.5, 0, 0, 90); });
+    EXPECT_EQ(e.Number(), errc::FromController(12)) << "the store's own failure is told";
+    EXPECT_TRUE(port->Written().ends_with("TF3" + CR + dx + CR + "TF0" + CR)) << port->Written();
+    // The cache agrees with the controller, or asks it.
+    const std::size_t before = port->Written().size();
+    if (frameBack) {
+      EXPECT_EQ(controller->ActiveFrame(), 0);
+      EXPECT_EQ(port->Written().size(), before);
+    } else {
+      ExpectValue("TF", "3) TOOL, 0, 0, 150, 0, 0, 900, SN FT1234");
+      EXPECT_EQ(controller->ActiveFrame(), 3);
+      EXPECT_EQ(port->Written().substr(before), "TF" + CR);
+    }
+  }
 }
 
 TEST_F(ToolFrameTransforms, EveryNumberRoundsHalvesToEven) {

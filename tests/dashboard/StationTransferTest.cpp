@@ -194,8 +194,7 @@ TEST_F(StationTransferTest, WhatTheLibraryRefusesIsTheOperationsFailure) {
        "error 0x800409B3: This controller does not support 16-bit downloads"},
       {"a refused byte", "download-nak-byte=20", "auto",
        "the transfer of FT12345.dat failed: byte 0x33 of matrix entry (1,1) was refused with NAK: "
-       "\"E106 Download aborted\"; the verification then failed: Values don't match. Expected: "
-       "8192 Found: 4096"},
+       "\"E106 Download aborted\""},
   };
   for (const Case& c : cases) {
     Paused(c.simOptions);

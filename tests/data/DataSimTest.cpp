@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -60,6 +62,39 @@ class DataAgainstSim : public ::testing::Test {
     return c;
   }
 
+  // Whether the kept record holds what the controller sent in a record that reached the host at
+  // time t: its values of that moment on a line that carries each record whole; on a line model
+  // (BRELLIX_SIM_LINE) those of some moment up to the time a record takes in transit before t,
+  // each axis between its values at the two ends of that time (the load moves slowly).
+  ::testing::AssertionResult Received(double t, bool allAxes, const std::string& axes) {
+    const Counts got = Fields();
+    if (!OnALineModel()) {
+      if (got == Expected(t, allAxes, axes)) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "values of another time than " << t;
+    }
+    constexpr double kInTransit = 0.06;
+    constexpr int kSteps = 60;
+    for (std::size_t a = 0; a < 6; ++a) {
+      std::int32_t lo = std::numeric_limits<std::int32_t>::max();
+      std::int32_t hi = std::numeric_limits<std::int32_t>::min();
+      for (int k = 0; k <= kSteps; ++k) {
+        const std::int32_t v = Expected(t - kInTransit * k / kSteps, allAxes, axes)[a];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+      if (got[a] < lo - 1 || got[a] > hi + 1) {
+        return ::testing::AssertionFailure()
+               << "axis " << a << " holds " << got[a] << ", the load gave " << lo << " to " << hi;
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  static bool OnALineModel() {
+    const char* line = std::getenv("BRELLIX_SIM_LINE");
+    return line != nullptr && *line != '\0' && std::string(line) != "whole";
+  }
+
   std::shared_ptr<VirtualClock> clock;
   std::shared_ptr<ScriptedUserInterface> ui;
   std::unique_ptr<Controller> controller;
@@ -88,11 +123,16 @@ TEST_P(StreamAgainstSim, EveryStreamedRecordHoldsTheSimulatorsValues) {
   double last = clock->Now();
   for (int i = 0; i < kRecords; ++i) {
     std::string raw = controller->ReadStreaming();
-    // On the virtual clock each read waits for its record: the clock shows when it was sent.
+    // On the virtual clock each read waits for its record: the clock shows when it came (behind
+    // a USB adapter several come in one packet).
     const double t = clock->Now();
-    ASSERT_GT(t, last) << c.name << " record " << i;
+    if (OnALineModel()) {
+      ASSERT_GE(t, last) << c.name << " record " << i;
+    } else {
+      ASSERT_GT(t, last) << c.name << " record " << i;
+    }
     last = t;
-    ASSERT_EQ(Fields(), Expected(t, allAxes, c.axes)) << c.name << " record " << i;
+    ASSERT_TRUE(Received(t, allAxes, c.axes)) << c.name << " record " << i;
     ASSERT_EQ(controller->QueryErrorCode(), 0) << c.name << " record " << i;
     if (c.mode == 0) {
       ASSERT_EQ(raw.back(), controller->lfEnabled() ? '\n' : '\r');
@@ -135,7 +175,7 @@ TEST_F(DataAgainstSim, LostAndDamagedBinaryRecordsAreSkippedAndTheRestIsRight) {
   double firstAt = clock->Now();
   while (clock->Now() - firstAt < 30.0) {
     controller->ReadStreaming();
-    ASSERT_EQ(Fields(), Expected(clock->Now(), true, "")) << "record " << read;
+    ASSERT_TRUE(Received(clock->Now(), true, "")) << "record " << read;
     ++read;
   }
   // Each of the three faults costs the damaged record and the three that prove the step again.

@@ -18,7 +18,11 @@
 namespace brellix::testing {
 namespace {
 
-class ShapeAgainstSim : public ::testing::Test {
+// Every line the controller's bytes may come over: whole, as on a pseudo-terminal; one at a
+// time from a UART; in packets from a USB adapter; with a pause before each from a slow one.
+const char* const kLines[] = {"whole", "uart", "usb:1", "usb:16", "slow:0.5"};
+
+class ShapeAgainstSim : public ::testing::TestWithParam<const char*> {
  protected:
   ShapeAgainstSim()
       : clock(std::make_shared<VirtualClock>(10.0)), ui(std::make_shared<ScriptedUserInterface>()) {
@@ -28,7 +32,8 @@ class ShapeAgainstSim : public ::testing::Test {
 
   void Open(const std::string& options, bool reset) {
     controller->ResetOnOpen(reset);
-    controller->OpenPort("sim:" + options);
+    controller->OpenPort("sim:line=" + std::string(GetParam()) +
+                         (options.empty() ? "" : "," + options));
     model = sim::LastSimModel();
     ASSERT_NE(model, nullptr);
   }
@@ -44,7 +49,7 @@ class ShapeAgainstSim : public ::testing::Test {
   std::shared_ptr<sim::ControllerModel> model;
 };
 
-TEST_F(ShapeAgainstSim, WrongShapesFailFromQuickDataAndReadStreaming) {
+TEST_P(ShapeAgainstSim, WrongShapesFailFromQuickDataAndReadStreaming) {
   struct Case {
     std::string name;
     std::string options;
@@ -58,11 +63,22 @@ TEST_F(ShapeAgainstSim, WrongShapesFailFromQuickDataAndReadStreaming) {
       {"binary records, without a restart", "", false, "CDB", false},
       {"fewer axes behind the object's back", "", true, "CV5", true},
       {"binary records behind the object's back", "loaded", true, "CDB", true},
+      // Binary records of a 16-bit controller: without a restart wide fields look narrow, and
+      // on a line that delivers a record in pieces only its length tells them apart.
+      {"a 16-bit controller's binary records without a restart", "loaded", false, "", false},
+      {"the same with checksum", "loaded", false, "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // A new object each time: nothing it learnt of an earlier controller is assumed.
+    controller = std::make_unique<Controller>(std::make_unique<Port>(clock), clock, ui);
     Open(c.options, c.reset);
     if (!c.behindItsBack.empty()) controller->SendCommand(c.behindItsBack);
+    // The format set through the object, as a host does without the restart.
+    const bool binary = c.name.find("binary records without") != std::string::npos;
+    const bool checksum = c.name.find("checksum") != std::string::npos;
+    if (binary || checksum) controller->DataMode(1);
+    if (checksum) controller->checkSum(true);
     for (bool stream : {false, true}) {
       auto e = ErrorOf([&] {
         if (stream) {
@@ -85,7 +101,7 @@ TEST_F(ShapeAgainstSim, WrongShapesFailFromQuickDataAndReadStreaming) {
   }
 }
 
-TEST_F(ShapeAgainstSim, RecordsOfTheRightShapeReadAsBefore) {
+TEST_P(ShapeAgainstSim, RecordsOfTheRightShapeReadAsBefore) {
   struct Case {
     std::string name;
     std::string options;
@@ -104,6 +120,12 @@ TEST_F(ShapeAgainstSim, RecordsOfTheRightShapeReadAsBefore) {
     controller->QuickData();
     auto counts = model->CountsAt(clock->Now());
     EXPECT_EQ(Fields(), counts);
+    // Record after record, as a loop of a host's reads them: the line end and prompt of one
+    // never start the next.
+    for (int i = 0; i < 30; ++i) {
+      controller->QuickData();
+      ASSERT_EQ(Fields(), counts) << "record " << i;
+    }
     controller->StartStreaming();
     for (int i = 0; i < 5; ++i) controller->ReadStreaming();
     controller->StopStreaming();
@@ -111,6 +133,35 @@ TEST_F(ShapeAgainstSim, RecordsOfTheRightShapeReadAsBefore) {
     controller->ClosePort();
   }
 }
+
+// Binary records in the same loop, with and without checksum, learnt once without a restart.
+TEST_P(ShapeAgainstSim, BinaryRecordsOfTheRightShapeReadAsBefore) {
+  for (const char* options : {"", "firmware=5.20"}) {
+    for (bool checksum : {false, true}) {
+      SCOPED_TRACE(std::string(options) + (checksum ? ", with checksum" : ""));
+      Open(options, false);
+      controller->DataMode(1);
+      controller->checkSum(checksum);
+      const auto counts = model->CountsAt(clock->Now());
+      for (int i = 0; i < 30; ++i) {
+        controller->QuickData();
+        ASSERT_EQ(Fields(), counts) << "record " << i;
+      }
+      controller->StartStreaming();
+      for (int i = 0; i < 5; ++i) controller->ReadStreaming();
+      controller->StopStreaming();
+      EXPECT_EQ(Fields(), counts);
+      controller->ClosePort();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ShapeAgainstSim, ::testing::ValuesIn(kLines),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name) c = c == ':' || c == '.' ? '_' : c;
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace brellix::testing

@@ -444,6 +444,91 @@ TEST_F(Streaming, StopWithoutEchoOrPromptIsSilence) {
   }
 }
 
+// A binary record may hold any byte: the prompt's (0x3E, an FX of 62 counts), the letters of
+// "QR", all of "QR>". The stop takes the stream a whole record at a time until the echo, so the
+// next command reads its own reply.
+TEST_F(Streaming, ABinaryStopTakesWholeRecordsUntilTheEcho) {
+  auto rec = [](const std::string& fields) { return std::string(1, '\0') + fields; };
+  struct Case {
+    std::string name;
+    std::string record;  // 13 bytes of data type H
+  };
+  const Case cases[] = {
+      {"FX of 62 counts", rec(Field(62, 2) + std::string(10, '\0'))},
+      {"the bytes of QR> in a record", rec(std::string("\0QR>\0\0", 6) + std::string(6, '\0'))},
+      {"an echo and a prompt in a record", rec("QR\r" + ACK + ">" + std::string(7, '\0'))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.record.size(), 13u);
+    Start({1, 0}, true, c.record);
+    controller->ReadStreaming();
+    // The records on their way when "QR" arrives, its echo, and the record it produces, the end
+    // of its reply a little later, as on a line that carries the reply a byte at a time; the
+    // reply to the next command after that.
+    const std::size_t qr = port->Writes().size() + 1;
+    port->AfterWrite(qr, c.record + c.record + "QR\r" + ACK + c.record);
+    port->AfterWrite(qr, " \r\n" + ACK + "\r\n>", 0.005);
+    port->On("SF\r", "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>", 0.01);
+    EXPECT_EQ(controller->SendCommand("SF"), "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>");
+    EXPECT_EQ(port->Unread(), "");
+    EXPECT_FALSE(ControllerInternals::Streaming(*controller));
+  }
+}
+
+TEST_F(Streaming, ABinaryStopFindsTheReplysEndWhenTheRecordsLostTheirStep) {
+  // A byte of the stream was lost: the records are one byte out of step, so no echo begins
+  // where a record would. Once the line falls quiet the end of what came is the reply of "QR".
+  const std::string r(13, '\x01');
+  Start({1, 0}, true, r);
+  controller->ReadStreaming();
+  const std::size_t qr = port->Writes().size() + 1;
+  port->AfterWrite(qr, r.substr(1) + r + "QR\r" + ACK + r + " \r\n" + ACK + "\r\n>");
+  controller->StopStreaming();
+  EXPECT_EQ(port->Unread(), "");
+  // What the controller sends next is the answer to the next command.
+  port->On("SF\r", "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>");
+  EXPECT_EQ(controller->SendCommand("SF"), "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>");
+}
+
+// "QR" lost on the line: the controller keeps streaming and never echoes it.
+TEST_F(Streaming, ALostQrIsSentAgainAndTheStopEndsInTime) {
+  const std::string good = Line({0, 1, 2, 3, 4, 5, 6}, 6, "\r\n");
+  struct Case {
+    std::string name;
+    int echoedAt;  // which "QR" the controller echoes; 0: none
+  };
+  const Case cases[] = {{"the first lost, the second echoed", 2}, {"every one lost", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start({0, 2}, true);
+    // Records every 10 ms for 20 s, whatever comes.
+    const std::size_t qs = port->Writes().size();
+    for (int i = 0; i < 2000; ++i) port->AfterWrite(qs, good, 0.01 * i);
+    if (c.echoedAt > 0) {
+      port->AfterWrite(qs + static_cast<std::size_t>(c.echoedAt),
+                       "QR\r\n" + ACK + good + ACK + "\r\n>", 0.001);
+    }
+    const double start = clock->Now();
+    if (c.echoedAt > 0) {
+      controller->StopStreaming();
+      EXPECT_EQ(WrittenSinceMark(), "QR\rQR\r");
+      EXPECT_LT(clock->Now() - start, 2.0);
+    } else {
+      auto e = ErrorOf([&] { controller->StopStreaming(); });
+      EXPECT_EQ(e.Number(), errc::kNotResponding);
+      EXPECT_NE(e.Detail().find("\"QR\" went out 3 times"), std::string::npos) << e.Detail();
+      EXPECT_NE(e.Detail().find("it may still be streaming"), std::string::npos) << e.Detail();
+      EXPECT_NE(e.Detail().find("restart it"), std::string::npos) << e.Detail();
+      EXPECT_EQ(WrittenSinceMark(), "QR\rQR\rQR\r");
+      EXPECT_LT(clock->Now() - start, 5.0);
+    }
+    EXPECT_FALSE(ControllerInternals::Streaming(*controller));
+    clock->Pause(30.0);
+    port->PurgeBuffers(0);
+  }
+}
+
 TEST_F(Streaming, AnyTransactionStopsTheStreamFirst) {
   const std::string good = Line({0, 1, 2, 3, 4, 5, 6}, 6, "\r");
   Start({0, 2}, false, good);

@@ -32,7 +32,7 @@ const std::vector<Cell>& FaultCells() {
        "a digit of the value"},
       {&kTransaction, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
       {&kTransaction, FaultKind::kMonitorFlood, 1,
-       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
+       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>400<CR><LF>>"},
       {&kTransaction, FaultKind::kGone, 1, kDeviceGone},
 
       {&kAsciiRecord, FaultKind::kSilence, 10,
@@ -67,7 +67,7 @@ const std::vector<Cell>& FaultCells() {
        "a digit of FX"},
       {&kAsciiStream, FaultKind::kNakForAck, 0, "as without the fault", "the ACK of QS"},
       {&kAsciiStream, FaultKind::kMonitorFlood, 60,
-       "error 2580: <NAK>E110 Monitor condition 0: fz>"},
+       "error 2580: <NAK>E110 Monitor condition 0: fz>400<CR><LF>>"},
       {&kAsciiStream, FaultKind::kGone, 60, kDeviceGone},
 
       {&kBinaryStream, FaultKind::kSilence, 20,
@@ -76,7 +76,8 @@ const std::vector<Cell>& FaultCells() {
       {&kBinaryStream, FaultKind::kChangeByte, 20, "as without the fault"},
       {&kBinaryStream, FaultKind::kChangeByte, 29, "as without the fault", "a checksum"},
       {&kBinaryStream, FaultKind::kNakForAck, 0, "as without the fault", "the ACK of QS"},
-      {&kBinaryStream, FaultKind::kMonitorFlood, 20, "error 2580: E110 Monitor condition 0: fz>"},
+      {&kBinaryStream, FaultKind::kMonitorFlood, 20,
+       "error 2580: E110 Monitor condition 0: fz>400<CR><LF>>"},
       {&kBinaryStream, FaultKind::kGone, 20, kDeviceGone},
 
       {&kResetBanner, FaultKind::kSilence, 10,
@@ -109,7 +110,7 @@ const std::vector<Cell>& FaultCells() {
        "a digit of the counts per torque"},
       {&kCalInfoText, FaultKind::kNakForAck, 0, "as without the fault"},
       {&kCalInfoText, FaultKind::kMonitorFlood, 10,
-       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
+       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>400<CR><LF>>"},
       {&kCalInfoText, FaultKind::kGone, 10, kDeviceGone},
 
       {&kCalInfoMemory, FaultKind::kSilence, 30, "error 2477: Controller is off or not responding.",
@@ -134,7 +135,7 @@ const std::vector<Cell>& FaultCells() {
        "a digit of an entry"},
       {&kMatrixText, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
       {&kMatrixText, FaultKind::kMonitorFlood, 0,
-       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
+       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>400<CR><LF>>"},
       {&kMatrixText, FaultKind::kGone, 20, kDeviceGone},
 
       {&kMatrixBinary, FaultKind::kSilence, 20,
@@ -146,7 +147,7 @@ const std::vector<Cell>& FaultCells() {
        "2.055419921875"},
       {&kMatrixBinary, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
       {&kMatrixBinary, FaultKind::kMonitorFlood, 0,
-       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
+       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>400<CR><LF>>"},
       {&kMatrixBinary, FaultKind::kGone, 20, kDeviceGone},
 
       {&kThermistor, FaultKind::kSilence, 10,
@@ -156,7 +157,7 @@ const std::vector<Cell>& FaultCells() {
       {&kThermistor, FaultKind::kChangeByte, 40, "3070", "a digit of the thermistor"},
       {&kThermistor, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
       {&kThermistor, FaultKind::kMonitorFlood, 0,
-       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
+       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>400<CR><LF>>"},
       {&kThermistor, FaultKind::kGone, 10, kDeviceGone},
 
       {&kStoreText, FaultKind::kSilence, 0, "error 2477: The controller is off or not responding"},
@@ -166,7 +167,7 @@ const std::vector<Cell>& FaultCells() {
        "error 2477: The controller is off or not responding", "the ACK"},
       {&kStoreText, FaultKind::kNakForAck, 0, "error 13: Type mismatch"},
       {&kStoreText, FaultKind::kMonitorFlood, 0,
-       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>"},
+       "error 2580: Error Message From Controller: E110 Monitor condition 0: fz>400<CR><LF>>"},
       {&kStoreText, FaultKind::kGone, 0, kDeviceGone},
 
       {&kStoreMemory, FaultKind::kSilence, 40,
@@ -183,23 +184,19 @@ const std::vector<Cell>& FaultCells() {
        "tool frame 0 was written; store the information again"},
       {&kStoreMemory, FaultKind::kGone, 40, kDeviceGone},
 
+      // A transfer that failed stores nothing: the restart after it finds the controller as it
+      // was (or finds it silent, or flooded), and nothing new is there to verify.
       {&kDownload, FaultKind::kSilence, 20,
-       "error 2477: The Controller is Off or Not Responding; transfer failed, not verified; boxes "
+       "error 2477: Controller is off or is not responding; transfer failed, not verified; boxes "
        "Calibration Download: Error sending byte"},
       {&kDownload, FaultKind::kDropByte, 20,
-       "transfer failed, not verified: Serial Number not stored correctly.; boxes Calibration "
-       "Download: Error sending byte; Calibration Verification: Serial Number not stored "
-       "correctly.; Verification Failed: Calibration verification failed.  You should attempt to "
-       "download the matrix again."},
+       "transfer failed, not verified; boxes Calibration Download: Error sending byte"},
       {&kDownload, FaultKind::kChangeByte, 20,
-       "transfer failed, not verified: Serial Number not stored correctly.; boxes Calibration "
-       "Download: Error sending byte; Calibration Verification: Serial Number not stored "
-       "correctly.; Verification Failed: Calibration verification failed.  You should attempt to "
-       "download the matrix again."},
+       "transfer failed, not verified; boxes Calibration Download: Error sending byte"},
       {&kDownload, FaultKind::kNakForAck, 0, "as without the fault"},
       {&kDownload, FaultKind::kMonitorFlood, 20,
-       "error 2580: E110 Monitor condition 0: fz>400; transfer failed, not verified; boxes "
-       "Calibration Download: Error sending byte"},
+       "error 9: Subscript out of range; transfer failed, not verified; boxes Calibration "
+       "Download: Error sending byte"},
       {&kDownload, FaultKind::kGone, 20,
        kDeviceGone +
            "; transfer failed, not verified; boxes Calibration Download: Error sending byte"},
@@ -245,6 +242,8 @@ std::string FaultText(const Cell& cell) {
       return "monitor reports flood from " + byte;
     case FaultKind::kGone:
       return "device gone at " + byte;
+    case FaultKind::kLoseLine:
+      return "its line lost";
   }
   return byte;
 }

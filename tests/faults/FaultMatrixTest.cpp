@@ -15,17 +15,28 @@
 namespace brellix::testing {
 namespace {
 
-// One cell, in process or over a pseudo-terminal.
+// One cell, in process or over a pseudo-terminal, there on a line model of the simulator too (a
+// UART, a USB adapter) beside the pseudo-terminal's whole replies.
 struct Run {
   const Cell* cell;
   Line line;
+  std::string model = {};  // empty: whole replies
 };
 
 std::vector<Run> Runs() {
   std::vector<Run> runs;
   for (const Cell& cell : FaultCells()) runs.push_back({&cell, Line::kInProcess});
-  for (const Cell& cell : FaultCells()) {
-    if (OverPty(cell)) runs.push_back({&cell, Line::kPty});
+  for (const char* model : {"", "uart", "usb:16"}) {
+    for (const Cell& cell : FaultCells()) {
+      // The simulator's flood puts reports between a stream's records while the controller
+      // streams on, which no controller does (one that reports leaves its stream): on a line
+      // that delivers a byte at a time the stream then cannot be started again as before.
+      const bool streamFlood =
+          cell.kind == sim::FaultKind::kMonitorFlood && cell.phase->after == "QS";
+      if (OverPty(cell) && !(*model != '\0' && streamFlood)) {
+        runs.push_back({&cell, Line::kPty, model});
+      }
+    }
   }
   return runs;
 }
@@ -37,7 +48,9 @@ TEST_P(FaultMatrix, EndsInTimeWithItsOutcomeAndTheObjectRecovers) {
   const Phase& phase = *cell.phase;
   const bool pty = GetParam().line == Line::kPty;
   FaultBench bench(GetParam().line);
-  bench.Open(phase.options);
+  const std::string& model = GetParam().model;
+  bench.Open(model.empty() ? phase.options
+                           : "line=" + model + (phase.options.empty() ? "" : ",") + phase.options);
   if (phase.prepare) phase.prepare(bench);
   auto call = [&] { return phase.call(bench); };
   // A call that raised may still have left a result to read.
@@ -104,11 +117,14 @@ TEST_P(FaultMatrix, EndsInTimeWithItsOutcomeAndTheObjectRecovers) {
 // How gtest names a run in its messages.
 void PrintTo(const Run& run, std::ostream* out) {
   *out << run.cell->phase->name << ", " << FaultText(*run.cell)
-       << (run.line == Line::kPty ? ", over a pseudo-terminal" : "");
+       << (run.line == Line::kPty ? ", over a pseudo-terminal" : "")
+       << (run.model.empty() ? "" : " as a line of the model " + run.model);
 }
 
 std::string CellName(const ::testing::TestParamInfo<Run>& info) {
   std::string name = info.param.line == Line::kPty ? "pty_" : "";
+  for (char c : info.param.model) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  if (!info.param.model.empty()) name += "_";
   for (char c : info.param.cell->phase->name + " " + FaultText(*info.param.cell)) {
     if (std::isalnum(static_cast<unsigned char>(c))) {
       name += c;

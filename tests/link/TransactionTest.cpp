@@ -152,6 +152,86 @@ TEST_F(Transaction, LostLineIsSentAgainAtMostThreeTimes) {
   EXPECT_EQ(port->Written(), "SB\rSB\r" + std::string("SB\rSB\rSB\rSB\r"));
 }
 
+// A controller that answers a line only after the time-out: the late reply must never be taken
+// for the next line's, whichever line that is and however much of the late reply came in time.
+TEST_F(Transaction, ALateReplyIsNeverTakenForAnotherLine) {
+  const std::string sf = "SF" + CR + LF + ACK + "SF 100" + CR + LF + ACK + CR + LF + ">";
+  const std::string sfAgain = "SF" + CR + LF + ACK + "SF 200" + CR + LF + ACK + CR + LF + ">";
+  const std::string sa = "SA" + CR + LF + ACK + "SA 8" + CR + LF + ACK + CR + LF + ">";
+  const std::string sm = "SM" + CR + LF + ACK + "SM 1" + CR + LF + ACK + CR + LF + ">";
+  struct Case {
+    std::string name;
+    std::string inTime;  // what of the first line's reply comes within the time-out
+    std::string late;    // and what comes 0.45 s after the line went out
+    std::string next;    // the line sent after the time-out
+    std::string nextReply;
+  };
+  const Case cases[] = {
+      {"a query's late reply, then another query", "", sf, "SA", sa},
+      {"a late refusal", "", "SF" + CR + LF + NAK + "E102 Bad argument" + CR + LF + ">", "SA", sa},
+      // Both answers carry one echo: the late one comes first and answers the line; the other
+      // is dropped before the next line's.
+      {"the same line again", "", sf, "SF", sf},
+      {"only the echo came in time", "SF" + CR + LF + ACK, "SF 100" + CR + LF + ACK + CR + LF + ">",
+       "SA", sa},
+      {"a late value that holds a prompt", "",
+       "MD" + CR + LF + ACK + "0: fz>400" + CR + LF + ACK + CR + LF + ">", "SA", sa},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock->Pause(10.0);  // the last case's late replies are long past
+    port->PurgeBuffers(0);
+    const std::size_t sent = port->Writes().size();
+    port->AfterWrite(sent + 1, c.inTime).AfterWrite(sent + 1, c.late, 0.45);
+    port->AfterWrite(sent + 2, c.next == "SF" ? sfAgain : c.nextReply, 0.2);
+    auto e = ErrorOf([&] { controller->SendCommand("SF"); });
+    EXPECT_EQ(e.Number(), errc::kNotResponding);
+    EXPECT_EQ(controller->SendCommand(c.next), c.nextReply);
+    // And the line after that gets its own reply too.
+    port->AfterWrite(sent + 3, sm, 0.3);  // after what the controller still owes
+    EXPECT_EQ(controller->SendCommand("SM"), sm);
+    EXPECT_EQ(port->Unread(), "");
+  }
+}
+
+TEST_F(Transaction, ALateReplyWithoutTheNextLinesEchoIsAClearError) {
+  // The controller answers the line that timed out, and never the next one.
+  port->On("SF\r", "SF" + CR + LF + ACK + "SF 100" + CR + LF + ACK + CR + LF + ">", 0.45);
+  EXPECT_THROW(controller->SendCommand("SF"), automation::Error);
+  auto e = ErrorOf([&] { controller->SendCommand("SA"); });
+  EXPECT_EQ(e.Number(), errc::kNotResponding);
+  EXPECT_NE(e.Detail().find("the late reply of an earlier line (\"SF\"), not the echo of \"SA\""),
+            std::string::npos)
+      << e.Detail();
+  // Long after, a controller that echoes nothing is read as before.
+  clock->Pause(10.0);
+  port->On("X\r", ACK + CR + ">");
+  EXPECT_EQ(controller->SendCommand("X"), ACK + CR + ">");
+}
+
+// A monitor report whose text holds ">" came in place of a reply, the rest of its line and the
+// reply after it still on their way: the report is read to its prompt, and the next command
+// reads its own reply, not "400" and the reply of the line before.
+TEST_F(Transaction, AReportEndsAtItsPromptNotAtAPromptInItsText) {
+  const std::string report = "E110 Monitor condition 0: fz>400" + CR + LF + ">";
+  const std::size_t sent = port->Writes().size();
+  port->AfterWrite(sent + 1, "SF" + CR + LF + NAK + "E110 Monitor condition 0: fz>");
+  port->AfterWrite(sent + 1, "400" + CR + LF + ">", 0.001);
+  port->AfterWrite(sent + 1, ACK + "100" + CR + LF + ACK + CR + LF + ">", 0.002);
+  auto e = ErrorOf([&] { controller->SendCommand("SF"); });
+  EXPECT_EQ(e.Number(), errc::FromController(110));
+  EXPECT_EQ(e.Description(), "Error Message From Controller: " + report);
+  const std::string sa = "SA" + CR + LF + ACK + "SA 8" + CR + LF + ACK + CR + LF + ">";
+  port->AfterWrite(sent + 2, sa, 0.01);
+  EXPECT_EQ(controller->SendCommand("SA"), sa);
+  EXPECT_EQ(port->Unread(), "");
+  // A pending report's text may hold ">" too: it is the controller's to tell, whole.
+  port->Reply(NAK + "E111 Monitor condition 1: tz>20" + CR + LF + ">");
+  auto pending = ErrorOf([&] { controller->SendCommand("SB"); });
+  EXPECT_EQ(pending.Number(), errc::FromController(111));
+  EXPECT_EQ(pending.Description(), "E111 Monitor condition 1: tz>20");
+}
+
 TEST_F(Transaction, ControllerThatNeverFinishesItsReplyIsCutOff) {
   // "QS " passes the check and a controller that ignores the space starts streaming.
   std::string records;
@@ -163,7 +243,8 @@ TEST_F(Transaction, ControllerThatNeverFinishesItsReplyIsCutOff) {
 }
 
 TEST_F(Transaction, MonitorReportAfterSwitchingMonitoringOnIsSkipped) {
-  const std::string reply = "SM1" + CR + ACK + ">" + NAK + "E104 overload" + CR + ACK + CR + LF + ">";
+  const std::string reply =
+      "SM1" + CR + ACK + ">" + NAK + "E104 overload" + CR + ACK + CR + LF + ">";
   port->On("SM1\r", reply);
   EXPECT_EQ(controller->SendCommand("SM1"), reply);
 }

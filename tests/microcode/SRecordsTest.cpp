@@ -99,7 +99,9 @@ TEST(SRecordFile, KeepsDataRecordsAndTellsTheLineThatFailed) {
   for (const auto& c : cases) {
     auto e = ErrorOf([&] { ParseSRecordText(c.text); });
     EXPECT_EQ(e.Number(), 1u) << c.text;
-    EXPECT_EQ(e.Description(), c.description);
+    // The fixed text, and what was found as the detail.
+    EXPECT_EQ(e.Description(), "Checksum in file failed.");
+    EXPECT_EQ(e.Message(), c.description);
   }
 }
 
@@ -324,12 +326,12 @@ TEST(UpdatePlan, BlockOrderAndRefusals) {
       {"no data records",
        {RecordLine(0, 0, Bytes(3)), RecordLine(9, 0, {})},
        9,
-       "Subscript out of range. The file holds no data records (S1 or S2)."},
+       "Subscript out of range: the file holds no data records (S1 or S2)"},
       {"data only below the controller's memory",
        {RecordLine(1, 0x1000, Bytes(4))},
        9,
-       "Subscript out of range. The file holds no data for the controller's memory from 0x4000 "
-       "to 0x3FFFF."},
+       "Subscript out of range: the file holds no data for the controller's memory from 0x4000 "
+       "to 0x3FFFF"},
       {"data above the controller's memory",
        {RecordLine(1, 0x4000, Bytes(4)), RecordLine(2, 0x50000, Bytes(4))},
        errc::kFwCommandFailed,
@@ -344,7 +346,11 @@ TEST(UpdatePlan, BlockOrderAndRefusals) {
   for (const auto& r : refusals) {
     auto e = ErrorOf([&] { PlanUpdate(Sorted(r.lines)); });
     EXPECT_EQ(e.Number(), r.number) << r.name;
-    EXPECT_EQ(e.Description(), r.description) << r.name;
+    EXPECT_EQ(e.Message(), r.description) << r.name;
+    // Error 9 keeps the platform's own text; what is missing is the detail.
+    if (r.number == 9) {
+      EXPECT_EQ(e.Description(), "Subscript out of range") << r.name;
+    }
   }
 }
 

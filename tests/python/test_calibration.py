@@ -86,3 +86,24 @@ def test_what_the_controller_cannot_take_is_refused(open_sim, tmp_path):
         c.DownloadMatrix(path)
     assert caught.value.number == CAL_ERROR
     assert "largest entry of the calibration matrix is 0.25" in caught.value.description
+
+
+def test_a_file_cut_short_says_so_and_is_refused_by_every_member_that_sends_it(open_sim, tmp_path):
+    whole = open(calibration_file(tmp_path), "rb").read()
+    cut = tmp_path / "cut.dat"
+    first_row_end = whole.index(b"\r\n", whole.index(b"$") + 3) + 2
+    cut.write_bytes(whole[:first_row_end])  # the matrix's first row only
+    w = brellix.CalvexWriter()
+    w.Load(cut)
+    assert w.MissingValues == "the calibration matrix from row FY on"
+    assert w.CalibrationMatrix(3, 3) == 0, "the reader itself stays lenient"
+    w.Load(calibration_file(tmp_path))
+    assert w.MissingValues == ""
+    c = open_sim("firmware=6.01")
+    for send in (c.DownloadMatrix, c.Download12BitMatrix, c.Download16BitMatrix,
+                 c.VerifyCalibration, c.SetCalvex):
+        with pytest.raises(brellix.Error) as caught:
+            send(str(cut))
+        assert caught.value.number == CAL_ERROR, send
+        assert caught.value.description.endswith(
+            "is incomplete: it lacks the calibration matrix from row FY on"), send

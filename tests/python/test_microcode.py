@@ -43,7 +43,8 @@ def test_check_raises_the_updates_error(tmp_path):
     with pytest.raises(brellix.Error) as raised:
         brellix.CheckMicrocode(bad)
     assert raised.value.number == 1
-    assert raised.value.description.startswith("Checksum in file failed. Line 1:")
+    assert raised.value.description == "Checksum in file failed."
+    assert raised.value.detail.startswith("Line 1:")
 
 
 def test_an_update_then_the_controller_runs_it(open_sim, code, log_folder):

@@ -3,7 +3,7 @@
 import pytest
 
 import brellix
-from sim_values import AXES, expected, fields, now
+from sim_values import AXES, LINE, expected, fields, now, received
 
 
 def set_format(c, mode, type_, checksum, axes):
@@ -88,7 +88,8 @@ def test_a_binary_stream_with_checksums_carries_the_simulators_values(open_sim, 
     for i in range(300):
         raw = c.ReadStreaming()
         t = now(c)
-        assert t > last, i
+        # Each record comes at its own time; behind a USB adapter several come in one packet.
+        assert t > last or (LINE.startswith("usb") and t == last), i
         last = t
         assert isinstance(raw, bytes)
         # Status byte, six big-endian two's-complement values, checksum of all before it.
@@ -96,7 +97,8 @@ def test_a_binary_stream_with_checksums_carries_the_simulators_values(open_sim, 
         assert raw[-1] == sum(raw[:-1]) & 0xFF, i
         decoded = tuple(int.from_bytes(raw[1 + a * width:1 + (a + 1) * width], "big", signed=True)
                         for a in range(6))
-        assert decoded == fields(c) == expected(t), i
+        assert decoded == fields(c), i
+        assert received(fields(c), t), (i, fields(c), expected(t))
         assert raw[0] == c.QueryErrorCode() == 0
         seen.add(decoded)
         high_bytes.update(b for b in raw if b >= 0x80)
@@ -122,7 +124,7 @@ def test_an_ascii_stream_gives_each_line_as_received(open_sim, options, ending):
         values = [int(v) for v in line.decode("ascii").replace(",", " ").split()]
         assert values[0] == c.QueryErrorCode() == 0
         assert tuple(values[1:]) == (c.Fx(), c.Fz(), c.Ty()), i
-        assert fields(c) == expected(now(c), ("FX", "FZ", "TY"), all_axes=False), i
+        assert received(fields(c), now(c), ("FX", "FZ", "TY"), all_axes=False), i
     c.StopStreaming()
 
 
@@ -133,7 +135,7 @@ def test_a_damaged_record_is_skipped(open_sim):
     for i in range(60):
         raw = c.ReadStreaming()
         assert raw[-1] == sum(raw[:-1]) & 0xFF, i
-        assert fields(c) == expected(now(c)), i
+        assert received(fields(c), now(c)), i
     c.StopStreaming()
 
 
@@ -154,3 +156,33 @@ def test_peaks_follow_the_load(open_sim):
     assert (c.MinFx(), c.MinFy(), c.MinFz(), c.MinTx(), c.MinTy(), c.MinTz()) == lows
     assert (c.MaxFx(), c.MaxFy(), c.MaxFz(), c.MaxTx(), c.MaxTy(), c.MaxTz()) == highs
     assert [c.PeakFTData(i) for i in range(1, 13)] == [*lows, *highs]
+
+
+LINES = ["whole", "uart", "usb:1", "usb:16", "slow:0.5"]
+
+
+@pytest.mark.parametrize("line", LINES)
+@pytest.mark.parametrize("mode", [0, 1])
+def test_a_16_bit_controller_without_a_restart_gives_its_values_or_the_format_error(open_sim,
+                                                                                   line, mode):
+    # Without a restart the object assumes narrow fields; a loaded controller sends wide ones.
+    c = open_sim("loaded,line=" + line, reset=False)
+    c.DataMode = mode
+    model = brellix.sim.LastSimModel()
+    for read in ("record", "stream"):
+        try:
+            if read == "record":
+                asked = now(c)
+                c.QuickData()
+            else:
+                c.StartStreaming()
+                asked = now(c)
+                c.ReadStreaming()
+        except brellix.Error as e:
+            assert e.number == 0x80040000 + 2485, (line, mode, read, e)
+            continue
+        finally:
+            if read == "stream":
+                c.StopStreaming()
+        assert fields(c) == expected(asked, AXES), (line, mode, read)
+    assert model is not None

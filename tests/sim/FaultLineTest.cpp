@@ -115,5 +115,28 @@ TEST_F(FaultLineTest, ThePhaseBeginsWithTheChosenOccurrenceOfTheHostsLineOrChara
   EXPECT_EQ(Exchange("\x14"), record.substr(1));
 }
 
+TEST_F(FaultLineTest, ALostLineNeverReachesTheControllerFromItsOccurrenceOn) {
+  // The second "QR" and every one after it are lost on the way: the stream goes on.
+  Make("");
+  model->SetFault({FaultKind::kLoseLine, "QR", 2, 0});
+  EXPECT_EQ(Exchange("QR\r").substr(0, 4), "QR\r\n");  // the first reaches it and is answered
+  Exchange("QS\r");
+  for (int i = 0; i < 2; ++i) {
+    const std::string answer = Exchange("QR\r", 0.05);
+    EXPECT_EQ(answer.find("QR"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("\r\n0,"), std::string::npos) << "records keep coming: " << answer;
+  }
+  // Other lines, and control characters, pass as before; the line held back passes once the
+  // line is sound again.
+  Make("");
+  model->SetFault({FaultKind::kLoseLine, "QR", 1, 0});
+  EXPECT_EQ(Exchange(Query()), Echo() + Answer());
+  EXPECT_EQ(Exchange("\x14").front(), '0');
+  model->Receive("S", now);
+  EXPECT_EQ(Collect(0.01), "");
+  model->ClearFault();
+  EXPECT_EQ(Exchange("F\r"), Echo() + Answer());
+}
+
 }  // namespace
 }  // namespace brellix::sim::testing

@@ -332,6 +332,15 @@ class CALVEX_API CalvexWriter final : public CalvexWriterInterface {
   void AxisRange(std::int16_t axis, double value) override;
   ///@}
 
+  /// What the last Load did not find of the values a download, a verification or a store of
+  /// calibration information needs ("the calibration matrix from row FZ on, the counts per
+  /// torque unit"): the matrix, or the part of it a file cut short lacks; counts per unit above
+  /// 0; the force and torque units; the last value of a section the end of the file cut. Empty
+  /// when it found them all, and for an object never loaded, whose values are its host's. The
+  /// reader takes a file cut short without an error and gives 0 for what is missing: this tells
+  /// such a file apart. A client of the interface alone asks libcalvex's CalvexMissingValues.
+  std::string MissingValues() const;
+
  private:
   std::unique_ptr<CalvexWriterImpl> impl;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -140,5 +141,14 @@ class AUTOMATION_VISIBLE CalvexWriterInterface {
 /// The identity of the class that implements the interface, "Calvex.CalvexWriter".
 inline constexpr automation::Identity kCalvexWriterClassId =
     automation::Identity::Parse("ef0a9be6-c18d-4125-a701-91559c12f15c");
+
+/// What libcalvex exports by the name kMissingValuesSymbol for a client that holds a model
+/// through this interface alone (one that created it by class name): CalvexWriter::MissingValues
+/// of `file`, written into `text` (at most `size` bytes, a NUL last) with its whole length
+/// returned; -1 when `file` is no model of that library.
+using MissingValuesFunction = long (*)(const CalvexWriterInterface* file, char* text,
+                                       std::size_t size);
+/// The name under which libcalvex exports its MissingValuesFunction.
+inline constexpr const char* kMissingValuesSymbol = "CalvexMissingValues";
 
 }  // namespace calvex

@@ -14,12 +14,14 @@
 namespace brellix::sim {
 
 class FaultLine;
+class LineDelivery;
 class ModelCore;
 
 // A simulated force/torque controller: bytes in, bytes out, no I/O and no clock of its own.
 // The caller says what time it is; output has a time at which it is due (echo at once, replies
-// a millisecond later, records at the sample rate, the banner over some tens of milliseconds).
-// The same options and the same input at the same times give the same bytes.
+// a millisecond later, records at the sample rate, the banner over some tens of milliseconds),
+// and reaches the host as the options' line model carries it (sim/LineModel.h). The same
+// options and the same input at the same times give the same bytes.
 class ControllerModel {
  public:
   explicit ControllerModel(SimOptions options = {});
@@ -31,6 +33,9 @@ class ControllerModel {
   void Receive(std::string_view bytes, double now);
   // Everything due by `now`, in order; later output stays queued.
   std::string TakeOutput(double now);
+  // Time passes to `now` without input: what the controller makes meanwhile is made, and goes on
+  // the line, so that NextOutputTime tells when it reaches the host.
+  void AdvanceTo(double now);
   // When the next output becomes due, if any is coming without further input.
   std::optional<double> NextOutputTime() const;
 
@@ -58,6 +63,11 @@ class ControllerModel {
  private:
   std::unique_ptr<ModelCore> core_;
   std::unique_ptr<FaultLine> line_;
+  // The line model; none for the default, where each output reaches the host whole.
+  std::unique_ptr<LineDelivery> delivery_;
+
+  // Puts what the controller has made by `now` on the line while its UART is free.
+  void PutOnLine(double now);
 };
 
 }  // namespace brellix::sim

@@ -25,7 +25,7 @@ struct FrameCalibration {
   std::int32_t frated = 0, trated = 0;    // rated loads, whole units
   std::int32_t btemp = 0, gtemp = 0;      // thermistor reference of bias and gain
   std::array<std::int32_t, 6> biasValue{}, biasSlope{}, gainValue{}, gainSlope{};
-  std::string serial;                   // transducer serial ("DN"), at most 7 characters
+  std::string serial;                   // transducer serial ("DN"), at most 16 characters
   std::string partType;                 // "DU"
   std::int32_t validAxes = 0x3F;        // "DV"
   std::array<double, 6> analogRange{};  // "dp": full-scale of each analog output

@@ -15,6 +15,7 @@ enum class FaultKind {
   kNakForAck,     // the controller's next ACK arrives as a NAK
   kMonitorFlood,  // monitor reports, back to back at the line's rate, between its outputs
   kGone,          // the device disappears: the host's side of the line reports it closed
+  kLoseLine,      // the host's line `after` never reaches the controller, from its occurrence on
 };
 
 // One fault and the moment it strikes: byte `at` of the controller's answer in a phase that the
@@ -31,7 +32,7 @@ struct LineFault {
   std::uint64_t at = 0;
 };
 
-// "silence", "drop-byte", "change-byte", "nak", "flood", "gone".
+// "silence", "drop-byte", "change-byte", "nak", "flood", "gone", "lose".
 std::string_view FaultKindName(FaultKind kind);
 std::optional<FaultKind> FaultKindNamed(std::string_view name);
 

@@ -11,6 +11,8 @@ namespace brellix::sim {
 // Makes brellix::Port open names of the form "sim:OPTIONS" ("sim:firmware=5.20,loaded") on an
 // in-process simulated controller that keeps its time with the port's clock. Besides the
 // controller's options (sim/SimOptions.h) the name may hold the port's own (the table below).
+// The environment's BRELLIX_SIM_LINE, when set, is the line model of every such port whose name
+// names none ("uart", "usb:16": sim/LineModel.h).
 void RegisterSimBackend();
 
 // The options of the in-process port itself, which brellix-sim has no use for: the controller

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/LineFault.h"
+#include "sim/LineModel.h"
 
 namespace brellix::sim {
 
@@ -25,10 +26,13 @@ struct SimOptions {
   double vary = 0.0;   // amplitude of the slow, seeded variation of the load
   double noise = 0.0;  // amplitude of seeded noise, in counts
   std::uint64_t seed = 1;
-  bool lineFeeds = true;              // line feeds after every CR the controller prints
-  std::string unlock = "KVM3158926";  // the code that unlocks protected commands
-  std::string silenceFrom;            // from the first line starting with this on: silence
-  bool off = false;                   // the controller is switched off: never answers
+  bool lineFeeds = true;                // line feeds after every CR the controller prints
+  std::string unlock = "KVM3158926";    // the code that unlocks protected commands
+  std::string silenceFrom;              // from the first line starting with this on: silence
+  std::vector<std::string> refuse;      // lines starting with one of these are refused
+  double storeSeconds = 0.25;           // how long "RS" takes to write the permanent memory
+  bool frameLineEndsWithValue = false;  // the "TF" value ends with its sixth number
+  bool off = false;                     // the controller is switched off: never answers
   // Output goes out the moment it is made: no reply or restart takes time, no line rate caps
   // a stream, and a stream sends its records back to back as fast as they are taken. For
   // measuring what a reader costs rather than how fast a controller answers.
@@ -43,6 +47,8 @@ struct SimOptions {
   std::vector<std::string> badEchoes;       // block codes: one wrong echo in its "FW" line each
   std::vector<std::string> badReadbacks;    // block codes whose "FR" read-back differs
   std::optional<LineFault> fault;           // a fault of the line, from a phase's byte on
+  LineModel line;                           // how the controller's bytes reach the host
+  int baud = 115200;                        // the line's rate: its UART, a stream's pace
 
   // The firmware version as a number (5.2 for "5.20").
   double FirmwareNumber() const;
