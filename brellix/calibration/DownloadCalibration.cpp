@@ -24,8 +24,8 @@ std::string CountsText(double counts) {
 void DownloadCalibration(CalTransfer& t, ProgressView& progress, std::int16_t toolFrame) {
   CalFileSnapshot& cal = t.calFile;
   const std::int16_t frame = DownloadFrame(toolFrame, cal);
-  CheckControllerCanTake(cal, t.generation.supports16BitFlag == 1);
-  const bool floating = t.generation.controllerVersionFlag == 1;
+  CheckControllerCanTake(cal, t.generation.Newer());
+  const bool floating = t.generation.sixteenBitMatrix;
   t.statusLabel = &progress;
   auto step = [&] { CalTransfer::StepProgress(progress); };
   // Every step label is a point where the download may stop at the host's request: a word has
@@ -157,8 +157,8 @@ void DownloadCalibration(CalTransfer& t, ProgressView& progress, std::int16_t to
   for (int i = 0; i < 8; ++i) {
     label("Storing bias value " + std::to_string(i));
     // CheckControllerCanTake has made sure that 16 x unbiased fits 16 bits.
-    const long value = t.generation.supports16BitFlag == 1 ? 32768L - 16L * cal.unbiasedVector[i]
-                                                           : cal.biasVector[i];
+    const long value =
+        t.generation.Newer() ? 32768L - 16L * cal.unbiasedVector[i] : cal.biasVector[i];
     t.SendCalCommand("DD" + std::to_string(i) + "," + config::Decimal(value));
     step();
     t.Pause(0.3);

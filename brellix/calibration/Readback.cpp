@@ -21,7 +21,7 @@ double ControllerImpl::calibrationMatrix(std::int16_t row, std::int16_t col) {
 
 void ControllerImpl::LoadCalibrationInfo() {
   // Kept only once the whole dump was read: a failed read leaves the matrix unknown.
-  calMatrix = dataMode != 0 ? ReadMatrixBinary() : ReadMatrixText();
+  calMatrix = dataMode == DataMode::Binary ? ReadMatrixBinary() : ReadMatrixText();
   calMatrixKnown = true;
 }
 

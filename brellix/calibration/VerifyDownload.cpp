@@ -87,7 +87,7 @@ bool CheckDumpValue(CalTransfer& t, const std::string& dump, const std::string& 
 
 bool VerifyDownload(CalTransfer& t, ProgressView& progress) {
   CalFileSnapshot& cal = t.calFile;
-  const bool sixteenBit = t.generation.controllerVersionFlag == 1;
+  const bool sixteenBit = t.generation.sixteenBitMatrix;
   t.statusLabel = &progress;
   auto step = [&] { CalTransfer::StepProgress(progress); };
   auto readDump = [&](const std::string& command) {
@@ -144,9 +144,8 @@ bool VerifyDownload(CalTransfer& t, ProgressView& progress) {
   if (!readDump("dd")) return false;
   const int gauges = std::min<int>(cal.numGages, 8);
   for (int i = 0; i < gauges; ++i) {
-    const double expected = t.generation.supports16BitFlag == 1
-                                ? 32768.0 - 16.0 * cal.unbiasedVector[i]
-                                : cal.biasVector[i];
+    const double expected =
+        t.generation.Newer() ? 32768.0 - 16.0 * cal.unbiasedVector[i] : cal.biasVector[i];
     if (!check(std::to_string(i) + ":", expected, false)) return false;
   }
 

@@ -93,7 +93,7 @@ void ControllerImpl::ReadCalibrationInfo() {
 
   CalInfoRecord record;
   ReadCalInfoRecord(frame, record);
-  if (supports16BitFlag == 0) {
+  if (!generation.Newer()) {
     // Older controllers hold only the force part of the torque unit; it is rebuilt here.
     countsPerForce = record.CountsPerForce();
     countsPerTorque = record.CountsPerTorque();
@@ -108,10 +108,10 @@ void ControllerImpl::ReadCalibrationInfo() {
 
   const bool monitoringAfter = ReadMonitoringState();
   ForceMonitoringOff();
-  if (controllerVersionFlag == 1) SendCommand(UpperUnlockCode());
+  if (generation.sixteenBitMatrix) SendCommand(UpperUnlockCode());
   std::string dump = SendCommand("DS");
-  maxForce = RatedLoad(dump, "Frated = ", ' ', dataMode != 0);
-  maxTorque = RatedLoad(dump, "Trated = ", wire::kCr, dataMode != 0);
+  maxForce = RatedLoad(dump, "Frated = ", ' ', dataMode == DataMode::Binary);
+  maxTorque = RatedLoad(dump, "Trated = ", wire::kCr, dataMode == DataMode::Binary);
   calInfoKnown = true;
   SensorMonitoring(monitoringAfter);
 }
@@ -129,7 +129,7 @@ void ControllerImpl::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record
   FrameName();
   ActiveFrame();
 
-  if (supports16BitFlag != 0) {
+  if (generation.Newer()) {
     port->WriteString(std::string("DX") + wire::kCr);
     try {
       countsPerForce = config::LeadingNumber(ReadDelimitedValue('=', ','));
@@ -171,7 +171,7 @@ void ControllerImpl::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record
   // Older controllers: the record's bytes, one address at a time through the memory editor. A
   // record whose checksum fails may have been garbled on its way here: it is read once more
   // before it counts as lost.
-  const auto address = static_cast<std::uint32_t>(calInfoBaseAddress + 37 * frame);
+  const auto address = static_cast<std::uint32_t>(generation.calInfoBaseAddress + 37 * frame);
   const std::string line = "ED" + config::Hex(address) + wire::kCr;
   CalInfoRecord read = record;
   for (int attempt = 1; attempt <= kCalInfoReads; ++attempt) {
@@ -212,12 +212,12 @@ void ControllerImpl::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record
 
 double ControllerImpl::CountsPerForce() {
   if (!calInfoKnown) ReadCalibrationInfo();
-  return controllerVersionFlag == 1 ? countsPerForce * 16 : countsPerForce;
+  return generation.sixteenBitMatrix ? countsPerForce * 16 : countsPerForce;
 }
 
 double ControllerImpl::CountsPerTorque() {
   if (!calInfoKnown) ReadCalibrationInfo();
-  return controllerVersionFlag == 1 ? countsPerTorque * 16 : countsPerTorque;
+  return generation.sixteenBitMatrix ? countsPerTorque * 16 : countsPerTorque;
 }
 
 std::int16_t ControllerImpl::MaxForce() {

@@ -28,25 +28,22 @@ void ControllerImpl::ForgetDataSettings() {
 
 void ControllerImpl::DataMode(std::int16_t value) {
   EnsurePortOpen();
-  switch (value) {
-    case 0:
-      SendCommand("CDA");
-      break;
-    case 1:
-      port->SetInputMode(0);
-      SendCommand("CDB");
-      break;
-    default:
-      throw errors::InvalidDataMode(value);
+  const std::optional<brellix::DataMode> mode = DataModeOf(value);
+  if (!mode) throw errors::InvalidDataMode(value);
+  if (*mode == DataMode::Binary) {
+    port->SetInputMode(0);
+    SendCommand("CDB");
+  } else {
+    SendCommand("CDA");
   }
-  dataMode = value;
+  dataMode = *mode;
 }
 
 void ControllerImpl::DataType(std::int16_t value) {
-  static constexpr const char* kCommands[] = {"CDH", "CDD", "CDR"};
-  if (value < 0 || value > 2) throw errors::InvalidDataType(value);
-  SendCommand(kCommands[value]);
-  dataType = value;
+  const std::optional<brellix::DataType> type = DataTypeOf(value);
+  if (!type) throw errors::InvalidDataType(value);
+  SendCommand("CD" + std::string(DataTypeLetter(*type)));
+  dataType = *type;
 }
 
 void ControllerImpl::checkSum(bool value) {
@@ -99,15 +96,14 @@ void ControllerImpl::lfEnabled(bool value) {
 
 void ControllerImpl::EnableAxes(const std::string& axes) {
   const std::string wanted = Upper(axes);
-  enabledAxisCount = 0;
   unsigned mask = 0;
   for (std::size_t i = 0; i < axisNames.size(); ++i) {
     const std::string name = Upper(axisNames[i]);
     axisEnabled[i] = wanted.find(name) != std::string::npos;
     if (!axisEnabled[i]) continue;
+    // The resultants FR and TR are output but carry no field of their own in a record: the
+    // record format counts FX..TZ only.
     mask |= 1u << i;
-    // The resultants FR and TR are output but carry no field of their own in a record.
-    if (name.find('R') == std::string::npos) ++enabledAxisCount;
   }
   SendCommand("CV" + config::Hex(mask));
 }

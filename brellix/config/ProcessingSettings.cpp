@@ -114,7 +114,7 @@ std::int16_t ControllerImpl::SensorAveraging() {
   if (!ContainsNoCase(reply, "off")) {
     std::size_t equals = reply.find('=');
     std::string text = equals == std::string::npos ? reply : reply.substr(equals + 1);
-    if (dataMode != 0) {
+    if (dataMode == DataMode::Binary) {
       averaging = static_cast<std::int16_t>(wire::BytesToLong(text, 2));
     } else {
       averaging = config::NarrowToInt16(wire::NextField(text, false));
@@ -186,7 +186,7 @@ std::int16_t ControllerImpl::ParseAckValue(const std::string& reply, int byteCou
   std::size_t ack = reply.find(wire::kAck);
   std::size_t start = ack == std::string::npos ? 0 : ack + 1;
   std::string_view value = std::string_view(reply).substr(start);
-  if (dataMode != 0) {
+  if (dataMode == DataMode::Binary) {
     return static_cast<std::int16_t>(wire::BytesToLong(value.substr(0, byteCount), byteCount));
   }
   std::size_t digits = 0;
@@ -215,10 +215,10 @@ void ControllerImpl::ApplyStartupSettings() {
     if (token.size() == 3 && token.starts_with("CD")) {
       switch (token[2]) {
         case 'A':
-          dataMode = 0;
+          dataMode = DataMode::Ascii;
           break;
         case 'B':
-          dataMode = 1;
+          dataMode = DataMode::Binary;
           break;
         case 'E':
           checkSumOn = true;
@@ -227,13 +227,13 @@ void ControllerImpl::ApplyStartupSettings() {
           checkSumOn = false;
           break;
         case 'D':
-          dataType = 1;
+          dataType = DataType::D;
           break;
         case 'H':
-          dataType = 0;
+          dataType = DataType::H;
           break;
         case 'R':
-          dataType = 2;
+          dataType = DataType::R;
           break;
         default:
           break;
@@ -246,13 +246,9 @@ void ControllerImpl::ApplyStartupSettings() {
       // Only the low eight bits name axes, so the rest of a long mask can be dropped as it goes.
       unsigned mask = 0;
       for (char c : hex) mask = ((mask << 4) | static_cast<unsigned>(HexValue(c))) & 0xFFu;
-      // The count sizes records, which carry only the six force and torque axes: the
-      // resultants FR and TR are enabled but not counted, as EnableAxes does.
-      enabledAxisCount = 0;
-      for (int i = 0; i < 8; ++i) {
-        axisEnabled[i] = (mask >> i & 1u) != 0;
-        if (axisEnabled[i] && i < 6) ++enabledAxisCount;
-      }
+      // Records carry only the six force and torque axes: the resultants FR and TR are
+      // enabled, but the record format does not count them, as with EnableAxes.
+      for (int i = 0; i < 8; ++i) axisEnabled[i] = (mask >> i & 1u) != 0;
     }
   }
 }

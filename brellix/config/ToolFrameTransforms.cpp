@@ -50,7 +50,7 @@ void ControllerImpl::ToolFrameData(std::span<double> transData) {
   if (!toolFrameDataKnown) {
     const std::string reply = SendCommand("TF");
     std::array<std::int16_t, 6> raw{};
-    if (dataMode == 0) {
+    if (dataMode == DataMode::Ascii) {
       // The reply's line, "0) NAME, tx, ty, tz, rx, ry, rz", with or without a comma after the
       // sixth value and what may follow it: six fields after the name, the last one running to
       // the end of the line when no comma ends it. A missing one would read as a transform of 0.

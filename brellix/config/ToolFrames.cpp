@@ -15,8 +15,8 @@ std::int16_t ControllerImpl::ActiveFrame() {
     throw automation::RuntimeError(automation::runtime::kInvalidArgument);
   }
   char digit = reply[paren - 1];
-  std::int16_t frame = dataMode != 0 ? static_cast<std::int16_t>(wire::Byte(digit))
-                                     : config::ToInt16(std::string_view(&digit, 1));
+  std::int16_t frame = dataMode == DataMode::Binary ? static_cast<std::int16_t>(wire::Byte(digit))
+                                                    : config::ToInt16(std::string_view(&digit, 1));
   activeFrame.Set(frame);
   return frame;
 }

@@ -50,7 +50,7 @@ std::int32_t ControllerImpl::PeakFTData(std::int16_t index, bool readFromControl
   auto readSix = [&](int first) {
     for (int k = first; k < first + 6; ++k) {
       std::int32_t v;
-      if (dataMode != 0) {
+      if (dataMode == DataMode::Binary) {
         v = wire::BytesToLong(reply, 2);
         reply.erase(0, std::min<std::size_t>(3, reply.size()));
       } else {

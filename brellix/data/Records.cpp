@@ -70,55 +70,37 @@ bool SumMatches(std::string_view rec) {
 
 }  // namespace
 
-std::size_t ControllerImpl::BinaryRecordLength() const {
-  if (dataType != 2) return 13;
-  const std::size_t width = controllerVersionFlag != 0 ? 3 : 2;
-  return width * static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0)) + 1;
-}
-
-std::size_t ControllerImpl::AsciiRecordLength() const {
-  const auto axes = static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0));
-  switch (dataType) {
-    case 0:
-      return 32;
-    case 1:
-      return 45;
-    case 2:
-      return (controllerVersionFlag == 1 ? 9 : 7) * axes + 1;
-    default:
-      return 0;
-  }
-}
-
 std::string ControllerImpl::AssumedFormat() const {
-  static constexpr const char* kTypeNames[] = {"H", "D", "R"};
-  std::string text = dataMode != 0 ? "binary" : "ASCII";
+  const RecordFormat format = CurrentRecordFormat();
+  std::string text = format.Binary() ? "binary" : "ASCII";
   text += ", data type ";
-  text += dataType >= 0 && dataType <= 2 ? kTypeNames[dataType] : std::to_string(dataType);
-  if (dataType == 2) {
+  const std::string_view letter = DataTypeLetter(format.type);
+  text += letter.empty() ? std::to_string(ValueOf(format.type)) : std::string(letter);
+  if (format.type == DataType::R) {
     std::string names;
     for (int i = 0; i < 6; ++i) {
       if (axisEnabled[i]) names += (names.empty() ? "" : " ") + axisNames[i];
     }
     text += names.empty() ? ", no axes" : ", axes " + names;
-    text += controllerVersionFlag != 0 ? ", wide fields" : ", narrow fields";
+    text += format.wide ? ", wide fields" : ", narrow fields";
   }
-  if (dataMode != 0) text += checkSumOn ? ", with checksum" : ", without checksum";
+  if (format.Binary()) text += format.checkSum ? ", with checksum" : ", without checksum";
   return text;
 }
 
 void ControllerImpl::RefuseRecord(const std::string& received) const {
-  throw errors::RecordShape(AssumedFormat(), generationKnown, received);
+  throw errors::RecordShape(AssumedFormat(), generation.known, received);
 }
 
 void ControllerImpl::ParseBinaryRecord(const std::string& rec) {
   std::array<std::int32_t, 7> fresh{};
   fresh[0] = wire::Byte(rec[0]);
-  const int width = (controllerVersionFlag != 0 && dataType == 2) ? 3 : 2;
+  const RecordFormat format = CurrentRecordFormat();
+  const std::size_t width = format.BinaryFieldWidth();
   std::size_t at = 1;
   for (int i = 1; i <= 6; ++i) {
-    if (dataType == 2 && !axisEnabled[i - 1]) continue;  // disabled axes carry no bytes
-    fresh[i] = wire::BytesToLong(std::string_view(rec).substr(at), width);
+    if (!format.Carries(i - 1)) continue;  // disabled axes carry no bytes
+    fresh[i] = wire::BytesToLong(std::string_view(rec).substr(at), static_cast<int>(width));
     at += width;
   }
   record = fresh;
@@ -128,9 +110,10 @@ void ControllerImpl::ParseAsciiRecord(const std::string& rec, bool hexStatus) {
   std::string_view rest(rec);
   std::array<std::int32_t, 7> fresh{};
   fresh[0] = wire::NextField(rest, hexStatus);
+  const RecordFormat format = CurrentRecordFormat();
   for (int i = 1; i <= 6; ++i) {
-    if (dataType == 2 && !axisEnabled[i - 1]) continue;
-    fresh[i] = wire::NextField(rest, dataType == 0);
+    if (!format.Carries(i - 1)) continue;
+    fresh[i] = wire::NextField(rest, format.HexFields());
   }
   record = fresh;
 }
@@ -138,7 +121,7 @@ void ControllerImpl::ParseAsciiRecord(const std::string& rec, bool hexStatus) {
 void ControllerImpl::QuickData() {
   EnsurePortOpen();
   try {
-    if (dataMode != 0) {
+    if (CurrentRecordFormat().Binary()) {
       ReadBinaryRecord();
     } else {
       ReadAsciiRecord();
@@ -152,7 +135,7 @@ void ControllerImpl::ReadBinaryRecord() {
   HandlePendingInput();
   const bool learn = !RecordShapeKnown();
   port->WriteByte(wire::kCtrlT);
-  const std::size_t n = BinaryRecordLength();
+  const std::size_t n = CurrentRecordFormat().BinaryLength();
   const std::size_t total = n + (checkSumOn ? 1 : 0);
   std::string rec;
   std::string after;
@@ -200,10 +183,9 @@ void ControllerImpl::ReadAsciiRecord() {
     ++recordAttempts;
     port->WriteByte(wire::kCtrlT);
 
-    const std::size_t n = AsciiRecordLength();
-    const data::AsciiLayout layout = data::AsciiLayoutOf(
-        dataType, static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0)),
-        controllerVersionFlag == 1);
+    const RecordFormat format = CurrentRecordFormat();
+    const std::size_t n = format.AsciiLength();
+    const data::AsciiLayout layout = data::AsciiLayoutOf(format);
     std::string rec;
     bool whole = true;
     if (learn && n > 0) {

@@ -54,21 +54,6 @@ int ReportCode(std::string_view digits) {
 
 }  // namespace
 
-std::size_t ControllerImpl::AsciiStreamLineLength() const {
-  const auto axes = static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0));
-  std::size_t n;
-  if (dataType == 0) {
-    n = 32;
-  } else if (dataType == 1) {
-    // Type D lines carry all six axes in narrow fields, whichever axes are enabled.
-    n = 7 * 6 + 2;
-  } else {
-    n = (controllerVersionFlag != 0 ? 9 : 7) * axes + 2;
-  }
-  if (lfEnabledValue.value) ++n;
-  return n;
-}
-
 void ControllerImpl::StartStreaming() {
   // ReadStreaming needs the line-feed setting and cannot ask for it once the stream runs.
   lfEnabled();
@@ -79,7 +64,7 @@ void ControllerImpl::StartStreaming() {
     HandlePendingInput();
     // Binary records have no end of their own: a length not yet known is learnt from a single
     // record before the stream starts, where the line falls quiet after it.
-    if (dataMode != 0 && !RecordShapeKnown()) ReadBinaryRecord();
+    if (CurrentRecordFormat().Binary() && !RecordShapeKnown()) ReadBinaryRecord();
   }
   streaming = true;
   streamCarry.clear();
@@ -92,7 +77,7 @@ void ControllerImpl::StartStreaming() {
 std::string ControllerImpl::ReadStreaming() {
   if (!streaming) throw errors::StreamingNotStarted();
   try {
-    return dataMode != 0 ? ReadBinaryStreamRecord() : ReadAsciiStreamRecord();
+    return CurrentRecordFormat().Binary() ? ReadBinaryStreamRecord() : ReadAsciiStreamRecord();
   } catch (const automation::Error& e) {
     ThrowExplained(e);
   }
@@ -100,10 +85,9 @@ std::string ControllerImpl::ReadStreaming() {
 
 std::string ControllerImpl::ReadAsciiStreamRecord() {
   const char terminator = lfEnabledValue.value ? wire::kLf : wire::kCr;
-  const std::size_t n = AsciiStreamLineLength();
-  const data::AsciiLayout layout = data::AsciiLayoutOf(
-      dataType, static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0)),
-      controllerVersionFlag != 0);
+  const RecordFormat format = CurrentRecordFormat();
+  const std::size_t n = format.AsciiStreamLineLength(lfEnabledValue.value);
+  const data::AsciiLayout layout = data::AsciiLayoutOf(format);
   std::size_t searched = 0;
   // The last line of another shape, while no record has come after it.
   std::string wrong;
@@ -134,14 +118,14 @@ std::string ControllerImpl::ReadAsciiStreamRecord() {
     }
     line = ReadAsciiStreamLine(terminator);
   }
-  ParseAsciiRecord(line, dataType == 0);
+  ParseAsciiRecord(line, format.HexFields());
   return line;
 }
 
 std::string ControllerImpl::ReadAsciiStreamLine(char terminator) {
   std::string line;
   // One allocation for a line of the record's length, not one for each time it grows.
-  line.reserve(AsciiStreamLineLength());
+  line.reserve(CurrentRecordFormat().AsciiStreamLineLength(lfEnabledValue.value));
   // The characters after which the line may be complete; the port hands over those before
   // them in one go.
   const char stops[] = {terminator, wire::kPrompt};
@@ -172,7 +156,7 @@ std::string ControllerImpl::TakeStreamBytes(std::size_t count) {
 }
 
 std::string ControllerImpl::ReadBinaryStreamRecord() {
-  const std::size_t n = BinaryRecordLength() + (checkSumOn ? 1 : 0);
+  const std::size_t n = CurrentRecordFormat().BinaryLength() + (checkSumOn ? 1 : 0);
   std::string rec = TakeStreamBytes(n);
   if (rec.size() < n) throw errors::NotResponding(errors::Silence::kController);
 

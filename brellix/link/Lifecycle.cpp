@@ -42,13 +42,12 @@ ControllerImpl::~ControllerImpl() {
 
 void ControllerImpl::InitDefaults() {
   microcodeCorrupt = false;
-  enabledAxisCount = 6;
   for (int i = 0; i < 6; ++i) axisEnabled[i] = true;
   axisNames = {"FX", "FY", "FZ", "TX", "TY", "TZ", "FR", "TR"};
-  dataMode = 0;
+  dataMode = DataMode::Ascii;
   errorMarkerLong = std::string(1, wire::kNak) + "E1";
   errorMarkerShort = std::string(1, wire::kNak) + "E";
-  dataType = 2;
+  dataType = DataType::R;
   checkSumOn = false;
   ForgetDataSettings();
   ForgetConfiguration();
@@ -73,7 +72,7 @@ void ControllerImpl::OpenPort(const std::string& name, const std::string& option
       portName = name;
       // Another line, maybe another controller: what a restart told of the generation, and a
       // record length learnt, hold no more until a restart or a record tells them again.
-      generationKnown = false;
+      generation.known = false;
       learntFormat.reset();
       port->SetBufferSizes(32768, 32768);
       std::int32_t waiting = port->InputCount();

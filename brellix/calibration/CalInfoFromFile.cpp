@@ -1,4 +1,4 @@
-#include "config/CalInfoFromFile.h"
+#include "calibration/CalInfoFromFile.h"
 
 #include <cmath>
 
