@@ -3,11 +3,11 @@
 #include "brellix/ErrorNumbers.h"
 #include "brellix/WireBytes.h"
 #include "calibration/CalInfoFromFile.h"
-#include "calibration/CalvexFactory.h"
 #include "calibration/TransferProcedures.h"
-#include "config/ReplyText.h"
+#include "link/CalvexFactory.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
+#include "link/ReplyText.h"
 #include "ui/FormProgress.h"
 
 namespace brellix {
@@ -155,13 +155,13 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
       step = "setting the part type (DU)";
       SendCommand("DU" + snapshot.partType);
     }
-    step = "storing the calibration information of tool frame " + config::Decimal(frame);
+    step = "storing the calibration information of tool frame " + link::Decimal(frame);
     StoreCalInfoRecord(frame, record);
     step = "restarting the controller";
     Reset();
     if (encoding != MatrixEncoding::Floating) {
       const std::int16_t chosen = toolFrame == -1 ? snapshot.toolFrame : toolFrame;
-      step = "selecting tool frame " + config::Decimal(chosen);
+      step = "selecting tool frame " + link::Decimal(chosen);
       ActiveFrame(chosen);
     }
     step = "verifying the calibration";

@@ -5,8 +5,8 @@
 
 #include "automation/Error.h"
 #include "calibration/MatrixDump.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
+#include "link/ReplyText.h"
 #include "link/UnlockCodeCase.h"
 
 namespace brellix {
@@ -89,7 +89,7 @@ std::int16_t ControllerImpl::thermistorValue() {
   }
   // Converted once everything is put back, so that a reading that is no number leaves the
   // controller as it was.
-  return config::ToInt16(six);
+  return link::ToInt16(six);
 }
 
 }  // namespace brellix

@@ -1,9 +1,9 @@
 // Storing a tool frame's calibration information record in the controller.
 #include "calibration/CalInfoFromFile.h"
 #include "calibration/TransferProcedures.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
+#include "link/ReplyText.h"
 #include "ui/FormProgress.h"
 
 namespace brellix {
@@ -18,7 +18,7 @@ void ControllerImpl::RequireGenerationToStore() const {
 
 void ControllerImpl::SelectFrameAgain(std::int16_t frame) {
   try {
-    SendCommand("TF" + config::Decimal(frame));
+    SendCommand("TF" + link::Decimal(frame));
   } catch (...) {
     // Which frame the controller is on is not known now: the caches that depend on it are
     // forgotten, and read again from the controller when next asked.
@@ -36,7 +36,7 @@ void ControllerImpl::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord&
   // Built first, so that a record the line cannot carry is refused before anything is sent.
   const std::string line = generation.Newer() ? CalInfoLine(record) : std::string();
   const std::string what =
-      "the store of the calibration information of tool frame " + config::Decimal(frame);
+      "the store of the calibration information of tool frame " + link::Decimal(frame);
   if (interruption.Take()) {
     throw errors::Interrupted(what +
                               " stopped before it sent anything: the controller holds "
@@ -55,7 +55,7 @@ void ControllerImpl::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord&
     // selected again before the run-time memory, which keeps the selection, is saved.
     const std::int16_t active = ActiveFrame();
     if (frame != active) {
-      SendCommand("TF" + config::Decimal(frame));
+      SendCommand("TF" + link::Decimal(frame));
       try {
         SendCommand(line);
       } catch (...) {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "calibration/CalInfoFromFile.h"
-#include "calibration/CalvexFactory.h"
+#include "link/CalvexFactory.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
 

@@ -11,7 +11,7 @@
 #include "brellix/WireBytes.h"
 #include "calibration/TransferProcedures.h"
 #include "calibration/TransferText.h"
-#include "config/ReplyText.h"
+#include "link/ReplyText.h"
 
 namespace brellix::calibration {
 namespace {
@@ -42,16 +42,16 @@ double RatedLoad(double rated, double counts, bool sixteenBit) {
 }
 
 std::string Hex4(std::int16_t value) {
-  std::string digits = config::Hex(static_cast<std::uint16_t>(value));
+  std::string digits = link::Hex(static_cast<std::uint16_t>(value));
   return std::string(4 - digits.size(), '0') + digits;
 }
 
 // The first `key` in the dump (any letter case); with atLineStart only one that begins a line.
 std::size_t FindKey(const std::string& dump, const std::string& key, bool atLineStart) {
-  std::size_t at = config::FindNoCase(dump, key);
+  std::size_t at = link::FindNoCase(dump, key);
   while (atLineStart && at != std::string::npos && at > 0 && dump[at - 1] != wire::kCr &&
          dump[at - 1] != wire::kLf) {
-    at = config::FindNoCase(dump, key, at + 1);
+    at = link::FindNoCase(dump, key, at + 1);
   }
   return at;
 }
@@ -71,7 +71,7 @@ bool CheckDumpValue(CalTransfer& t, const std::string& dump, const std::string& 
   std::string token;
   while (i < dump.size() && (IsDecimalDigit(dump[i]) || dump[i] == '-')) token += dump[i++];
 
-  const long long rounded = config::RoundToInt32(expected);
+  const long long rounded = link::RoundToInt32(expected);
   if (token == std::to_string(rounded)) return true;
   if (tolerant) {
     std::optional<long long> number = TokenNumber(token);
@@ -154,7 +154,7 @@ bool VerifyDownload(CalTransfer& t, ProgressView& progress) {
   if (cal.serialNumber.size() > 6) {
     cal.serialNumber = sixteenBit ? cal.serialNumber.substr(0, 5) : cal.serialNumber.substr(2);
   }
-  if (!config::ContainsNoCase(t.transferLog, cal.serialNumber)) {
+  if (!link::ContainsNoCase(t.transferLog, cal.serialNumber)) {
     t.Show("Serial Number not stored correctly.");
     return false;
   }

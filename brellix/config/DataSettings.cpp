@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
+#include "link/ReplyText.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -18,7 +18,7 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-using config::SaysEnabled;
+using link::SaysEnabled;
 
 void ControllerImpl::ForgetDataSettings() {
   useAnalog.Forget();
@@ -65,10 +65,10 @@ std::int16_t ControllerImpl::CommFastLevel() {
   if (commFastLevel.known) return commFastLevel.value;
   const std::string reply = SendCommand("CF");
   std::int16_t level = 0;
-  if (!config::ContainsNoCase(reply, "disabled")) {
+  if (!link::ContainsNoCase(reply, "disabled")) {
     // The level is the character after "Fast mode" and a space; without "Fast mode" it is
     // the tenth character of the reply.
-    const std::size_t mode = config::FindNoCase(reply, "Fast mode");
+    const std::size_t mode = link::FindNoCase(reply, "Fast mode");
     const std::size_t at = (mode == std::string::npos ? 0 : mode + 1) + 9;
     if (at >= reply.size() || !std::isdigit(wire::Byte(reply[at]))) {
       throw automation::RuntimeError(automation::runtime::kTypeMismatch);
@@ -105,7 +105,7 @@ void ControllerImpl::EnableAxes(const std::string& axes) {
     // record format counts FX..TZ only.
     mask |= 1u << i;
   }
-  SendCommand("CV" + config::Hex(mask));
+  SendCommand("CV" + link::Hex(mask));
 }
 
 bool ControllerImpl::IsEnabled(const std::string& axisName) const {

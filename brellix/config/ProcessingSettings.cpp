@@ -3,19 +3,19 @@
 
 #include "brellix/ErrorNumbers.h"
 #include "brellix/WireBytes.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/NextField.h"
 #include "link/ReadLimits.h"
+#include "link/ReplyText.h"
 #include "link/Wire.h"
 
 namespace brellix {
 namespace {
 
-using config::ContainsNoCase;
-using config::Decimal;
-using config::SaysEnabled;
+using link::ContainsNoCase;
+using link::Decimal;
+using link::SaysEnabled;
 
 // How long the controller has to echo "SM0" before it is taken to have lost it, and how long
 // it has to answer "SM" before the question is asked again.
@@ -117,7 +117,7 @@ std::int16_t ControllerImpl::SensorAveraging() {
     if (dataMode == DataMode::Binary) {
       averaging = static_cast<std::int16_t>(wire::BytesToLong(text, 2));
     } else {
-      averaging = config::NarrowToInt16(wire::NextField(text, false));
+      averaging = link::NarrowToInt16(wire::NextField(text, false));
     }
   }
   sensorAveraging.Set(averaging);
@@ -192,7 +192,7 @@ std::int16_t ControllerImpl::ParseAckValue(const std::string& reply, int byteCou
   std::size_t digits = 0;
   while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
   if (digits == 0) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
-  return config::ToInt16(value.substr(0, digits));
+  return link::ToInt16(value.substr(0, digits));
 }
 
 std::string ControllerImpl::NextToken(std::string& text, char separator) {
@@ -264,7 +264,7 @@ void ControllerImpl::ForceMonitoringOff() {
   std::size_t searchedTo = 0;
   while (true) {
     std::size_t from = searchedTo >= echo.size() ? searchedTo - (echo.size() - 1) : 0;
-    if (config::FindNoCase(text, echo, from) != std::string::npos) {
+    if (link::FindNoCase(text, echo, from) != std::string::npos) {
       found = true;
       break;
     }
@@ -303,8 +303,8 @@ bool ControllerImpl::ReadMonitoringState() {
     std::int32_t waiting = port->InputCount();
     if (waiting > 0) text += port->Read(waiting);
     // "enabled" is found inside "disabled" too: the first test tells the two apart.
-    if (config::FindNoCase(text, "disabled", searchFrom) != std::string::npos ||
-        config::FindNoCase(text, "enabled", searchFrom) != std::string::npos) {
+    if (link::FindNoCase(text, "disabled", searchFrom) != std::string::npos ||
+        link::FindNoCase(text, "enabled", searchFrom) != std::string::npos) {
       break;
     }
     searchFrom = text.size() > kLongestWord ? text.size() - kLongestWord : 0;

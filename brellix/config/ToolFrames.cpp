@@ -1,7 +1,7 @@
 // The active tool frame, its name, and the controller's memory commands.
 #include "automation/Error.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
+#include "link/ReplyText.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -16,7 +16,7 @@ std::int16_t ControllerImpl::ActiveFrame() {
   }
   char digit = reply[paren - 1];
   std::int16_t frame = dataMode == DataMode::Binary ? static_cast<std::int16_t>(wire::Byte(digit))
-                                                    : config::ToInt16(std::string_view(&digit, 1));
+                                                    : link::ToInt16(std::string_view(&digit, 1));
   activeFrame.Set(frame);
   return frame;
 }
@@ -25,7 +25,7 @@ void ControllerImpl::ActiveFrame(std::int16_t value) {
   // Compared with the cached number even when it was never read: selecting the frame the
   // object already believes active costs nothing.
   if (value == activeFrame.value) return;
-  SendCommand("TF" + config::Decimal(value));
+  SendCommand("TF" + link::Decimal(value));
   activeFrame.value = value;
   calInfoKnown = false;
   toolFrameDataKnown = false;
@@ -49,7 +49,7 @@ std::string ControllerImpl::FrameName() {
 }
 
 void ControllerImpl::DeleteToolFrame(std::int16_t index) {
-  SendCommand("TD" + config::Decimal(index));
+  SendCommand("TD" + link::Decimal(index));
 }
 
 void ControllerImpl::StoreRunMemory() {

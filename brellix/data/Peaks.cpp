@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "automation/Error.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
 #include "link/NextField.h"
+#include "link/ReplyText.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -56,7 +56,7 @@ std::int32_t ControllerImpl::PeakFTData(std::int16_t index, bool readFromControl
       } else {
         v = wire::NextField(reply, false);
       }
-      peakRecord[static_cast<std::size_t>(k)] = config::NarrowToInt16(v);
+      peakRecord[static_cast<std::size_t>(k)] = link::NarrowToInt16(v);
     }
   };
   readSix(kMinFx);

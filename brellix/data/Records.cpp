@@ -4,12 +4,12 @@
 
 #include "automation/Error.h"
 #include "brellix/WireBytes.h"
-#include "config/ReplyText.h"
 #include "data/RecordShape.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/NextField.h"
 #include "link/ReadLimits.h"
+#include "link/ReplyText.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -286,26 +286,26 @@ std::int32_t ControllerImpl::Tz(bool readFromController) {
 }
 
 std::int16_t ControllerImpl::G0(bool readFromController) {
-  return config::NarrowToInt16(Fx(readFromController));
+  return link::NarrowToInt16(Fx(readFromController));
 }
 std::int16_t ControllerImpl::G1(bool readFromController) {
-  return config::NarrowToInt16(Fy(readFromController));
+  return link::NarrowToInt16(Fy(readFromController));
 }
 std::int16_t ControllerImpl::G2(bool readFromController) {
-  return config::NarrowToInt16(Fz(readFromController));
+  return link::NarrowToInt16(Fz(readFromController));
 }
 std::int16_t ControllerImpl::G3(bool readFromController) {
-  return config::NarrowToInt16(Tx(readFromController));
+  return link::NarrowToInt16(Tx(readFromController));
 }
 std::int16_t ControllerImpl::G4(bool readFromController) {
-  return config::NarrowToInt16(Ty(readFromController));
+  return link::NarrowToInt16(Ty(readFromController));
 }
 std::int16_t ControllerImpl::G5(bool readFromController) {
-  return config::NarrowToInt16(Tz(readFromController));
+  return link::NarrowToInt16(Tz(readFromController));
 }
 
 std::int16_t ControllerImpl::QueryErrorCode(bool readFromController) {
-  return config::NarrowToInt16(SensorDataRecord(0, readFromController));
+  return link::NarrowToInt16(SensorDataRecord(0, readFromController));
 }
 
 std::int32_t ControllerImpl::SensorDataRecord(std::int16_t index, bool readFromController) {

@@ -17,7 +17,7 @@
 #include "brellix/RecordFormat.h"
 #include "brellix/SerialPort.h"
 #include "brellix/UserInterface.h"
-#include "calibration/CalvexFactory.h"
+#include "link/CalvexFactory.h"
 #include "link/Generation.h"
 #include "link/Interruption.h"
 

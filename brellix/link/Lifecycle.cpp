@@ -3,7 +3,7 @@
 
 #include "brellix/Port.h"
 #include "brellix/WireBytes.h"
-#include "calibration/CalvexFactory.h"
+#include "link/CalvexFactory.h"
 #include "link/ControllerImpl.h"
 #include "link/DeviceHolders.h"
 #include "link/Errors.h"

@@ -21,8 +21,8 @@
 #include "brellix/TracingPort.h"
 #include "brellix/UnlockCode.h"
 #include "brellix/VirtualClock.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
+#include "link/ReplyText.h"
 #include "sim/SimBackend.h"
 
 namespace brellix::testing {
@@ -436,9 +436,9 @@ TEST_F(DownloadAgainstSim, TheUnlockCodeIsNeverLogged) {
   const CalibrationResult& outcome = controller->LastCalibrationResult();
   EXPECT_TRUE(outcome.transferFailed);
   EXPECT_NE(outcome.transferLog.find("**********"), std::string::npos) << outcome.transferLog;
-  EXPECT_EQ(config::FindNoCase(outcome.transferLog, "ABCDE12345"), std::string::npos);
+  EXPECT_EQ(link::FindNoCase(outcome.transferLog, "ABCDE12345"), std::string::npos);
   for (const auto& box : ui->Boxes()) {
-    EXPECT_EQ(config::FindNoCase(box.text, "ABCDE12345"), std::string::npos) << box.text;
+    EXPECT_EQ(link::FindNoCase(box.text, "ABCDE12345"), std::string::npos) << box.text;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "config/ReplyText.h"
+#include "link/ReplyText.h"
 
 #include <cctype>
 #include <charconv>
@@ -7,7 +7,7 @@
 
 #include "automation/Error.h"
 
-namespace brellix::config {
+namespace brellix::link {
 namespace {
 
 unsigned char Lower(char c) {
@@ -124,4 +124,4 @@ std::string Hex(std::uint32_t value) {
   return digits;
 }
 
-}  // namespace brellix::config
+}  // namespace brellix::link

@@ -1,4 +1,4 @@
-#include "calibration/CalvexFactory.h"
+#include "link/CalvexFactory.h"
 
 #include <mutex>
 #include <optional>
