@@ -127,49 +127,49 @@ void Controller::StopStreaming() {
   impl->StopStreaming();
 }
 std::int32_t Controller::PeakFTData(std::int16_t index, bool readFromController) {
-  return impl->PeakFTData(index, readFromController);
+  return impl->Peaks().PeakFTData(index, readFromController);
 }
 void Controller::ReadPeakData() {
-  impl->ReadPeakData();
+  impl->Peaks().ReadPeakData();
 }
 std::int32_t Controller::MinFx(bool readFromController) {
-  return impl->MinFx(readFromController);
+  return impl->Peaks().PeakFTData(data::kMinFx, readFromController);
 }
 std::int32_t Controller::MinFy(bool readFromController) {
-  return impl->MinFy(readFromController);
+  return impl->Peaks().PeakFTData(data::kMinFy, readFromController);
 }
 std::int32_t Controller::MinFz(bool readFromController) {
-  return impl->MinFz(readFromController);
+  return impl->Peaks().PeakFTData(data::kMinFz, readFromController);
 }
 std::int32_t Controller::MinTx(bool readFromController) {
-  return impl->MinTx(readFromController);
+  return impl->Peaks().PeakFTData(data::kMinTx, readFromController);
 }
 std::int32_t Controller::MinTy(bool readFromController) {
-  return impl->MinTy(readFromController);
+  return impl->Peaks().PeakFTData(data::kMinTy, readFromController);
 }
 std::int32_t Controller::MinTz(bool readFromController) {
-  return impl->MinTz(readFromController);
+  return impl->Peaks().PeakFTData(data::kMinTz, readFromController);
 }
 std::int32_t Controller::MaxFx(bool readFromController) {
-  return impl->MaxFx(readFromController);
+  return impl->Peaks().PeakFTData(data::kMaxFx, readFromController);
 }
 std::int32_t Controller::MaxFy(bool readFromController) {
-  return impl->MaxFy(readFromController);
+  return impl->Peaks().PeakFTData(data::kMaxFy, readFromController);
 }
 std::int32_t Controller::MaxFz(bool readFromController) {
-  return impl->MaxFz(readFromController);
+  return impl->Peaks().PeakFTData(data::kMaxFz, readFromController);
 }
 std::int32_t Controller::MaxTx(bool readFromController) {
-  return impl->MaxTx(readFromController);
+  return impl->Peaks().PeakFTData(data::kMaxTx, readFromController);
 }
 std::int32_t Controller::MaxTy(bool readFromController) {
-  return impl->MaxTy(readFromController);
+  return impl->Peaks().PeakFTData(data::kMaxTy, readFromController);
 }
 std::int32_t Controller::MaxTz(bool readFromController) {
-  return impl->MaxTz(readFromController);
+  return impl->Peaks().PeakFTData(data::kMaxTz, readFromController);
 }
 void Controller::ClearPeaks() {
-  impl->ClearPeaks();
+  impl->Peaks().ClearPeaks();
 }
 std::int16_t Controller::DataMode() const {
   return impl->DataMode();
