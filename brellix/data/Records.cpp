@@ -92,10 +92,9 @@ void ControllerImpl::RefuseRecord(const std::string& received) const {
   throw errors::RecordShape(AssumedFormat(), generation.known, received);
 }
 
-void ControllerImpl::ParseBinaryRecord(const std::string& rec) {
+void ControllerImpl::ParseBinaryRecord(const std::string& rec, const RecordFormat& format) {
   std::array<std::int32_t, 7> fresh{};
   fresh[0] = wire::Byte(rec[0]);
-  const RecordFormat format = CurrentRecordFormat();
   const std::size_t width = format.BinaryFieldWidth();
   std::size_t at = 1;
   for (int i = 1; i <= 6; ++i) {
@@ -106,11 +105,11 @@ void ControllerImpl::ParseBinaryRecord(const std::string& rec) {
   record = fresh;
 }
 
-void ControllerImpl::ParseAsciiRecord(const std::string& rec, bool hexStatus) {
+void ControllerImpl::ParseAsciiRecord(const std::string& rec, bool hexStatus,
+                                      const RecordFormat& format) {
   std::string_view rest(rec);
   std::array<std::int32_t, 7> fresh{};
   fresh[0] = wire::NextField(rest, hexStatus);
-  const RecordFormat format = CurrentRecordFormat();
   for (int i = 1; i <= 6; ++i) {
     if (!format.Carries(i - 1)) continue;
     fresh[i] = wire::NextField(rest, format.HexFields());
@@ -121,7 +120,7 @@ void ControllerImpl::ParseAsciiRecord(const std::string& rec, bool hexStatus) {
 void ControllerImpl::QuickData() {
   EnsurePortOpen();
   try {
-    if (CurrentRecordFormat().Binary()) {
+    if (dataMode == DataMode::Binary) {
       ReadBinaryRecord();
     } else {
       ReadAsciiRecord();
@@ -135,7 +134,8 @@ void ControllerImpl::ReadBinaryRecord() {
   HandlePendingInput();
   const bool learn = !RecordShapeKnown();
   port->WriteByte(wire::kCtrlT);
-  const std::size_t n = CurrentRecordFormat().BinaryLength();
+  const RecordFormat format = CurrentRecordFormat();
+  const std::size_t n = format.BinaryLength();
   const std::size_t total = n + (checkSumOn ? 1 : 0);
   std::string rec;
   std::string after;
@@ -169,8 +169,8 @@ void ControllerImpl::ReadBinaryRecord() {
                  " bytes of a record: received " + ReceivedInstead(*port, rec + after));
   }
   if (checkSumOn && !SumMatches(rec)) throw errors::ChecksumFailed();
-  if (learn) learntFormat = CurrentRecordFormat();
-  ParseBinaryRecord(rec);
+  if (learn) learntFormat = format;
+  ParseBinaryRecord(rec, format);
   Purge();
 }
 
@@ -233,9 +233,9 @@ void ControllerImpl::ReadAsciiRecord() {
       }
       // The values are those of the record alone, not of its line end and prompt.
       rec.resize(length);
-      if (learn) learntFormat = CurrentRecordFormat();
+      if (learn) learntFormat = format;
     }
-    ParseAsciiRecord(rec, false);
+    ParseAsciiRecord(rec, false, format);
     Purge();
     return;
   }

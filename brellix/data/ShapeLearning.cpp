@@ -25,10 +25,9 @@ RecordFormat ControllerImpl::CurrentRecordFormat() const {
   format.mode = dataMode;
   format.type = dataType;
   format.checkSum = checkSumOn;
-  format.axes = 0;
-  for (int i = 0; i < 6; ++i) {
-    if (axisEnabled[i]) format.axes = static_cast<std::uint8_t>(format.axes | (1u << i));
-  }
+  unsigned axes = 0;
+  for (unsigned i = 0; i < 6; ++i) axes |= static_cast<unsigned>(axisEnabled[i]) << i;
+  format.axes = static_cast<std::uint8_t>(axes);
   format.wide = generation.sixteenBitMatrix;
   return format;
 }

@@ -64,7 +64,7 @@ void ControllerImpl::StartStreaming() {
     HandlePendingInput();
     // Binary records have no end of their own: a length not yet known is learnt from a single
     // record before the stream starts, where the line falls quiet after it.
-    if (CurrentRecordFormat().Binary() && !RecordShapeKnown()) ReadBinaryRecord();
+    if (dataMode == DataMode::Binary && !RecordShapeKnown()) ReadBinaryRecord();
   }
   streaming = true;
   streamCarry.clear();
@@ -77,21 +77,21 @@ void ControllerImpl::StartStreaming() {
 std::string ControllerImpl::ReadStreaming() {
   if (!streaming) throw errors::StreamingNotStarted();
   try {
-    return CurrentRecordFormat().Binary() ? ReadBinaryStreamRecord() : ReadAsciiStreamRecord();
+    const RecordFormat format = CurrentRecordFormat();
+    return format.Binary() ? ReadBinaryStreamRecord(format) : ReadAsciiStreamRecord(format);
   } catch (const automation::Error& e) {
     ThrowExplained(e);
   }
 }
 
-std::string ControllerImpl::ReadAsciiStreamRecord() {
+std::string ControllerImpl::ReadAsciiStreamRecord(const RecordFormat& format) {
   const char terminator = lfEnabledValue.value ? wire::kLf : wire::kCr;
-  const RecordFormat format = CurrentRecordFormat();
   const std::size_t n = format.AsciiStreamLineLength(lfEnabledValue.value);
   const data::AsciiLayout layout = data::AsciiLayoutOf(format);
   std::size_t searched = 0;
   // The last line of another shape, while no record has come after it.
   std::string wrong;
-  std::string line = ReadAsciiStreamLine(terminator);
+  std::string line = ReadAsciiStreamLine(terminator, n);
   for (;;) {
     if (line.compare(0, errorMarkerLong.size(), errorMarkerLong) == 0) {
       const std::size_t end = ReadReportToPrompt(line, 0);
@@ -116,16 +116,16 @@ std::string ControllerImpl::ReadAsciiStreamRecord() {
     if (searched > kShortText) {
       throw errors::Flooded(errors::Silence::kController, searched, "a record");
     }
-    line = ReadAsciiStreamLine(terminator);
+    line = ReadAsciiStreamLine(terminator, n);
   }
-  ParseAsciiRecord(line, format.HexFields());
+  ParseAsciiRecord(line, format.HexFields(), format);
   return line;
 }
 
-std::string ControllerImpl::ReadAsciiStreamLine(char terminator) {
+std::string ControllerImpl::ReadAsciiStreamLine(char terminator, std::size_t expected) {
   std::string line;
   // One allocation for a line of the record's length, not one for each time it grows.
-  line.reserve(CurrentRecordFormat().AsciiStreamLineLength(lfEnabledValue.value));
+  line.reserve(expected);
   // The characters after which the line may be complete; the port hands over those before
   // them in one go.
   const char stops[] = {terminator, wire::kPrompt};
@@ -155,8 +155,8 @@ std::string ControllerImpl::TakeStreamBytes(std::size_t count) {
   return bytes;
 }
 
-std::string ControllerImpl::ReadBinaryStreamRecord() {
-  const std::size_t n = CurrentRecordFormat().BinaryLength() + (checkSumOn ? 1 : 0);
+std::string ControllerImpl::ReadBinaryStreamRecord(const RecordFormat& format) {
+  const std::size_t n = format.BinaryLength() + (format.checkSum ? 1 : 0);
   std::string rec = TakeStreamBytes(n);
   if (rec.size() < n) throw errors::NotResponding(errors::Silence::kController);
 
@@ -213,7 +213,7 @@ std::string ControllerImpl::ReadBinaryStreamRecord() {
     rec = buf;
   }
 
-  ParseBinaryRecord(rec);
+  ParseBinaryRecord(rec, format);
   return rec;
 }
 

@@ -274,11 +274,13 @@ class ControllerImpl final {
   // The record readers (data/Records.cpp, data/Streaming.cpp).
   void ReadBinaryRecord();
   void ReadAsciiRecord();
-  void ParseBinaryRecord(const std::string& rec);
-  void ParseAsciiRecord(const std::string& rec, bool hexStatus);
-  std::string ReadAsciiStreamRecord();
-  std::string ReadAsciiStreamLine(char terminator);
-  std::string ReadBinaryStreamRecord();
+  // A record's readers take the format once and hand it down, so that a record costs one look
+  // at the settings.
+  void ParseBinaryRecord(const std::string& rec, const RecordFormat& format);
+  void ParseAsciiRecord(const std::string& rec, bool hexStatus, const RecordFormat& format);
+  std::string ReadAsciiStreamRecord(const RecordFormat& format);
+  std::string ReadAsciiStreamLine(char terminator, std::size_t expected);
+  std::string ReadBinaryStreamRecord(const RecordFormat& format);
   // Completes a report met in the stream up to its prompt, from `text` on; returns where that
   // prompt stands.
   std::size_t ReadReportToPrompt(std::string& report, std::size_t text);

@@ -63,13 +63,9 @@ void ControllerImpl::EnsurePortOpen() const {
 void ControllerImpl::OpenPort(const std::string& name, const std::string& options) {
   ClosePort();
   port->PrepareOpen(0);
-  // A port of the host's own that says nothing of why it failed must not be given the reason
-  // of an earlier open.
-  link::TakeOpenFailure();
-  std::int32_t result = port->Open(name, options);
-  std::string reason = link::TakeOpenFailure();
-  switch (result) {
-    case 1: {
+  const link::OpenResult opened = link::OpenWithReason(*port, name, options);
+  switch (opened.outcome) {
+    case link::OpenResult::Outcome::Opened: {
       portOpen = true;
       portName = name;
       // Another line, maybe another controller: what a restart told of the generation, and a
@@ -82,11 +78,12 @@ void ControllerImpl::OpenPort(const std::string& name, const std::string& option
       if (resetOnOpen) Reset();
       return;
     }
-    case 0:
-      throw errors::OpenFailed(name, reason);
-    case 2:
-      throw errors::OpenInUse(name, reason);
-    default:
+    case link::OpenResult::Outcome::Failed:
+      throw errors::OpenFailed(name, opened.reason);
+    case link::OpenResult::Outcome::InUse:
+      throw errors::OpenInUse(name, opened.reason);
+    case link::OpenResult::Outcome::Other:
+      // Any other answer of a host's port: nothing opened, and nothing to say why.
       return;
   }
 }

@@ -7,6 +7,7 @@
 /// exports.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -80,9 +81,7 @@ struct RecordFormat {
   constexpr bool HexFields() const { return type == DataType::H; }
   /// The number of axes FX..TZ enabled.
   constexpr std::size_t AxisCount() const {
-    std::size_t count = 0;
-    for (int i = 0; i < 6; ++i) count += (axes >> i) & 1u;
-    return count;
+    return static_cast<std::size_t>(std::popcount(static_cast<unsigned>(axes & 0x3Fu)));
   }
   /// Whether a record carries axis `axis` (0 = FX .. 5 = TZ): every axis, except that data type
   /// "R" carries the enabled ones only.
