@@ -127,49 +127,49 @@ void Controller::StopStreaming() {
   impl->StopStreaming();
 }
 std::int32_t Controller::PeakFTData(std::int16_t index, bool readFromController) {
-  return impl->Peaks().PeakFTData(index, readFromController);
+  return impl->PeakFTData(index, readFromController);
 }
 void Controller::ReadPeakData() {
-  impl->Peaks().ReadPeakData();
+  impl->ReadPeakData();
 }
 std::int32_t Controller::MinFx(bool readFromController) {
-  return impl->Peaks().PeakFTData(data::kMinFx, readFromController);
+  return impl->MinFx(readFromController);
 }
 std::int32_t Controller::MinFy(bool readFromController) {
-  return impl->Peaks().PeakFTData(data::kMinFy, readFromController);
+  return impl->MinFy(readFromController);
 }
 std::int32_t Controller::MinFz(bool readFromController) {
-  return impl->Peaks().PeakFTData(data::kMinFz, readFromController);
+  return impl->MinFz(readFromController);
 }
 std::int32_t Controller::MinTx(bool readFromController) {
-  return impl->Peaks().PeakFTData(data::kMinTx, readFromController);
+  return impl->MinTx(readFromController);
 }
 std::int32_t Controller::MinTy(bool readFromController) {
-  return impl->Peaks().PeakFTData(data::kMinTy, readFromController);
+  return impl->MinTy(readFromController);
 }
 std::int32_t Controller::MinTz(bool readFromController) {
-  return impl->Peaks().PeakFTData(data::kMinTz, readFromController);
+  return impl->MinTz(readFromController);
 }
 std::int32_t Controller::MaxFx(bool readFromController) {
-  return impl->Peaks().PeakFTData(data::kMaxFx, readFromController);
+  return impl->MaxFx(readFromController);
 }
 std::int32_t Controller::MaxFy(bool readFromController) {
-  return impl->Peaks().PeakFTData(data::kMaxFy, readFromController);
+  return impl->MaxFy(readFromController);
 }
 std::int32_t Controller::MaxFz(bool readFromController) {
-  return impl->Peaks().PeakFTData(data::kMaxFz, readFromController);
+  return impl->MaxFz(readFromController);
 }
 std::int32_t Controller::MaxTx(bool readFromController) {
-  return impl->Peaks().PeakFTData(data::kMaxTx, readFromController);
+  return impl->MaxTx(readFromController);
 }
 std::int32_t Controller::MaxTy(bool readFromController) {
-  return impl->Peaks().PeakFTData(data::kMaxTy, readFromController);
+  return impl->MaxTy(readFromController);
 }
 std::int32_t Controller::MaxTz(bool readFromController) {
-  return impl->Peaks().PeakFTData(data::kMaxTz, readFromController);
+  return impl->MaxTz(readFromController);
 }
 void Controller::ClearPeaks() {
-  impl->Peaks().ClearPeaks();
+  impl->ClearPeaks();
 }
 std::int16_t Controller::DataMode() const {
   return impl->DataMode();

@@ -12,11 +12,11 @@
 #include "brellix/CalibrationResult.h"
 #include "brellix/Clock.h"
 #include "brellix/Controller.h"
+#include "brellix/ControllerInterface.h"
 #include "brellix/FlashResult.h"
 #include "brellix/RecordFormat.h"
 #include "brellix/SerialPort.h"
 #include "brellix/UserInterface.h"
-#include "data/PeakData.h"
 #include "link/CalvexFactory.h"
 #include "link/Generation.h"
 #include "link/Interruption.h"
@@ -43,16 +43,15 @@ struct Known {
   void Forget() { known = false; }
 };
 
-// What stands behind a Controller: its state and the members of the protocol. The public class
-// (brellix/Controller.h) holds one of these and forwards each public member to it, or to the
-// part of it that owns the member (link/ControllerFacade.cpp), so the installed header shows
-// none of this and a field added here changes nothing for programs built against the library.
+// What stands behind a Controller: its state and every member of the protocol. The public
+// class (brellix/Controller.h) holds one of these and forwards each public member to it
+// (link/ControllerFacade.cpp), so the installed header shows none of this and a field added here
+// changes nothing for programs built against the library.
 //
 // This header is the table of contents: each member is defined in the file of the subsystem
-// that owns it (link/, data/, config/, calibration/, microcode/). The parts that own their
-// state already (the peaks) are classes of their own; the rest is still state of this class.
-// The public members mean what brellix/Controller.h says of them.
-class ControllerImpl final {
+// that owns it (link/, data/, config/, calibration/, microcode/). The public members mean what
+// brellix/Controller.h says of them.
+class ControllerImpl final : public ControllerInterface {
  public:
   ControllerImpl();
   ControllerImpl(std::unique_ptr<SerialPort> port, std::shared_ptr<Clock> clock,
@@ -61,137 +60,152 @@ class ControllerImpl final {
   ControllerImpl(const ControllerImpl&) = delete;
   ControllerImpl& operator=(const ControllerImpl&) = delete;
 
-  bool Supports(const automation::Identity& interfaceId) const noexcept;
+  bool Supports(const automation::Identity& interfaceId) const noexcept override;
 
   // ---- Controller link (link/Lifecycle.cpp, link/Transaction.cpp) ----
-  void OpenPort(const std::string& portName, const std::string& options = "");
-  void ClosePort();
-  double TimeOut() const { return timeOutSeconds; }
-  void TimeOut(double seconds);
-  void Purge();
-  std::string ReadFromPort();
-  bool ResetOnOpen() const { return resetOnOpen; }
-  void ResetOnOpen(bool value) { resetOnOpen = value; }
-  bool RestoreMemory() const { return restoreMemory; }
-  void RestoreMemory(bool value) { restoreMemory = value; }
-  std::string SendCommand(const std::string& command, double timeOut = 0.0);
+  void OpenPort(const std::string& portName, const std::string& options = "") override;
+  void ClosePort() override;
+  double TimeOut() const override { return timeOutSeconds; }
+  void TimeOut(double seconds) override;
+  void Purge() override;
+  std::string ReadFromPort() override;
+  bool ResetOnOpen() const override { return resetOnOpen; }
+  void ResetOnOpen(bool value) override { resetOnOpen = value; }
+  bool RestoreMemory() const override { return restoreMemory; }
+  void RestoreMemory(bool value) override { restoreMemory = value; }
+  std::string SendCommand(const std::string& command, double timeOut = 0.0) override;
   bool IsPortOpen() const { return portOpen; }
 
   // ---- Bias (data/Bias.cpp) ----
-  void Bias();
-  void UnBias();
-  void DeleteAllBiases();
+  void Bias() override;
+  void UnBias() override;
+  void DeleteAllBiases() override;
 
   // ---- Records, streaming, peaks (data/) ----
-  void QuickData();
-  std::int32_t Fx(bool readFromController = false);
-  std::int32_t Fy(bool readFromController = false);
-  std::int32_t Fz(bool readFromController = false);
-  std::int32_t Tx(bool readFromController = false);
-  std::int32_t Ty(bool readFromController = false);
-  std::int32_t Tz(bool readFromController = false);
-  std::int16_t G0(bool readFromController = false);
-  std::int16_t G1(bool readFromController = false);
-  std::int16_t G2(bool readFromController = false);
-  std::int16_t G3(bool readFromController = false);
-  std::int16_t G4(bool readFromController = false);
-  std::int16_t G5(bool readFromController = false);
-  std::int16_t QueryErrorCode(bool readFromController = false);
-  std::int32_t SensorDataRecord(std::int16_t index, bool readFromController = false);
+  void QuickData() override;
+  std::int32_t Fx(bool readFromController = false) override;
+  std::int32_t Fy(bool readFromController = false) override;
+  std::int32_t Fz(bool readFromController = false) override;
+  std::int32_t Tx(bool readFromController = false) override;
+  std::int32_t Ty(bool readFromController = false) override;
+  std::int32_t Tz(bool readFromController = false) override;
+  std::int16_t G0(bool readFromController = false) override;
+  std::int16_t G1(bool readFromController = false) override;
+  std::int16_t G2(bool readFromController = false) override;
+  std::int16_t G3(bool readFromController = false) override;
+  std::int16_t G4(bool readFromController = false) override;
+  std::int16_t G5(bool readFromController = false) override;
+  std::int16_t QueryErrorCode(bool readFromController = false) override;
+  std::int32_t SensorDataRecord(std::int16_t index, bool readFromController = false) override;
 
-  void StartStreaming();
-  std::string ReadStreaming();
-  void StopStreaming();
+  void StartStreaming() override;
+  std::string ReadStreaming() override;
+  void StopStreaming() override;
 
-  // The peaks are a part of their own (data/PeakData.h).
-  data::PeakData& Peaks() { return peaks; }
+  std::int32_t PeakFTData(std::int16_t index, bool readFromController = false) override;
+  void ReadPeakData() override;
+  std::int32_t MinFx(bool readFromController = false) override;
+  std::int32_t MinFy(bool readFromController = false) override;
+  std::int32_t MinFz(bool readFromController = false) override;
+  std::int32_t MinTx(bool readFromController = false) override;
+  std::int32_t MinTy(bool readFromController = false) override;
+  std::int32_t MinTz(bool readFromController = false) override;
+  std::int32_t MaxFx(bool readFromController = false) override;
+  std::int32_t MaxFy(bool readFromController = false) override;
+  std::int32_t MaxFz(bool readFromController = false) override;
+  std::int32_t MaxTx(bool readFromController = false) override;
+  std::int32_t MaxTy(bool readFromController = false) override;
+  std::int32_t MaxTz(bool readFromController = false) override;
+  void ClearPeaks() override;
 
   // ---- Communication and data settings (config/DataSettings.cpp) ----
-  std::int16_t DataMode() const { return ValueOf(dataMode); }
-  void DataMode(std::int16_t value);
-  std::int16_t DataType() const { return ValueOf(dataType); }
-  void DataType(std::int16_t value);
-  bool checkSum() const { return checkSumOn; }
-  void checkSum(bool value);
-  bool UseAnalog();
-  void UseAnalog(bool value);
-  std::int16_t CommFastLevel();
-  void CommFastLevel(std::int16_t value);
-  bool lfEnabled();
-  void lfEnabled(bool value);
-  void EnableAxes(const std::string& axes);
-  bool IsEnabled(const std::string& axisName) const;
+  std::int16_t DataMode() const override { return ValueOf(dataMode); }
+  void DataMode(std::int16_t value) override;
+  std::int16_t DataType() const override { return ValueOf(dataType); }
+  void DataType(std::int16_t value) override;
+  bool checkSum() const override { return checkSumOn; }
+  void checkSum(bool value) override;
+  bool UseAnalog() override;
+  void UseAnalog(bool value) override;
+  std::int16_t CommFastLevel() override;
+  void CommFastLevel(std::int16_t value) override;
+  bool lfEnabled() override;
+  void lfEnabled(bool value) override;
+  void EnableAxes(const std::string& axes) override;
+  bool IsEnabled(const std::string& axisName) const override;
 
   // ---- Versions and generation (config/Versions.cpp) ----
-  std::string version() const;
-  double FirmwareVersion() const { return firmwareVersion; }
-  std::int16_t ControllerVersion() const;
-  void ControllerVersion(std::int16_t value);
+  std::string version() const override;
+  double FirmwareVersion() const override { return firmwareVersion; }
+  std::int16_t ControllerVersion() const override;
+  void ControllerVersion(std::int16_t value) override;
 
   // ---- Processing settings, start-up buffer, monitoring (config/ProcessingSettings.cpp) ----
-  bool TempComp();
-  void TempComp(bool value);
-  bool CollectPeaks();
-  void CollectPeaks(bool value);
-  bool SensorMonitoring();
-  void SensorMonitoring(bool value);
-  std::int16_t SampleFrequency();
-  void SampleFrequency(std::int16_t value);
-  std::int16_t SensorAveraging();
-  void SensorAveraging(std::int16_t value);
-  std::int16_t FilterClock();
-  void FilterClock(std::int16_t value);
-  std::string StartUpBuffer();
-  void StartUpBuffer(const std::string& value);
-  void EraseAllMonitorConditions();
+  bool TempComp() override;
+  void TempComp(bool value) override;
+  bool CollectPeaks() override;
+  void CollectPeaks(bool value) override;
+  bool SensorMonitoring() override;
+  void SensorMonitoring(bool value) override;
+  std::int16_t SampleFrequency() override;
+  void SampleFrequency(std::int16_t value) override;
+  std::int16_t SensorAveraging() override;
+  void SensorAveraging(std::int16_t value) override;
+  std::int16_t FilterClock() override;
+  void FilterClock(std::int16_t value) override;
+  std::string StartUpBuffer() override;
+  void StartUpBuffer(const std::string& value) override;
+  void EraseAllMonitorConditions() override;
 
   // ---- Tool frames and memory (config/ToolFrames.cpp) ----
-  std::int16_t ActiveFrame();
-  void ActiveFrame(std::int16_t value);
-  std::string FrameName();
-  void DeleteToolFrame(std::int16_t index);
-  void StoreRunMemory();
-  void LoadPermanentMemory();
+  std::int16_t ActiveFrame() override;
+  void ActiveFrame(std::int16_t value) override;
+  std::string FrameName() override;
+  void DeleteToolFrame(std::int16_t index) override;
+  void StoreRunMemory() override;
+  void LoadPermanentMemory() override;
 
   // ---- Tool frame transforms (config/ToolFrameTransforms.cpp) ----
-  void ToolFrameData(std::span<double> transData);
+  void ToolFrameData(std::span<double> transData) override;
   void CreateToolTransform(std::int16_t index, const std::string& name, double transX,
-                           double transY, double transZ, double rotX, double rotY, double rotZ);
+                           double transY, double transZ, double rotX, double rotY,
+                           double rotZ) override;
 
   // ---- Reset (config/Reset.cpp) ----
-  std::string Reset();
+  std::string Reset() override;
 
   // ---- Calibration information (config/CalibrationInfo.cpp) ----
-  double CountsPerForce();
-  double CountsPerTorque();
-  std::int16_t MaxForce();
-  std::int16_t MaxTorque();
-  std::string SerialNumber();
-  std::string ForceUnits();
-  std::string TorqueUnits();
-  std::string DistanceUnits();
+  double CountsPerForce() override;
+  double CountsPerTorque() override;
+  std::int16_t MaxForce() override;
+  std::int16_t MaxTorque() override;
+  std::string SerialNumber() override;
+  std::string ForceUnits() override;
+  std::string TorqueUnits() override;
+  std::string DistanceUnits() override;
 
   // ---- Calibration readback (calibration/Readback.cpp) ----
-  double calibrationMatrix(std::int16_t row, std::int16_t col);
-  std::int16_t thermistorValue();
+  double calibrationMatrix(std::int16_t row, std::int16_t col) override;
+  std::int16_t thermistorValue() override;
 
   // ---- Storing calibration information (calibration/StoreInfo.cpp) ----
-  void SetCalvex(const std::string& fileName);
+  void SetCalvex(const std::string& fileName) override;
   void SetCalibrationInfo(const std::string& forceUnit, const std::string& distanceUnit,
-                          double forceCounts, double torqueCounts, const std::string& serial);
+                          double forceCounts, double torqueCounts,
+                          const std::string& serial) override;
 
   // ---- Calibration transfer (calibration/Download.cpp, calibration/Verify.cpp) ----
-  void DownloadMatrix(const std::string& fileName, std::int16_t toolFrame = -1);
-  void Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1);
-  void Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1);
-  bool Supports16BitMatrix() const { return generation.Newer(); }
-  bool VerifyCalibration(const std::string& fileName);
+  void DownloadMatrix(const std::string& fileName, std::int16_t toolFrame = -1) override;
+  void Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1) override;
+  void Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1) override;
+  bool Supports16BitMatrix() const override { return generation.Newer(); }
+  bool VerifyCalibration(const std::string& fileName) override;
   const CalibrationResult& LastCalibrationResult() const { return calibrationResult; }
   // Reads every calibration file of a transfer from here on (tests count the reads).
   void UseCalFileReader(CalFileReader reader) { calFileReader = std::move(reader); }
 
   // ---- Microcode (microcode/Flash.cpp) ----
-  bool FlashMicrocode(const std::string& fileName);
+  bool FlashMicrocode(const std::string& fileName) override;
   const FlashResult& LastFlashResult() const { return flashResult; }
 
   void Interrupt() noexcept { interruption.Request(); }
@@ -254,6 +268,7 @@ class ControllerImpl final {
   std::string errorMarkerLong;
   std::string errorMarkerShort;
   bool streaming = false;
+  std::array<std::int16_t, 13> peakRecord{};  // [1..12]: minima then maxima of FX..TZ
   bool resetOnOpen = true;
   bool restoreMemory = true;
   double firmwareVersion = 0.0;
@@ -267,8 +282,6 @@ class ControllerImpl final {
   FlashResult flashResult;
   // The host's request to stop the long write that runs (Interrupt).
   Interruption interruption;
-  // The peaks, which ask the controller through this object's command transaction.
-  data::PeakData peaks;
 
   // ---- data fields ----
   // The record readers (data/Records.cpp, data/Streaming.cpp).

@@ -16,9 +16,7 @@ ControllerImpl::ControllerImpl() : ControllerImpl(nullptr, nullptr, nullptr) {}
 ControllerImpl::ControllerImpl(std::unique_ptr<SerialPort> port_, std::shared_ptr<Clock> clock_,
                                std::shared_ptr<UserInterface> ui_)
     : clock(clock_ ? std::move(clock_) : RealClock()),
-      ui(ui_ ? std::move(ui_) : HeadlessUserInterface()),
-      peaks({[this](const std::string& command) { return SendCommand(command); },
-             [this] { return dataMode == DataMode::Binary; }}) {
+      ui(ui_ ? std::move(ui_) : HeadlessUserInterface()) {
   port = port_ ? std::move(port_) : std::make_unique<brellix::Port>(clock);
   port->SetInputMode(0);
   port->SetTimeout(350);
