@@ -27,22 +27,22 @@ def test_every_source_file_of_the_checkout_has_them():
 
 # What a file holds before, and its first lines after the script wrote them (None: untouched).
 FILES = {
-    "lib/Part.cpp": ("#include <x>\n", [f"// {COPYRIGHT}", f"// {LICENCE}", "#include <x>"]),
-    "lib/Part.h": ("#pragma once\n", [f"// {COPYRIGHT}", f"// {LICENCE}", "#pragma once"]),
+    "lib/Part.cpp": ("#include <x>\n", [f"// {LICENCE}", f"// {COPYRIGHT}", "#include <x>"]),
+    "lib/Part.h": ("#pragma once\n", [f"// {LICENCE}", f"// {COPYRIGHT}", "#pragma once"]),
     "scripts/tool": ("#!/usr/bin/env python3\nprint(1)\n",
-                     ["#!/usr/bin/env python3", f"# {COPYRIGHT}", f"# {LICENCE}", "print(1)"]),
-    "tests/seeds": ("#!/bin/sh\necho\n", ["#!/bin/sh", f"# {COPYRIGHT}", f"# {LICENCE}", "echo"]),
-    "CMakeLists.txt": ("project(x)\n", [f"# {COPYRIGHT}", f"# {LICENCE}", "project(x)"]),
+                     ["#!/usr/bin/env python3", f"# {LICENCE}", f"# {COPYRIGHT}", "print(1)"]),
+    "tests/seeds": ("#!/bin/sh\necho\n", ["#!/bin/sh", f"# {LICENCE}", f"# {COPYRIGHT}", "echo"]),
+    "CMakeLists.txt": ("project(x)\n", [f"# {LICENCE}", f"# {COPYRIGHT}", "project(x)"]),
     "web/index.html": ("<!doctype html>\n<html>\n",
-                       ["<!doctype html>", f"<!-- {COPYRIGHT} -->", f"<!-- {LICENCE} -->",
+                       ["<!doctype html>", f"<!-- {LICENCE} -->", f"<!-- {COPYRIGHT} -->",
                         "<html>"]),
     "ros/package.xml": ('<?xml version="1.0"?>\n<package/>\n',
-                        ['<?xml version="1.0"?>', f"<!-- {COPYRIGHT} -->", f"<!-- {LICENCE} -->",
+                        ['<?xml version="1.0"?>', f"<!-- {LICENCE} -->", f"<!-- {COPYRIGHT} -->",
                          "<package/>"]),
-    "web/page.css": ("body {}\n", [f"/* {COPYRIGHT} */", f"/* {LICENCE} */", "body {}"]),
+    "web/page.css": ("body {}\n", [f"/* {LICENCE} */", f"/* {COPYRIGHT} */", "body {}"]),
     # An older form of the lines is replaced, not kept beside the new one.
     "lib/Old.cpp": (f"// SPDX-License-Identifier: MIT\nint x;\n",
-                    [f"// {COPYRIGHT}", f"// {LICENCE}", "int x;"]),
+                    [f"// {LICENCE}", f"// {COPYRIGHT}", "int x;"]),
     # Data and pages carry none.
     "examples/data/FT1.dat": ("Serial FT1\n", None),
     "docs/page.md": ("# A page\n", None),
