@@ -44,6 +44,7 @@ static_assert(BRELLIX_E_MICROCODE_SILENT == errc::kMicrocodeSilent);
 static_assert(BRELLIX_E_UPLOAD_LOG_FAILED == errc::kUploadLogFailed);
 static_assert(BRELLIX_E_CALINFO_NOT_STORED == errc::kCalInfoNotStored);
 static_assert(BRELLIX_E_DEVICE_GONE == errc::kDeviceGone);
+static_assert(BRELLIX_E_INTERRUPTED == errc::kInterrupted);
 static_assert(BRELLIX_E_CONTROLLER(11) == errc::FromController(11));
 static_assert(BRELLIX_E_CONTROLLER(150) == errc::FromController(150));
 

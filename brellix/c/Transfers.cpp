@@ -67,6 +67,13 @@ brellix_status brellix_verify(brellix_controller* controller, const char* path,
   });
 }
 
+brellix_status brellix_interrupt(brellix_controller* controller) {
+  // Not through the handle's error record: another thread may be using the handle.
+  if (controller == nullptr) return BRELLIX_E_INVALID_ARGUMENT;
+  controller->controller->Interrupt();
+  return 0;
+}
+
 brellix_status brellix_flash(brellix_controller* controller, const char* path,
                              brellix_progress_fn progress, void* user,
                              brellix_flash_result* result) {
