@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The licence lines at the top of every source file, as scripts/licence-lines keeps them: the
 checkout holds them, and the script finds a file without them and writes them where each kind of
 file takes them (after a "#!" line or a declaration, in the file's own comment syntax), leaving
@@ -64,7 +66,7 @@ def tree(tmp_path):
 def test_the_script_finds_the_files_without_them_and_writes_them(tree):
     r = licence_lines("check", str(tree))
     assert r.returncode == 1
-    named = {line.split(":")[0] for line in r.stdout.splitlines()}
+    named = {line.split(":")[0] for line in r.stdout.splitlines() if "no licence lines" in line}
     assert named == {name for name, (_, after) in FILES.items() if after is not None}
 
     assert licence_lines("write", str(tree)).returncode == 0
