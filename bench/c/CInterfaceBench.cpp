@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The C interface's cost per record beside the C++ members that do the same work: a record
 // from brellix-sim without delays over a pseudo-terminal (brellix_read_record beside QuickData
 // and the seven fields), and streamed records from a controller in memory, where nothing but

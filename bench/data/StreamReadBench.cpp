@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The cost of reading a record stream: brellix-sim without delays sends records back to back
 // as fast as they are read, and a Controller reads them with ReadStreaming, beside a raw reader
 // that takes the same records out of the same kind of stream with poll and read and checks and

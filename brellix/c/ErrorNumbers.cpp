@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The error numbers of brellix.h are those the C++ library raises: C cannot include its
 // headers, so the build holds the two lists to each other here.
 #include "brellix/ErrorNumbers.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Calibration download and verification, and the microcode update: each with its result, the
 // texts of that result, and the host's progress callback for the time it runs.
 #include "Handles.h"

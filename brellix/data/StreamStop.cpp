@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Ending a stream: "QR", and everything the controller sent before its echo dropped. A binary
 // record may hold any byte, ">" and the letters of "QR" among them, so in binary mode the
 // stream is taken a whole record at a time and the echo looked for only where a record begins.

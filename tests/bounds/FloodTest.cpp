@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Every read loop of the library that waits for one character or one record, fed a line that
 // never stops sending and never sends what the loop waits for. The flood comes at once and the
 // clock stands still, so only a bound on what a loop takes can end it.

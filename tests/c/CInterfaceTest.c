@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 /* The C interface from a C99 program, as a host in C (or any language calling it) uses it:
  * every group of functions against the simulated controller inside the library ("sim:", on the
  * virtual clock), each of the interface's own error paths, and a session with brellix-sim on a

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Every error number the C++ library raises has its name in brellix.h, with the same value: a C
 host tells errors apart by those names, and C cannot include the C++ header (the build's static
 checks hold each pair that exists; this finds a number that has none)."""

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The copies of the controller's members that C++ and the bindings force, against the one list
 they come from: the automation interface (brellix/ControllerInterface.h), whose declaration
 order is the slot order bound clients rely on. The compiler holds the signatures of Controller

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The subsystems of the library include each other only downwards, and the picture of them in
 docs/architecture.md shows the includes the code has: scripts/layers compares the two. That the
 comparison can fail is shown on copies of the page with an arrow taken out, one drawn that the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 /*
  * The C interface of Brellix: a six-axis force/torque sensor controller on a serial line, and
  * the calibration files of its transducers, for every language and compiler that can call C
