@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FlashMode.h"
+#include "LineSource.h"
 #include "Transducer.h"
 #include "sim/ControllerState.h"
 #include "sim/SimOptions.h"
@@ -70,7 +71,7 @@ void PutRecordText(CalInfoRecord& record, CalInfoField field, std::string_view t
 // The field's text without its padding (bytes 0 and FF).
 std::string RecordText(const CalInfoRecord& record, CalInfoField field);
 
-class ModelCore {
+class ModelCore : public LineSource {
  public:
   explicit ModelCore(SimOptions options);
 
@@ -81,11 +82,9 @@ class ModelCore {
                                                        : options.baud / 10.0;
   }
 
-  void Receive(std::string_view bytes, double now);
-  // Everything due by `now`; `ends`, when given, gets where each of the controller's outputs
-  // (an echo, a reply, a record) ends in it.
-  std::string TakeOutput(double now, std::vector<std::size_t>* ends = nullptr);
-  std::optional<double> NextOutputTime() const;
+  void Receive(std::string_view bytes, double now) override;
+  std::string TakeOutput(double now, std::vector<std::size_t>* ends) override;
+  std::optional<double> NextOutputTime() const override;
 
   Reading ReadingAt(double t) const;
   // The report a tripped monitor condition sends, in the form of the current data mode.
@@ -221,8 +220,7 @@ class ModelCore {
   std::deque<Chunk> queue_;
   double now_ = 0.0;
   double lastDue_ = 0.0;
-  bool silenced_ = false;
-  std::uint64_t bytesOut_ = 0;
+  bool silenced_ = false;  // a download's fault silenced the controller
   std::uint64_t checksummedRecords_ = 0;
 
   Mode mode_ = Mode::Command;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -15,6 +16,14 @@ TEST(SimOptionsTest, DefaultsWithoutText) {
   EXPECT_TRUE(o.lineFeeds);
   EXPECT_EQ(o.unlock, "KVM3158926");
   EXPECT_DOUBLE_EQ(o.FirmwareNumber(), 6.01);
+}
+
+// The lasting faults the options gave, as kind, phase and byte.
+bool HasFault(const SimOptions& o, FaultKind kind, FaultPhase phase, std::uint64_t at,
+              std::string_view after = "") {
+  return std::any_of(o.faults.begin(), o.faults.end(), [&](const LineFault& f) {
+    return f.kind == kind && f.phase == phase && f.at == at && f.after == after;
+  });
 }
 
 struct OptionCase {
@@ -41,11 +50,17 @@ TEST(SimOptionsTest, EveryOptionOfTheTextForm) {
        [](const SimOptions& o) { return o.vary == 2.5 && o.noise == 3.0 && o.seed == 7; }},
       {"lf=0", [](const SimOptions& o) { return !o.lineFeeds; }},
       {"unlock=abc", [](const SimOptions& o) { return o.unlock == "abc"; }},
-      {"silence=QP", [](const SimOptions& o) { return o.silenceFrom == "QP"; }},
-      {"off", [](const SimOptions& o) { return o.off; }},
+      {"silence=QP",
+       [](const SimOptions& o) {
+         return HasFault(o, FaultKind::kSilence, FaultPhase::kLineStarting, 0, "QP");
+       }},
+      {"off",
+       [](const SimOptions& o) { return HasFault(o, FaultKind::kSilence, FaultPhase::kLine, 0); }},
       {"drop-byte=5,drop-byte=9,change-byte=3,bad-checksum=2",
        [](const SimOptions& o) {
-         return o.dropBytes == std::vector<std::uint64_t>{5, 9} && o.changeBytes.size() == 1 &&
+         return o.faults.size() == 3 && HasFault(o, FaultKind::kDropByte, FaultPhase::kLine, 4) &&
+                HasFault(o, FaultKind::kDropByte, FaultPhase::kLine, 8) &&
+                HasFault(o, FaultKind::kChangeByte, FaultPhase::kLine, 2) &&
                 o.badChecksums == std::vector<std::uint64_t>{2};
        }},
       {"bad-echo=0500,bad-echo=0b0f,bad-readback=0400",
@@ -56,7 +71,10 @@ TEST(SimOptionsTest, EveryOptionOfTheTextForm) {
       {"FIRMWARE=5.00", [](const SimOptions& o) { return o.firmware == "5.00"; }},
       {"download-wrong-byte=2,download-nak-byte=7,download-silent-byte=30",
        [](const SimOptions& o) {
-         return o.downloadWrongByte == 2 && o.downloadNakByte == 7 && o.downloadSilentByte == 30;
+         return o.faults.size() == 3 &&
+                HasFault(o, FaultKind::kWrongByte, FaultPhase::kDownload, 2) &&
+                HasFault(o, FaultKind::kNakForAck, FaultPhase::kDownload, 7) &&
+                HasFault(o, FaultKind::kSilence, FaultPhase::kDownload, 30);
        }},
       {"fault-at=12,fault=nak,fault-after=^T,fault-occurrence=3",
        [](const SimOptions& o) {
