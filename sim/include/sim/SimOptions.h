@@ -35,8 +35,8 @@ struct SimOptions {
   // a stream, and a stream sends its records back to back as fast as they are taken. For
   // measuring what a reader costs rather than how fast a controller answers.
   bool noDelays = false;
-  // Faults the controller has for its whole life ("off", "silence=", "drop-byte=", the
-  // download's), each in its own phase; the line's are made in the order given.
+  // Faults the controller has for its whole life, from the older spellings ("off",
+  // "silence=", "drop-byte=", the download's), each in its own phase.
   std::vector<LineFault> faults;
   std::vector<std::uint64_t> badChecksums;  // 1-based indices of binary records with a bad sum
   std::vector<std::string> badEchoes;       // block codes: one wrong echo in its "FW" line each

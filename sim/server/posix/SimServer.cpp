@@ -1,3 +1,5 @@
+// brellix-sim's line on Linux: a pseudo-terminal, or TCP with one client at a time, waited on
+// with ppoll together with the signals and standard input.
 #include "SimServer.h"
 
 #include <arpa/inet.h>
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +22,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "ServeTransport.h"
+
 namespace brellix::sim {
 
 namespace {
-
-constexpr std::size_t kMaxPending = 65536;  // output nobody reads is lost past this
-constexpr double kGoneGrace = 0.2;          // seconds between the fault "gone" and the hang-up
 
 int signalPipe[2] = {-1, -1};
 
@@ -56,8 +56,6 @@ void Fail(const std::string& what) {
   std::fprintf(stderr, "brellix-sim: %s: %s\n", what.c_str(), std::strerror(errno));
 }
 
-const auto kStart = std::chrono::steady_clock::now();
-
 // Standard input is watched only as a pipe (or a socket): a program that started the server
 // closes it to end it. A terminal is not read, so "brellix-sim --pty &" in an interactive shell
 // is not stopped for reading it; nor /dev/null, which a script gives a background job.
@@ -67,44 +65,120 @@ bool StandardInputIsPipe() {
          (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 
+// A pseudo-terminal's master side (`dataFd`), or TCP clients taken one at a time from
+// `listenFd`; the signals' pipe and, when watched, standard input beside them.
+class PosixTransport : public ServeTransport {
+ public:
+  PosixTransport(int dataFd, int listenFd, bool watchStdin)
+      : client_(dataFd), listenFd_(listenFd), tcp_(listenFd >= 0), watchStdin_(watchStdin) {}
+
+  bool HasClient() const override { return client_ >= 0; }
+
+  std::size_t Send(std::string_view bytes) override {
+    const ssize_t n = tcp_ ? send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                           : write(client_, bytes.data(), bytes.size());
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+
+  bool DropClient() override {
+    if (!tcp_) return false;
+    if (client_ >= 0) close(client_);
+    client_ = -1;
+    return true;
+  }
+
+  ServeEvents Wait(double timeout, bool sending) override {
+    ServeEvents events;
+    pollfd fds[4];
+    nfds_t count = 0;
+    fds[count++] = {signalPipe[0], POLLIN, 0};
+    int stdinSlot = -1, clientSlot = -1, listenSlot = -1;
+    if (watchStdin_) {
+      stdinSlot = static_cast<int>(count);
+      fds[count++] = {STDIN_FILENO, POLLIN, 0};
+    }
+    if (client_ >= 0) {
+      clientSlot = static_cast<int>(count);
+      short wanted = POLLIN;
+      if (sending) wanted |= POLLOUT;
+      fds[count++] = {client_, wanted, 0};
+    }
+    if (tcp_) {
+      listenSlot = static_cast<int>(count);
+      fds[count++] = {listenFd_, POLLIN, 0};
+    }
+    // Timed to the microsecond: a UART's bytes come 87 microseconds apart.
+    timespec wait{};
+    if (timeout >= 0) {
+      wait.tv_sec = static_cast<time_t>(timeout);
+      wait.tv_nsec = static_cast<long>((timeout - static_cast<double>(wait.tv_sec)) * 1e9);
+    }
+    const int ready = ppoll(fds, count, timeout >= 0 ? &wait : nullptr, nullptr);
+    if (ready < 0) {
+      if (errno == EINTR) return events;
+      Fail("poll");
+      events.failed = true;
+      return events;
+    }
+    if (fds[0].revents) {  // SIGINT or SIGTERM
+      events.stop = true;
+      return events;
+    }
+    char buffer[4096];
+    if (stdinSlot >= 0 && fds[stdinSlot].revents) {
+      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) {  // standard input closed
+        events.stop = true;
+        return events;
+      }
+      events.control.assign(buffer, static_cast<std::size_t>(n));
+    }
+    if (clientSlot >= 0 && (fds[clientSlot].revents & (POLLIN | POLLHUP | POLLERR))) {
+      const ssize_t n = read(client_, buffer, sizeof buffer);
+      if (n > 0) {
+        events.received.assign(buffer, static_cast<std::size_t>(n));
+      } else if (tcp_ && (n == 0 || (errno != EAGAIN && errno != EINTR))) {
+        close(client_);  // the client left; the controller keeps its state for the next one
+        client_ = -1;
+        events.clientLeft = true;
+      }
+    }
+    if (listenSlot >= 0 && (fds[listenSlot].revents & POLLIN)) {
+      const int incoming = accept(listenFd_, nullptr, nullptr);
+      if (incoming >= 0) {
+        if (client_ >= 0) {
+          close(incoming);  // one client at a time
+        } else {
+          client_ = incoming;
+          SetNonBlocking(client_);
+          int one = 1;
+          setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        }
+      }
+    }
+    return events;
+  }
+
+ private:
+  int client_;
+  int listenFd_;
+  bool tcp_;
+  bool watchStdin_;
+};
+
+// Serves on the transport once the signals that end the server are caught.
+int ServeWithSignals(SimServer& server, PosixTransport& transport) {
+  if (!InstallSignals()) {
+    Fail("cannot set up signals");
+    return 1;
+  }
+  return server.Serve(transport);
+}
+
 }  // namespace
 
 SimServer::SimServer(ControllerModel& model, bool watchStdin)
     : model_(model), watchStdin_(watchStdin && StandardInputIsPipe()) {}
-
-void SimServer::Control(const std::string& line) {
-  // "fault=KIND,fault-after=LINE,..." sets a fault of the line, "clear" makes it sound again;
-  // each is answered on standard output once it holds, so a program can wait for it. "state"
-  // is answered with what a test checks of the controller, on one line of JSON after "state ".
-  if (line == "state") {
-    const ControllerState& s = model_.State();
-    std::printf(
-        "state {\"streaming\":%s,\"records_streamed\":%llu,\"sample_frequency\":%d,"
-        "\"averaging\":%d,\"filter_clock\":%d,\"active_frame\":%d,\"collect_peaks\":%s,"
-        "\"biases\":%zu}\n",
-        s.streaming ? "true" : "false", static_cast<unsigned long long>(s.recordsStreamed),
-        s.run.sampleFrequency, s.run.averaging, s.run.filterClock, s.run.activeFrame,
-        s.run.collectPeaks ? "true" : "false", s.biases.size());
-  } else if (line == "clear") {
-    model_.ClearFault();
-    std::printf("fault cleared\n");
-  } else {
-    try {
-      SimOptions options = ParseSimOptions(line);
-      if (!options.fault) throw std::invalid_argument("a line of standard input sets fault=KIND");
-      model_.SetFault(*options.fault);
-      std::printf("fault set\n");
-    } catch (const std::invalid_argument& e) {
-      std::fprintf(stderr, "brellix-sim: %s\n", e.what());
-      std::printf("fault refused\n");
-    }
-  }
-  std::fflush(stdout);
-}
-
-double SimServer::Now() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
-}
 
 bool SimServer::ServesPty() {
   return true;
@@ -147,7 +221,8 @@ int SimServer::ServePty(const std::string& linkPath) {
   std::printf("%s\n", device.c_str());
   std::fflush(stdout);
   SetNonBlocking(master);
-  int code = Serve(master, -1);
+  PosixTransport transport(master, -1, watchStdin_);
+  int code = ServeWithSignals(*this, transport);
   if (linked) unlink(linkPath.c_str());
   close(device_fd);
   close(master);
@@ -155,18 +230,14 @@ int SimServer::ServePty(const std::string& linkPath) {
 }
 
 int SimServer::ServeTcp(const std::string& hostAndPort) {
-  auto colon = hostAndPort.rfind(':');
+  const std::optional<ListenAddress> where = ParseListenAddress(hostAndPort);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  char* end = nullptr;
-  long port =
-      colon == std::string::npos ? -1 : std::strtol(hostAndPort.c_str() + colon + 1, &end, 10);
-  if (colon == std::string::npos || port < 0 || port > 65535 || *end != '\0' ||
-      inet_pton(AF_INET, hostAndPort.substr(0, colon).c_str(), &address.sin_addr) != 1) {
-    std::fprintf(stderr, "brellix-sim: --tcp expects HOST:PORT, e.g. 127.0.0.1:5000\n");
+  if (!where || inet_pton(AF_INET, where->host.c_str(), &address.sin_addr) != 1) {
+    std::fprintf(stderr, "%s", kListenAddressForm);
     return 2;
   }
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_port = htons(where->port);
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   int yes = 1;
   setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -177,136 +248,13 @@ int SimServer::ServeTcp(const std::string& hostAndPort) {
   }
   socklen_t length = sizeof address;
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  std::printf("%s:%u\n", hostAndPort.substr(0, colon).c_str(), ntohs(address.sin_port));
+  std::printf("%s:%u\n", where->host.c_str(), ntohs(address.sin_port));
   std::fflush(stdout);
   SetNonBlocking(listener);
-  int code = Serve(-1, listener);
+  PosixTransport transport(-1, listener, watchStdin_);
+  int code = ServeWithSignals(*this, transport);
   close(listener);
   return code;
-}
-
-int SimServer::Serve(int dataFd, int listenFd) {
-  if (!InstallSignals()) {
-    Fail("cannot set up signals");
-    return 1;
-  }
-  bool tcp = listenFd >= 0;
-  int client = dataFd;
-  std::string pending;
-  std::string command;  // a line of standard input so far
-  double goneAt = -1;   // when the fault "gone" struck
-  char buffer[4096];
-  // Paced by its own timing, the controller sends whether or not anyone reads, and what
-  // nobody reads is lost; without delays it makes output only as fast as the line takes it.
-  const bool paced = !model_.Options().noDelays;
-  for (;;) {
-    double now = Now();
-    const bool lineFree = client >= 0 && pending.empty();
-    std::string out = paced || lineFree ? model_.TakeOutput(now) : std::string();
-    if (client >= 0) {
-      pending += out;
-      if (pending.size() > kMaxPending) pending.erase(0, pending.size() - kMaxPending);
-      while (!pending.empty()) {
-        ssize_t n = tcp ? send(client, pending.data(), pending.size(), MSG_NOSIGNAL)
-                        : write(client, pending.data(), pending.size());
-        if (n <= 0) break;
-        pending.erase(0, static_cast<std::size_t>(n));
-      }
-    }
-    if (model_.Gone() && goneAt < 0) {
-      // The fault "gone": the device is pulled, once what it sent before has had a moment to
-      // arrive (a hang-up drops what the other side has not read yet).
-      std::fprintf(stderr, "brellix-sim: the device has gone (fault gone)\n");
-      goneAt = Now();
-    }
-    if (goneAt >= 0 && Now() - goneAt >= kGoneGrace) {
-      // A pseudo-terminal goes with the process; a TCP client is dropped and the next one
-      // finds the device back.
-      if (!tcp) return 0;
-      if (client >= 0) close(client);
-      client = -1;
-      pending.clear();
-      model_.ClearFault();
-      goneAt = -1;
-    }
-
-    // Sleep until input comes or the model has output due; no polling loop. The wait is timed
-    // to the microsecond: a UART's bytes come 87 microseconds apart.
-    double timeout = -1;
-    if (!paced && (client < 0 || !pending.empty())) {
-      // Nothing new is made until the line has taken what waits (POLLOUT wakes the loop), or
-      // until a client comes to take it.
-    } else if (auto next = model_.NextOutputTime()) {
-      timeout = std::clamp(*next - Now(), 0.0, 60.0);
-    }
-    if (goneAt >= 0) timeout = std::clamp(goneAt + kGoneGrace - Now(), 0.0, 1.0);
-    pollfd fds[4];
-    nfds_t count = 0;
-    fds[count++] = {signalPipe[0], POLLIN, 0};
-    int stdinSlot = -1, clientSlot = -1, listenSlot = -1;
-    if (watchStdin_) {
-      stdinSlot = static_cast<int>(count);
-      fds[count++] = {STDIN_FILENO, POLLIN, 0};
-    }
-    if (client >= 0) {
-      clientSlot = static_cast<int>(count);
-      short events = POLLIN;
-      if (!pending.empty()) events |= POLLOUT;
-      fds[count++] = {client, events, 0};
-    }
-    if (tcp) {
-      listenSlot = static_cast<int>(count);
-      fds[count++] = {listenFd, POLLIN, 0};
-    }
-    if (paced && !pending.empty() && timeout < 0) timeout = 0.05;
-    timespec wait{};
-    if (timeout >= 0) {
-      wait.tv_sec = static_cast<time_t>(timeout);
-      wait.tv_nsec = static_cast<long>((timeout - static_cast<double>(wait.tv_sec)) * 1e9);
-    }
-    int ready = ppoll(fds, count, timeout >= 0 ? &wait : nullptr, nullptr);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      Fail("poll");
-      return 1;
-    }
-    if (fds[0].revents) return 0;  // SIGINT or SIGTERM
-    if (stdinSlot >= 0 && fds[stdinSlot].revents) {
-      ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n <= 0) return 0;  // standard input closed
-      for (ssize_t i = 0; i < n; ++i) {
-        if (buffer[i] != '\n') {
-          if (command.size() < 4096) command.push_back(buffer[i]);
-          continue;
-        }
-        Control(command);
-        command.clear();
-      }
-    }
-    if (clientSlot >= 0 && (fds[clientSlot].revents & (POLLIN | POLLHUP | POLLERR))) {
-      ssize_t n = read(client, buffer, sizeof buffer);
-      if (n > 0) {
-        model_.Receive(std::string_view(buffer, static_cast<std::size_t>(n)), Now());
-      } else if (tcp && (n == 0 || (errno != EAGAIN && errno != EINTR))) {
-        close(client);  // the client left; the controller keeps its state for the next one
-        client = -1;
-        pending.clear();
-      }
-    }
-    if (listenSlot >= 0 && (fds[listenSlot].revents & POLLIN)) {
-      int incoming = accept(listenFd, nullptr, nullptr);
-      if (incoming >= 0) {
-        if (client >= 0) {
-          close(incoming);  // one client at a time
-        } else {
-          client = incoming;
-          SetNonBlocking(client);
-          int one = 1;
-          setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        }
-      }
-    }
-  }
 }
 
 }  // namespace brellix::sim
