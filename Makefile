@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 # The two everyday commands: `make test` and `make demo`. Both install what is missing first.
 PRESET ?= $(if $(CI),ci,default)
 BUILD := build/$(PRESET)

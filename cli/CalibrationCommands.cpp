@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // calibration download, verify, store, set-info, show: a calibration file into the controller,
 // the controller's calibration checked against a file, the calibration information of the active
 // tool frame stored, and everything the controller reports of its calibration.

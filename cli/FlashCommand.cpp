@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // flash: the controller's microcode from a Motorola S-record file, or a check of such a file.
 #include <cstdio>
 #include <memory>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // brellix: every capability of the library from a shell. Data goes to standard output,
 // messages and progress to standard error; the exit status is 0 when the command did what it
 // was asked, 1 when the controller, the port or a file failed, 2 when the command line is wrong.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // stream: records as the controllers send them, each with the host's time of arrival; with
 // several --port options, the records of every controller in one output, in host-time order.
 #include <algorithm>

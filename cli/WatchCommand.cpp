@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // watch: a live view of the six axes on a terminal, redrawn in place until Ctrl-C.
 #include <algorithm>
 #include <chrono>

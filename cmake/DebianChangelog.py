@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Writes the Debian changelog of the package from CHANGELOG.md, so that the two cannot differ:
 the entry of the project's version, its date, and its items as the entry's lines.
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 # The API reference: `make docs` (the target `docs`) runs Doxygen over the public headers of
 # automation, libbrellix and libcalvex into build/docs, HTML and XML, and fails on any warning.
 # The docs tests run the same configuration into a folder of their own.

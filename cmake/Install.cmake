@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 # What `cmake --install` puts in place, for programs built against the libraries and for people
 # at a shell: the two libraries with their headers, a CMake package and pkg-config files, the
 # programs with their manual pages, and the Python module.

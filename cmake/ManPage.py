@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Writes the manual page of a program from its own --help, so that the two cannot differ.
 
 help2man turns the program's --help into the page; then the examples keep their lines (help2man

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 # nlohmann_json::nlohmann_json, the JSON library of the command's output (cli/Json.h), for every
 # folder of the build: Debian's nlohmann-json3-dev found as a package, or, in a cross build that
 # sees no package of the build machine, its header-only folder on its own (not the rest of the

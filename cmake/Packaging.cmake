@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 # Packages made by cpack from what cmake/Install.cmake installs. The settings every generator
 # shares come first; those of one generator carry its prefix (CPACK_DEBIAN_...), and the few
 # that depend on the generator chosen at cpack time sit in CPackOptions.cmake, so that other

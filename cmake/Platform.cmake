@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 # What differs between the systems (serial and TCP backends, port listing, files, the console,
 # loading a library by name) lives in a posix/ or windows/ folder beside the code that uses it.
 # BRELLIX_PLATFORM names the folders this build takes; every CMakeLists.txt chooses its files the

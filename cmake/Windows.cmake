@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 # Settings of the Windows build (preset windows), included by the top CMakeLists.txt.
 
 # brellix.dll and calvex.dll, with import libraries brellix.dll.a and calvex.dll.a.

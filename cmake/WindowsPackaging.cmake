@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 # The Windows package, from what cmake/Install.cmake installs: a ZIP to unpack anywhere
 # (cpack -G ZIP) and an installer made with NSIS (cpack -G NSIS, cmake/windows/NSIS.template.in),
 # with the same tree: bin (the programs, the DLLs, the C++ run-time), lib (import libraries,

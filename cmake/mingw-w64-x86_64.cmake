@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 # Cross-building for 64-bit Windows with Debian's mingw-w64 compilers, the variant with POSIX
 # threads (g++-mingw-w64-x86-64-posix), whose C++ run-time has std::thread and std::mutex.
 set(CMAKE_SYSTEM_NAME Windows)

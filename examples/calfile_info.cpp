@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // calfile_info CALFILE: what a calibration file says about its transducer.
 #include <automation/Error.h>
 #include <calvex/CalvexWriter.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Reads 1000 records from a controller and prints the mean of each axis in calibrated units.
 
     python3 mean_per_axis.py /dev/ttyUSB0

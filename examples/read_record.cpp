@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // read_record PORT [CALFILE]: reads one record from the controller on PORT (a device such as
 // /dev/ttyUSB0, a pseudo-terminal, tcp://host:port) and prints its status and FX..TZ in counts.
 // Given a calibration file, it then checks that the controller holds that calibration.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Records into NumPy arrays: many records in one call, the GIL released while they are read,
 // instead of one Python call and seven accessors for every record.
 #include <pybind11/numpy.h>

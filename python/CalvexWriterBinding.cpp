@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // brellix.CalvexWriter: the calibration file model, its properties, Load and Save.
 //
 // Its calls are quick and touch no port, so they keep the GIL, which also keeps one object to

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Port(), TheClock() and Ui() of a Controller: the port, clock and user interface it works
 // with. Each call holds the Controller's lock, since the Controller uses the same objects.
 #include <pybind11/stl.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // brellix.Controller: every public member of brellix::Controller under its own name.
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>

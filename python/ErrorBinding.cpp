@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // brellix.Error: every automation::Error of the libraries, with its number, description and
 // detail; the platform's run-time errors also derive from the matching built-in exception.
 #include <pybind11/eval.h>

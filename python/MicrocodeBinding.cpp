@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The microcode update from Python: the check of a file, the result of Controller.FlashMicrocode
 // and the folder of the upload log.
 #include <pybind11/stl.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The brellix Python module: Controller and CalvexWriter of the Brellix and Calvex libraries.
 #include <pybind11/pybind11.h>
 

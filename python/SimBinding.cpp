@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // brellix.sim: a look at the simulated controller behind the last "sim:" port opened, for
 // tests and demos that check what the Controller read against what was sent.
 #include <pybind11/stl.h>

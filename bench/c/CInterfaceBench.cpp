@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The C interface's cost per record beside the C++ members that do the same work: a record
 // from brellix-sim without delays over a pseudo-terminal (brellix_read_record beside QuickData
 // and the seven fields), and streamed records from a controller in memory, where nothing but
@@ -12,75 +14,33 @@
 #include <vector>
 
 #include "Comparisons.h"
+#include "MemoryStream.h"
 #include "SimLine.h"
 #include "brellix/Port.h"
 
 namespace brellix::bench {
 namespace {
 
-// A controller in memory: it answers every command line, and once streaming hands the port a
-// burst of binary records at each read, as a line does.
-class MemoryStream : public PortBackend {
- public:
-  MemoryStream() {
-    std::string record(1, '\0');
-    for (int v : {1234, -2, 3, -4, 5, -6}) {
-      record.push_back(static_cast<char>((v >> 8) & 0xFF));
-      record.push_back(static_cast<char>(v & 0xFF));
-    }
-    unsigned sum = 0;
-    for (char c : record) sum += static_cast<unsigned char>(c);
-    record.push_back(static_cast<char>(sum & 0xFF));
-    record_ = record;
-    while (burst_.size() < 2048) burst_ += record;
+// The binary record with checksum that the controller in memory streams.
+std::string MemoryRecord() {
+  std::string record(1, '\0');
+  for (int v : {1234, -2, 3, -4, 5, -6}) {
+    record.push_back(static_cast<char>((v >> 8) & 0xFF));
+    record.push_back(static_cast<char>(v & 0xFF));
   }
-
-  bool Write(std::string_view bytes) override {
-    // A single record (Ctrl-T): what a binary stream's start reads first, without a restart, to
-    // learn the record's length.
-    if (bytes == "\x14") {
-      pending_ += record_;
-      return true;
-    }
-    const std::string line(bytes.substr(0, bytes.find('\r')));
-    pending_ += line + "\r\x06";
-    if (line == "QS") {
-      pending_ += "\r";
-      streaming_ = true;
-    } else if (line == "CL") {
-      pending_ += "Line feeds enabled\r\n\x06\r\n>";
-    } else {
-      pending_ += "\r\n>";
-    }
-    return true;
-  }
-  std::size_t ReadAvailable(std::string& into) override {
-    const std::string& bytes = pending_.empty() && streaming_ ? burst_ : pending_;
-    into += bytes;
-    const std::size_t added = bytes.size();
-    pending_.clear();
-    return added;
-  }
-  std::optional<std::size_t> Waiting() override {
-    return streaming_ ? burst_.size() : pending_.size();
-  }
-  bool WaitForInput(double) override { return true; }
-  void Discard() override { pending_.clear(); }
-
- private:
-  std::string record_;
-  std::string burst_;
-  std::string pending_;
-  bool streaming_ = false;
-};
+  unsigned sum = 0;
+  for (char c : record) sum += static_cast<unsigned char>(c);
+  record.push_back(static_cast<char>(sum & 0xFF));
+  return record;
+}
 
 constexpr const char* kMemoryStream = "c-bench-memory:";
 
 void RegisterMemoryStream() {
-  Port::RegisterBackend("c-bench-memory",
-                        [](const std::string&, const std::string&, const std::shared_ptr<Clock>&) {
-                          return BackendOpenResult{std::make_unique<MemoryStream>(), 1, {}};
-                        });
+  Port::RegisterBackend(
+      "c-bench-memory", [](const std::string&, const std::string&, const std::shared_ptr<Clock>&) {
+        return BackendOpenResult{std::make_unique<MemoryStream>(MemoryRecord()), 1, {}};
+      });
 }
 
 // The C++ side of a record: the fields a host takes after each read.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // A whole DownloadMatrix (the transfer, the calibration information, the restart and the
 // verification) against brellix-sim without delays over a pseudo-terminal, on the real clock:
 // the CPU time of this process over the wall time. Nearly all the wall time is the pauses the

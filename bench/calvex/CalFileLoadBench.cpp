@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Load of a typical calibration file, and of files of 100 KB, 1 MB and 10 MB: the typical
 // file with its sections over and over, each time after a note of words. Beside each, the
 // floor: the same file read in blocks and split into words.

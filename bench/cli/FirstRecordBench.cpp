@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The time to the first record: `brellix --port P read` on a fresh open (the port opened, the
 // controller restarted, its calibration information read, one record), as a program against
 // brellix-sim with the controller's own timing, beside the sum of the pauses the protocol asks

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // `brellix stream` as users run it, on 1, 2, 4 and 8 controllers at once: each a brellix-sim
 // without delays on a pseudo-terminal, sending records as fast as they are read, the command's
 // text output to /dev/null. Each pass is one run of the command, a fixed count of records from

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Records on the simulator's line models instead of the pseudo-terminal's whole replies: a UART
 // at 115200 baud (one byte after another, ten bits a byte) and a USB adapter behind latency
 // timers of 1 ms and 16 ms (the UART's bytes handed over in packets of 62 bytes when the timer

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // QuickData against brellix-sim without delays over a pseudo-terminal, beside raw loops that
 // write the same Ctrl-T and read the same reply: the bare loop (the write and one blocking
 // read), the guarded loop (the bare one with the pending-input check before the request and the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The cost of reading a record stream: brellix-sim without delays sends records back to back
 // as fast as they are read, and a Controller reads them with ReadStreaming, beside a raw reader
 // that takes the same records out of the same kind of stream with poll and read and checks and
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "Comparisons.h"
+#include "MemoryStream.h"
 #include "Paired.h"
 #include "SimLine.h"
 
@@ -173,59 +176,11 @@ std::vector<brellix::bench::Comparison> Rows() {
 }
 const brellix::bench::AddComparisons added(Rows());
 
-// A controller in memory under a Port: it answers every line and, once streaming, hands the
-// port a burst of records at each read, as a line does, so that ReadStreaming costs only the
-// library's own work (the port's buffer included): no waiting, no system calls.
-class MemoryStreamBackend : public brellix::PortBackend {
- public:
-  explicit MemoryStreamBackend(std::string record) : record_(record) {
-    // About what one read of the pseudo-terminal takes while the simulator streams.
-    while (burst_.size() < 2048) burst_ += record;
-  }
-
-  bool Write(std::string_view bytes) override {
-    // A single record (Ctrl-T): what a binary stream's start reads first, without a restart, to
-    // learn the record's length.
-    if (bytes == "\x14") {
-      pending_ += record_;
-      return true;
-    }
-    const std::string line(bytes.substr(0, bytes.find('\r')));
-    pending_ += line + "\r\x06";
-    if (line == "QS") {
-      pending_ += "\r";
-      streaming_ = true;
-    } else if (line == "CL") {
-      pending_ += "Line feeds enabled\r\n\x06\r\n>";
-    } else {
-      pending_ += "\r\n>";
-    }
-    return true;
-  }
-  std::size_t ReadAvailable(std::string& into) override {
-    const std::string& bytes = pending_.empty() && streaming_ ? burst_ : pending_;
-    into += bytes;
-    const std::size_t added = bytes.size();
-    pending_.clear();
-    return added;
-  }
-  std::optional<std::size_t> Waiting() override {
-    return streaming_ ? burst_.size() : pending_.size();
-  }
-  bool WaitForInput(double) override { return true; }
-  void Discard() override { pending_.clear(); }
-
- private:
-  std::string record_;
-  std::string burst_;
-  std::string pending_;
-  bool streaming_ = false;
-};
-
 void RunMemoryStream(benchmark::State& state, const StreamFormat& f, const std::string& record) {
   brellix::Port::RegisterBackend("memory-stream", [record](const std::string&, const std::string&,
                                                            const std::shared_ptr<brellix::Clock>&) {
-    return brellix::BackendOpenResult{std::make_unique<MemoryStreamBackend>(record), 1, {}};
+    return brellix::BackendOpenResult{
+        std::make_unique<brellix::bench::MemoryStream>(record), 1, {}};
   });
   brellix::Controller controller(std::make_unique<brellix::Port>(), brellix::RealClock(),
                                  brellix::HeadlessUserInterface());

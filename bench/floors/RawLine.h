@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 /* The floors of the benchmarks: what the library does on the line, written as plain POSIX
  * loops with nothing of the library in them. Each figure of the library is measured beside one
  * of these, in the same run, on the same kind of pseudo-terminal and simulator. Every system

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The cost of reading a controller reply one character at a time through a Port on a
 // pseudo-terminal, as the command transaction does, and how many read and poll system calls
 // the port makes for it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // SendCommand of a query whose reply is 60 characters long, against brellix-sim without delays
 // over a pseudo-terminal, beside raw loops that write the same line and read the same reply up
 // to its prompt: the bare loop (the write, then blocking reads), the guarded loop (the pending-

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The benchmark program: every figure of the library beside its floor, measured in one run,
 // and the table of the two written to a folder.
 //

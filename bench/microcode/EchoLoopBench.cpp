@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The microcode flash's echoed-character loop: every character of an "FW" line goes out alone
 // and its echo is read before the next. FlashMicrocode against brellix-sim without delays over
 // a pseudo-terminal, on the real clock, beside a raw loop that writes one byte, polls and reads

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The microcode update's check of an S-record file as a user runs it, `brellix flash --check
 // FILE` (read the file, test every record, sort the records, build every block and its "FW"
 // line, list them), beside srec_cat, an S-record tool of its own, reading the same file and

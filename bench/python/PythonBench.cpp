@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The Python rows: what a Python user gains with the brellix module over a loop on pyserial
 // (python3-serial, the serial library Python users know) for a single record, a command and
 // the two kinds of stream, each case against brellix-sim without delays on a pseudo-terminal

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """One case of the Python rows of the benchmark: the brellix module, or a loop on pyserial (the
 serial library Python users know, python3-serial) doing what a user of it would write for the
 same records, against brellix-sim on the pseudo-terminal given. Prints one line of JSON: the

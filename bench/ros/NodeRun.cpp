@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The ROS side of the node's benchmark, in a file of its own: the message headers of ROS 1 need
 // C++17.
 #include "NodeRun.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The ROS node beside the raw stream: brellix_ros_node streams binary records with a checksum
 // from brellix-sim at the line's rate (about 823 records a second) and publishes each; a roscpp
 // subscriber in this program takes them. Beside it, the raw floor reads the same records off the

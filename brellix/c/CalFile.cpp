@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // A calibration file in memory: made and ended, loaded and saved, its values by their names in
 // the calibration file model.
 #include <cmath>

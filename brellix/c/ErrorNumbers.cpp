@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The error numbers of brellix.h are those the C++ library raises: C cannot include its
 // headers, so the build holds the two lists to each other here.
 #include "brellix/ErrorNumbers.h"
@@ -44,6 +46,7 @@ static_assert(BRELLIX_E_MICROCODE_SILENT == errc::kMicrocodeSilent);
 static_assert(BRELLIX_E_UPLOAD_LOG_FAILED == errc::kUploadLogFailed);
 static_assert(BRELLIX_E_CALINFO_NOT_STORED == errc::kCalInfoNotStored);
 static_assert(BRELLIX_E_DEVICE_GONE == errc::kDeviceGone);
+static_assert(BRELLIX_E_INTERRUPTED == errc::kInterrupted);
 static_assert(BRELLIX_E_CONTROLLER(11) == errc::FromController(11));
 static_assert(BRELLIX_E_CONTROLLER(150) == errc::FromController(150));
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Versions and the restart, tool frames, and the calibration information of the active frame.
 #include <algorithm>
 #include <iterator>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 #pragma once
 
 // The two handles of the C interface, and how each of its functions runs a body of C++ on

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The library as a whole: its version, the calling thread's last failure, the settings every
 // controller of the process shares, and the simulated controller behind "sim:" ports.
 #include "Handles.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // A controller handle: made and ended, its last failure and text, the port and its options, the
 // answers to the library's questions, and plain command lines.
 #include "Handles.h"

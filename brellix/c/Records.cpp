@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Records, biases, peaks and streams: a record into seven counts, or into six values in the
 // active tool frame's calibrated units.
 #include <array>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Settings: every one by the name the brellix command takes (the shared table of
 // settings/SettingTable.h), and the common ones typed.
 #include "Handles.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Calibration download and verification, and the microcode update: each with its result, the
 // texts of that result, and the host's progress callback for the time it runs.
 #include "Handles.h"
@@ -65,6 +67,13 @@ brellix_status brellix_verify(brellix_controller* controller, const char* path,
     h.controller->VerifyCalibration(file);
     Give(h.controller->LastCalibrationResult(), result);
   });
+}
+
+brellix_status brellix_interrupt(brellix_controller* controller) {
+  // Not through the handle's error record: another thread may be using the handle.
+  if (controller == nullptr) return BRELLIX_E_INVALID_ARGUMENT;
+  controller->controller->Interrupt();
+  return 0;
 }
 
 brellix_status brellix_flash(brellix_controller* controller, const char* path,

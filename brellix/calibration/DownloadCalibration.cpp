@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The controller's side of a calibration download: the preamble, the matrix, the settings.
 #include <bit>
 #include <cmath>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Reading the calibration back from the controller: the matrix of the active tool frame and the
 // transducer's thermistor.
 #include <functional>

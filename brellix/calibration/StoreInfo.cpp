@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Storing the calibration information of the active tool frame: from a calibration file, or
 // from values the host gives.
 #include <cmath>

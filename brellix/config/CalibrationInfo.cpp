@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The calibration information of a tool frame: reading its record from the controller, and the
 // members that answer from it.
 #include "automation/Error.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Communication and data settings: how the controller formats what it sends, and the cache of
 // the settings read back from it.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Restarting the controller, learning its generation, and repairing corrupted memory or
 // microcode with the user's help.
 #include <charconv>

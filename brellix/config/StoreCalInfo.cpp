@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Storing a tool frame's calibration information record in the controller.
 #include "calibration/FormProgress.h"
 #include "config/CalInfoFromFile.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Tool frame transforms: the active frame's transform in the calibration's units, and new
 // frames created from one.
 #include <algorithm>

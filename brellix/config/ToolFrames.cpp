@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The active tool frame, its name, and the controller's memory commands.
 #include "automation/Error.h"
 #include "config/ReplyText.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The bias lives in the controller: these members only tell it what to do with it.
 #include "link/ControllerImpl.h"
 

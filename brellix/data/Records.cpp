@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Single data records: the Ctrl-T request, both record forms, and the accessors of the last
 // record.
 #include <algorithm>

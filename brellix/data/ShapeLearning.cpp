@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Learning the length of a binary record from the line, for an object that does not know the
 // controller's generation or format: once per open and format, on the first record read.
 #include <algorithm>

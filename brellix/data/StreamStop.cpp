@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Ending a stream: "QR", and everything the controller sent before its echo dropped. A binary
 // record may hold any byte, ">" and the letters of "QR" among them, so in binary mode the
 // stream is taken a whole record at a time and the echo looked for only where a record begins.
@@ -32,19 +34,21 @@ enum class Stop {
 // first (on a clock that stands still, as under a test's flood, only the bytes end it).
 class EchoBound {
  public:
-  EchoBound(Clock& clock, std::size_t waiting) : clock_(clock), waiting_(waiting) {}
+  EchoBound(Clock& clock, std::size_t waiting, std::size_t beyond)
+      : clock_(clock), waiting_(waiting), beyond_(beyond) {}
 
   // Counts `bytes` more; true while the echo may still come.
   bool Take(std::size_t bytes) {
     taken_ += bytes;
     if (taken_ < waiting_) return true;
     if (since_ < 0) since_ = clock_.Now();
-    return taken_ - waiting_ <= limits::kStreamDrain && clock_.Now() - since_ <= kEchoWait;
+    return taken_ - waiting_ <= beyond_ && clock_.Now() - since_ <= kEchoWait;
   }
 
  private:
   Clock& clock_;
   std::size_t waiting_;
+  std::size_t beyond_;
   std::size_t taken_ = 0;
   double since_ = -1.0;
 };
@@ -125,7 +129,10 @@ void ControllerImpl::StopStreaming() {
   for (int attempt = 1; attempt <= kStopTries; ++attempt) {
     // What has arrived before the line goes out is the stream's, not the answer to it.
     const std::int32_t waiting = port->InputCount();
-    EchoBound bound(*clock, carry.size() + static_cast<std::size_t>(std::max(waiting, 0)));
+    // The first may have the system's buffers to read through; once the controller has had
+    // that "QR", what comes without its echo is a stream that goes on.
+    EchoBound bound(*clock, carry.size() + static_cast<std::size_t>(std::max(waiting, 0)),
+                    attempt == 1 ? limits::kStreamBacklog : limits::kStreamDrain);
     port->WriteChars(std::string(kQrLine), 3);
     const Stop stop = binary ? DropBinaryStream(*port, carry, length, bound, drained)
                              : DropAsciiStream(*port, bound, drained);

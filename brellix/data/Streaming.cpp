@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Continuous output of data records: "QS" starts it, each ReadStreaming takes the next record
 // off the line, "QR" ends it.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The library's class factory: "Brellix.Controller" created by name through its interface.
 #include "automation/ClassFactory.h"
 

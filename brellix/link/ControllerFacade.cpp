@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The public Controller: a handle to its implementation (link/ControllerImpl.h), to which every
 // public member goes on unchanged. Nothing here decides anything; a member's behaviour is in the
 // file of the subsystem that owns it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 #pragma once
 
 #include <cstddef>
@@ -18,5 +20,9 @@ inline constexpr std::size_t kReply = 64 * 1024;
 // what an adapter, a serial server and the system's buffers hold, with room to spare. Past it
 // (or past the time the echo may take) "QR" is sent again.
 inline constexpr std::size_t kStreamDrain = 256 * 1024;
+// What the first "QR" may find ahead of its echo: a stream read more slowly than it came leaves
+// the system's buffers full, and on a TCP connection those of both ends hold several MiB that
+// no count of waiting input shows.
+inline constexpr std::size_t kStreamBacklog = 16 * 1024 * 1024;
 
 }  // namespace brellix::limits

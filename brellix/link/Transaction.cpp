@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The one general command transaction with the controller, and the check for reports the
 // controller sent on its own.
 #include <charconv>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The microcode update: the warning, the file, the unlock, the update mode and the blocks.
 #include <cmath>
 

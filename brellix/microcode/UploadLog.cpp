@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The upload log's entries and its end, the same on every system; how its file is made, written,
 // closed and put in place is each system's own (posix/UploadLog.cpp, windows/UploadLog.cpp).
 #include "microcode/UploadLog.h"

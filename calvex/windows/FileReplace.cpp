@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Replacing a file whole on Windows: a temporary file beside the target, written and flushed,
 // then moved over the target in one step.
 #include <windows.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // dashboard: a web page, served by this command, that plots the six axes of one or more
 // controllers as they stream and lets one tab bias, pause and restart them, and download a
 // calibration, verify it or update the microcode with a file it sends.

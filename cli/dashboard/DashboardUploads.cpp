@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The requests of the page that send a file: a calibration download, a verification, a
 // microcode update, a file for a question. Everything that would refuse one is checked from
 // the header, before the file is read; the file then goes straight to disk within its limit.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 # Writes the dashboard page's files into one C++ source: a byte array each, and the table
 # FindAsset looks them up in. Run at build time with ASSET_LIST (a file that sets ASSETS to
 # "path|kind|file" items, the kind html, js, css or txt) and OUTPUT.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 #include "dashboard/HttpServer.h"
 
 // <utility> before Asio: Boost 1.74's awaitable.hpp uses std::exchange without including it.

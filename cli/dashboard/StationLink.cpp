@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // A dashboard controller's line: opening it, reading what the page shows of the controller,
 // and finding it again after its device has gone.
 #include <fcntl.h>

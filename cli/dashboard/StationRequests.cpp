@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The short requests of the page to a dashboard controller: bias, pause, restart, the settings
 // and peaks of the settings panel, and the recording's start and stop.
 #include <algorithm>

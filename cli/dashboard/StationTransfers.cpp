@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The long operations of a controller of the dashboard: a calibration download, a verification
 // and a microcode update, each with the file the page sent, run on the station's own thread
 // between two streams.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The command line as Windows holds it, in UTF-16: the narrow one would come in the system's
 // code page, where a name like "Müller.dat" may not even be there to convert.
 #include "Program.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Ctrl-C and Ctrl-Break on Windows: the C run-time's SIGINT and SIGBREAK, raised from the
 // console's control handler on a thread of its own. Nothing needs to interrupt a wait: every
 // read of the line ends at its time-out, and the loop then looks at the request.

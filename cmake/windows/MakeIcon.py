@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Writes the icon of the Windows programs, brellix.ico: a blue disc with the three white axes of
 a force/torque sensor (X, Y, and Z seen end on), at 16, 32 and 48 pixels, 32-bit colour with
 alpha. Run by cmake/Windows.cmake at configure time:

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 # Run by cpack once the package's tree is installed and before it is packed
 # (CPACK_PRE_BUILD_SCRIPTS, cmake/WindowsPackaging.cmake): each program and DLL loses its
 # debugging information, which goes to a .debug file of the same name in a separate tree, and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 /* forces PORT [COUNT]: opens the controller on PORT ("/dev/ttyUSB0", "COM3", "tcp://host:4001",
  * or "sim:" for the simulated controller inside the library), prints one record in calibrated
  * units, then streams COUNT records (default 100) and prints the mean of each axis. Every

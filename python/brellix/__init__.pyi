@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Drive a six-axis force/torque sensor controller, and read and write calibration files.
 
     import brellix

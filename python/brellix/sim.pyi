@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The simulated controller built into this module.
 
 A Controller opens it by the port name "sim:OPTIONS", OPTIONS being name[=value] pairs

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // brellix_ros_node: one force/torque sensor controller on the robot's ROS network.
 //
 //   rosrun brellix_ros brellix_ros_node _port:=/dev/ttyUSB0 [_rate:=1000] [_units:=counts] ...

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The controller's calibration commands: the settings lines a download sends ("DS", "DN", "DV",
 // "DG", "DD", "dp", "DU", "DX") and the dumps that show them ("DS", "dg", "dd", "qc", "dp", "DX").
 // Each dump answers from the state the settings lines changed, in the layout the component's

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The controller's commands and the exact layout of every reply.
 //
 // The component's readers fix how a reply is read, not how it looks; each layout below is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The controller's matrix download ("DT": 16-bit integer entries, "DF": single-precision entries,
 // firmware 6.0 and later).
 //

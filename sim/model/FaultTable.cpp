@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The kinds of fault the simulated controller can be given, in one table: the options of both
 // transports, the lines of brellix-sim's standard input and the fault matrix name them from here.
 #include "sim/LineFault.h"

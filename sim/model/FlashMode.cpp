@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The controller's side of a microcode update: the boot loader that runs while the microcode is
 // corrupt, "FU" and its question, and the update mode with its "FW" and "FR" lines.
 //

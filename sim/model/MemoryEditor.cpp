@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The controller's memory editor ("ED"): one address a line, a new value after "/", the next
 // address on every carriage return, "q" to leave. The calibration information records of the
 // tool frames are the memory it shows.

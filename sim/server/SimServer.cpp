@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // What the server does the same on every system: the serve loop and the lines of control on
 // standard input. How the line is carried is each system's own (server/posix/, server/windows/).
 #include "SimServer.h"

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The libraries' recorded ABI (abi/*.abi, checked by scripts/abi).
 
 The libraries of this build must keep what the record holds. That the check can fail at all is

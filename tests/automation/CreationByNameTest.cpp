@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // A host that links neither library: both classes are created by name, and a controller on
 // brellix-sim is driven through the interfaces alone, on the real clock.
 #include <dlfcn.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Every read loop of the library that waits for one character or one record, fed a line that
 // never stops sending and never sends what the loop waits for. The flood comes at once and the
 // clock stands still, so only a bound on what a loop takes can end it.
@@ -24,6 +26,9 @@ const std::string kCalInfo = "Controller is off or not responding.";
 
 // No loop may take more than this from the flood.
 constexpr std::size_t kMostTaken = 2 * 1024 * 1024;
+// But the stop of a stream: its first "QR" reads through what the system's buffers may hold
+// ahead of the echo (16 MiB), each one sent again through 256 KiB more.
+constexpr std::size_t kMostTakenByTheStop = 17 * 1024 * 1024;
 
 class Flood : public ConfigFixture {
  protected:
@@ -59,6 +64,7 @@ struct Case {
   std::uint32_t number;
   std::string description;  // empty: not looked at
   std::string detail;       // a piece of the detail; empty: not looked at
+  std::size_t mostTaken = kMostTaken;
 };
 
 // Lets the table reach the fixture's helpers.
@@ -149,7 +155,7 @@ TEST_F(FloodCases, EveryLoopEndsWithItsError) {
          p.Flood(kStreamLine);
        },
        [](Controller& c) { c.StopStreaming(); }, errc::kNotResponding, kController,
-       "without the echo of \"QR\""},
+       "without the echo of \"QR\"", kMostTakenByTheStop},
       {"stopping a stream: no prompt after the echo",
        [](Flood& f, Port& p) {
          static_cast<FloodCases&>(f).StartStreamFor(false, false);
@@ -222,7 +228,7 @@ TEST_F(FloodCases, EveryLoopEndsWithItsError) {
     if (!c.detail.empty()) {
       EXPECT_NE(e.Detail().find(c.detail), std::string::npos) << e.Detail();
     }
-    EXPECT_LT(port->Flooded(), kMostTaken);
+    EXPECT_LT(port->Flooded(), c.mostTaken);
     // The bound is one of bytes: the flood leaves the clock where the protocol's own pauses
     // put it.
     EXPECT_LT(clock->Now() - start, 10.0);

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 /* The C interface from a C99 program, as a host in C (or any language calling it) uses it:
  * every group of functions against the simulated controller inside the library ("sim:", on the
  * virtual clock), each of the interface's own error paths, and a session with brellix-sim on a
@@ -516,6 +518,51 @@ static void test_download_and_verify(void) {
   brellix_controller_destroy(c);
 }
 
+/* The Cancel button of a host: the progress callback asks the download to stop. */
+struct cancel_at {
+  brellix_controller* controller;
+  int calls;
+  int at; /* the call that cancels */
+};
+
+static void cancel_on_progress(void* user, const char* label, double fraction) {
+  struct cancel_at* cancel = (struct cancel_at*)user;
+  (void)label;
+  (void)fraction;
+  if (++cancel->calls == cancel->at) CHECK(brellix_interrupt(cancel->controller) == BRELLIX_OK);
+}
+
+static void test_interrupt(void) {
+  brellix_controller* c = open_sim("sim:");
+  brellix_calibration_result result = {-1, -1, -1};
+  struct cancel_at cancel = {NULL, 0, 5};
+  char calfile[1024], text[512];
+  int32_t record[7];
+  EXPECT_STATUS(BRELLIX_E_INVALID_ARGUMENT, brellix_interrupt(NULL));
+  if (c == NULL) return;
+  path_in(calfile, sizeof calfile, data_folder, "FT12345.dat");
+
+  /* Stopped in the middle of the matrix: the controller is out of download mode and answers. */
+  cancel.controller = c;
+  EXPECT_STATUS(BRELLIX_E_INTERRUPTED, brellix_download(c, calfile, -1, BRELLIX_MATRIX_CHOOSE,
+                                                        cancel_on_progress, &cancel, &result));
+  CHECK(cancel.calls >= cancel.at);
+  CHECK(brellix_last_error(c) == BRELLIX_E_INTERRUPTED);
+  EXPECT_OK(brellix_last_error_text(c, BRELLIX_ERROR_DETAIL, text, sizeof text, NULL));
+  CHECK(text[0] != '\0');
+  EXPECT_OK(brellix_read_record(c, record));
+  CHECK(record[0] == 0);
+
+  /* Asked while nothing runs, it stops the next write before that sends anything; the one
+   * after goes through. */
+  EXPECT_OK(brellix_interrupt(c));
+  EXPECT_STATUS(BRELLIX_E_INTERRUPTED,
+                brellix_download(c, calfile, -1, BRELLIX_MATRIX_CHOOSE, NULL, NULL, &result));
+  EXPECT_OK(brellix_download(c, calfile, -1, BRELLIX_MATRIX_CHOOSE, NULL, NULL, &result));
+  CHECK(result.succeeded == 1 && result.verified == 1);
+  brellix_controller_destroy(c);
+}
+
 /* An S-record file of `blocks` data records of 16 bytes from 4000 hex, and its end. */
 static int write_microcode(const char* path, int blocks) {
   FILE* file = fopen(path, "w");
@@ -758,6 +805,7 @@ int main(int argc, char** argv) {
   test_restart_and_frames();
   test_calibration_info();
   test_download_and_verify();
+  test_interrupt();
   test_flash();
   test_calibration_files();
   test_two_threads();

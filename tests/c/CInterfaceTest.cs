@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The C interface from C# through P/Invoke, as a .NET host calls brellix-c: the declarations a
 // host writes from the header, a small class that turns a status into an exception, and a
 // session with the simulated controller inside the library.

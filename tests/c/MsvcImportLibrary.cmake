@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 # brellix-c.lib as Microsoft's linker takes it: MsvcLinkedProgram.c compiled by clang for the
 # MSVC target and linked by lld-link (which reads the MSVC library format) against the import
 # library alone, then run under wine beside the DLL.

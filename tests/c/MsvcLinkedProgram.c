@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 /* A program as Microsoft's tools build it against brellix-c.lib: compiled for the MSVC target,
  * linked by an MSVC-compatible linker without any C run-time, and run. Its exit status says how
  * far it got: 0 when it read the power-on record of "sim:" through the DLL. */

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """What the tests of the C interface share: the library file, its header's numbers as Python
 knows them from ctypes, and brellix-sim on a pseudo-terminal (the end-to-end tests' own
 Simulator, from tests/cli/conftest.py).

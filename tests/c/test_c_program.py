@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The C program of the interface (CInterfaceTest.c) with brellix-sim on a pseudo-terminal:
 every group of functions on sim:, then a session on the real line. Under the address sanitizer
 the program's own leak check runs at its exit, and a leak fails it."""

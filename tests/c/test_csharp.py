@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The C interface from C# through P/Invoke, with Debian's Mono: CInterfaceTest.cs compiled with
 mcs and run with mono against the library of this build."""
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The C interface from Python through ctypes alone, with no compiled glue: each function is
 declared from the header's signature, and the controller runs on the simulated controller
 inside the library (on the virtual clock) or on brellix-sim."""

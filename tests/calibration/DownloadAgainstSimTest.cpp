@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Downloads and verifications against the simulated controller, in process and on the virtual
 // clock: whole flows on both firmware generations, the simulator's download faults, and the
 // NVRAM repair that downloads the file the user chooses.

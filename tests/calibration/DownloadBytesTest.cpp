@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The download on exact bytes: what the host sends, in order, against a scripted controller
 // that echoes every byte and acknowledges every line, on the virtual clock.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Finding a value in a dump and comparing it: strict, tolerant, and what is not a number.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // What every member that sends a calibration file checks before anything goes out, on the
 // scripted port: a file cut short, values the controller's settings lines cannot carry, a file
 // that is not there. Nothing is written to the line when one of them fails.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The progress form: the caption of each operation, a view closed whatever the outcome, and a
 // failure inside the operation reaching the caller as it was raised.
 #include <gtest/gtest.h>

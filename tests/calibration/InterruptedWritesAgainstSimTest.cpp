@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Long writes stopped halfway, against the simulated controller in process on the virtual
 // clock: by the host's request (Controller::Interrupt, asked from the user interface's Yield as
 // a Stop button or Ctrl-C would), and by a host that vanished (killed, unplugged) and left the

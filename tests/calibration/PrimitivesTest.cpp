@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The transfer primitives on exact bytes: the scripted port records every byte with the time of
 // the virtual clock it was written at.
 #include <gtest/gtest.h>

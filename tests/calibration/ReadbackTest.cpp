@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Reading the calibration back on exact bytes: the matrix from the text and the binary dumps,
 // and the thermistor with the settings it changes on the way.
 #include <gtest/gtest.h>

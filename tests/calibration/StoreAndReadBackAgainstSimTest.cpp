@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Storing calibration information, reading the calibration back and creating tool frames
 // against the simulated controller, in process on the virtual clock, on both generations.
 #include <gtest/gtest.h>

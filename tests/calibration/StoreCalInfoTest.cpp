@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Storing a frame's calibration information record, on exact bytes: the text line of the newer
 // firmware, and the memory editor of the older one.
 #include <gtest/gtest.h>

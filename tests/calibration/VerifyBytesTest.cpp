@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The verification on exact bytes: the dumps it asks for, in order, and how it reads them.
 #include <gtest/gtest.h>
 

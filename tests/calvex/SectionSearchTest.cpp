@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The search for the next section keyword: its answer and where it leaves the input, on a table
 // of cases and against the plain reading of the rule (join the words read so far with single
 // spaces, look for each keyword in the lowered text) on many random runs of words.

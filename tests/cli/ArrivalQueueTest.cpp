@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The queue that merges the streams of several controllers: host-time order whatever the
 // threads do, bounded room, and an end the writer can see.
 #include <gtest/gtest.h>

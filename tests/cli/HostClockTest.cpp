@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The wall-clock time of a run's time 0, as the dashboard and its CSV files name it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The JSON text the command prints: strings of any bytes, numbers, and the layout of objects and
 // arrays, as every script reading --json has always received them.
 #include <gtest/gtest.h>

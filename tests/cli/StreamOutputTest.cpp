@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The stream's output in blocks: what it holds goes out on its interval, when a block is full,
 // and at the end, and records count as written only once their block went.
 #include <gtest/gtest.h>

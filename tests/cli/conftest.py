@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Runs the brellix command against brellix-sim, the simulated controller, on a real
 pseudo-terminal (and, where a test says so, over TCP).
 

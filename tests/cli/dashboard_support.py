@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """What the dashboard's tests and its measurement script share: `brellix dashboard` run as a
 process, plain HTTP requests to it, and headless Chromium driven through chromedriver (Debian's
 chromium and chromium-driver, with python3-selenium), both found on PATH."""

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Wrong input on the command line: refused with exit status 2 and a message that names what is
 wrong, before anything opens; and output that cannot be written ends the command with exit
 status 1 and the system's reason."""

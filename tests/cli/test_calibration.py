@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """brellix calibration download and verify against the simulated controller inside the command
 (sim: on the virtual clock), where a download's minute of protocol pauses costs no time."""
 

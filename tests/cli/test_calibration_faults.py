@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """brellix calibration download against brellix-sim on a pseudo-terminal, on the real clock, with
 the simulator's download faults: each ends the transfer within seconds of its start."""
 

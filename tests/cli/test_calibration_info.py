@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """brellix calibration store, set-info and show, and frame create with frame show's transform:
 against the simulated controller inside the command (sim: on the virtual clock) on both
 generations, and against brellix-sim on a pseudo-terminal on the real clock."""

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """brellix calibration download and verify against brellix-sim on a pseudo-terminal, on the real
 clock. A successful download takes about a minute of protocol pauses there, so these runs verify
 what the simulator holds (test_calibration_faults.py downloads with faults that end the transfer

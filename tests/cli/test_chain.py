@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Several commands joined by + in one run: one open port, one restart, in order, stopping at the
 first failure; and what the recordings made in such a run say about themselves."""
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """brellix dashboard against brellix-sim controllers with known loads, looked at through headless
 Chromium: what the page plots, what the writing tab may do, and what is refused."""
 

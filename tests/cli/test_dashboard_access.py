@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Who gets into brellix dashboard, and where it listens: the printed URL opens the page once
 (its token is traded for a session cookie and is dead from then on, whatever a browser's history
 keeps of it), another link is printed on request, an address in use is refused, and every

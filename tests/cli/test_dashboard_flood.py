@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """brellix dashboard under a flood of clients that have no session, while its page streams in
 headless Chromium: large bodies (also from another page's origin), headers sent a line every
 two seconds, and a thousand event streams. The page's own requests are answered throughout,

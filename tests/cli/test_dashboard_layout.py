@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """brellix dashboard's page at the width of a phone and as a window is resized: nothing scrolls
 sideways, and the plot follows the window both ways."""
 

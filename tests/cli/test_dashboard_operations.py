@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Long operations started from the page of brellix dashboard: a calibration download with its
 verification and a microcode update, each with a file sent from the browser, their progress
 and questions in the page and their outcome there; and what the server refuses.

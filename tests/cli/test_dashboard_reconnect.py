@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """A controller of brellix dashboard whose device goes away and comes back on the same path,
 as an unplugged USB adapter does: the card says disconnected, greys what it shows and disables
 its buttons, and the controller streams again by itself once the device is back; a recording

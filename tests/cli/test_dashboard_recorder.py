@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The recorder of brellix dashboard: the whole run of a controller to a file on the host, with
 the header of `stream --csv`, event lines where the page changed something, and every record
 the dashboard read, counted against what the simulated controller sent."""

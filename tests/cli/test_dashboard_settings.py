@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The settings, peaks and plot controls of brellix dashboard's page, in headless Chromium:
 each setting changed in the page changes the simulated controller (its own state says so),
 through the same checks as `brellix set`; the plot shows what its controls ask for; each

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Failures say why. A port that does not open: error 2470 keeps its text "Open Failed on NAME."
 and the reason follows it. A port that opens but that another program reads too is named when
 the controller then seems silent. A calibration file that fails is named, and one that is no

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """brellix flash: the check of a microcode file without a port, and the update's question,
 refusals and exit statuses. A whole update waits 3 s per block on the real clock, so it runs
 in the library's and the Python module's tests, on the virtual clock."""

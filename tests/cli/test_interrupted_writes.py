@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Each long write of the command interrupted at several points, with SIGINT and with SIGKILL,
 then the way back: after SIGINT the command the message names, after SIGKILL the one
 docs/recovery.md gives. The simulated controller runs inside the command on the virtual clock

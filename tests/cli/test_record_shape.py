@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Records of another shape than the one the command assumes fail with error 2485 instead of
 being printed as readings; records of the assumed shape print as they always did."""
 

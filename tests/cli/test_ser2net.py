@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The brellix command through ser2net, an independent serial device server: brellix speaks raw
 TCP to ser2net, which carries the bytes to brellix-sim on a pseudo-terminal, as a device server
 on the bench carries them to a real controller's serial port."""

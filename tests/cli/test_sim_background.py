@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """brellix-sim --pty & as a person starts it in an interactive shell, and as a script does: it
 serves in the background in both, while a program that starts it with a pipe as its standard
 input still ends it by closing the pipe."""

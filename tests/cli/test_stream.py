@@ -1,9 +1,12 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """stream and watch against the simulated controller."""
 
 import json
 import re
 import signal
 import subprocess
+import threading
 import time
 
 import pytest
@@ -216,6 +219,38 @@ def test_a_fast_stream_over_tcp_stops_with_its_records_buffered(simulator, tmp_p
     assert sum(1 for line in lines if line.split()[1:2] == ["0"]) == 50000, lines[-3:]
     # The command after the stop got its own reply.
     assert lines[-4:] == ["SF<CR><LF>", "<ACK>100<CR><LF>", "<ACK><CR><LF>", ">"], lines[-5:]
+
+
+def test_a_stream_read_slowly_over_tcp_stops_behind_megabytes_of_records(simulator):
+    # The reader of the command's output pauses while the controller streams as fast as the
+    # connection takes it: when the stop goes out, megabytes of records fill the buffers of the
+    # connection's two ends, where no count of waiting input sees them. The stop reads through
+    # them and the next command gets its own reply.
+    sim = simulator("--no-delays", "--line", "whole", tcp=True)
+    command = [BRELLIX, "--port", sim.port, "--json", "stream", "--count", "200000", "+", "send",
+               "SF"]
+    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            stdin=subprocess.DEVNULL, start_new_session=True, env=_environment())
+    # Read through the same buffered reader throughout (communicate() would skip what its buffer
+    # already holds); a timer ends a command that never ends.
+    killer = threading.Timer(120, proc.kill)
+    killer.start()
+    try:
+        first = [proc.stdout.readline() for _ in range(1000)]
+        time.sleep(6)
+        rest = proc.stdout.read()
+        err = proc.stderr.read()
+        proc.wait()
+    finally:
+        killer.cancel()
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    lines = b"".join(first + [rest]).decode("latin-1").splitlines()
+    assert proc.returncode == 0, err.decode("latin-1")
+    records = [json.loads(line) for line in lines[:-1]]
+    assert len(records) == 200000 and all(r["status"] == 0 for r in records), lines[-3:]
+    assert json.loads(lines[-1]) == {"command": "SF", "reply": "SF\r\n\x06100\r\n\x06\r\n>"}
 
 
 def test_a_lost_qr_ends_the_stream_saying_how_to_stop_the_controller():

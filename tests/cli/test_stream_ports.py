@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """stream with several --port options: two brellix-sim controllers with known loads on their own
 pseudo-terminals, recorded at once into one output in the order of one host clock."""
 

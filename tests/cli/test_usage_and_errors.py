@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The command's frame: help, exit statuses, errors, ports, the trace, the unlock code, the
 questions, and the transports."""
 

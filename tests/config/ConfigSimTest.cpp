@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The configuration members against the simulated controller, on the virtual clock: whole
 // resets and repairs, settings read back from the controller, and monitoring floods.
 #include <gtest/gtest.h>

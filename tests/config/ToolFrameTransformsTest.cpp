@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Tool frame transforms on exact bytes: the active frame's transform in the calibration's units,
 // and a new frame created with the active frame's calibration information.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Who gets in and who is kept: the printed link traded once for a session, the connections of
 // strangers capped while the page's are kept, and the header fields the two are read from.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Who may read and who may change: the token, the Host and Origin rule, the writer's claim.
 #include <gtest/gtest.h>
 

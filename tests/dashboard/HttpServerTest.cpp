@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The dashboard's HTTP server against raw sockets and a handler that records what it was
 // shown: a header is decided on before any body is read, a body only goes where the handler
 // asked and within its limit, slow and oversized headers are cut off, and only the page's

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The user interface of the page: the library's questions wait for the page's answer on the
 // controller's thread, fall back to the policy without one, and progress shows on the board.
 #include <gtest/gtest.h>

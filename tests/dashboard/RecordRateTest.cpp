@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The record rate the page shows, from the arrival times a controller's ring holds.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The recorder against a history of its own: every record once and in order, events in their
 // place among them, records the history lost said as lost, a change of units continued in a
 // file of its own, and the end of the file written however the recording ends.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The fixed-size rings that hold each controller's last records.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The long operations of a dashboard's controller, run by its station against the simulated
 // controller inside this program on the virtual clock, where a whole download, a verification
 // and a microcode update take a moment: each ends with the outcome the page is told, the files

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Files the page hands over for an open-file dialog.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

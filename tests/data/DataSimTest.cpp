@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Records, streams and peaks against the simulated controller, on the virtual clock: every
 // value read must be the one the simulator put on the line.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Records of another shape against the simulated controller: a controller whose format or
 // generation the object does not know (no restart, or a format set behind its back) fails
 // with the shape error from QuickData and ReadStreaming; one that it knows reads as before.

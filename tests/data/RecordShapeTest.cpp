@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Records that do not have the shape of the format the object assumes are refused, never read
 // as values: on exact bytes, for the single record and the stream, in both data modes.
 #include <gtest/gtest.h>

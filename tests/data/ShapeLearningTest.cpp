@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Records whose shape the object does not know (no restart told the generation), on exact bytes
 // and the virtual clock, delivered as the lines users have deliver them: a byte at a time, in
 // bursts, with pauses. A binary record's length is learnt once, from the quiet after it; an

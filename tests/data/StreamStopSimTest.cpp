@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Stopping a stream against the simulated controller, in process on the virtual clock, on every
 // line model: a binary stream whose records hold the prompt's byte or the letters of "QR"
 // leaves the next command exact, and a "QR" lost on the line ends the stop in time.

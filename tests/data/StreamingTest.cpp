@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -488,6 +490,23 @@ TEST_F(Streaming, ABinaryStopFindsTheReplysEndWhenTheRecordsLostTheirStep) {
   EXPECT_EQ(port->Unread(), "");
   // What the controller sends next is the answer to the next command.
   port->On("SF\r", "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>");
+  EXPECT_EQ(controller->SendCommand("SF"), "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>");
+}
+
+// A stream read more slowly than it came: the system's buffers (on TCP, those of both ends)
+// hold megabytes of records ahead of the echo, and no count of waiting input showed them
+// before "QR" went out. The one "QR" reads through them to its echo.
+TEST_F(Streaming, AStopReadsThroughMegabytesOfRecordsAheadOfItsEcho) {
+  const std::string good = Line({0, 1, 2, 3, 4, 5, 6}, 6, "\r\n");
+  std::string backlog;
+  while (backlog.size() < 4 * 1024 * 1024) backlog += good;
+  Start({0, 2}, true);
+  const std::size_t qr = port->Writes().size() + 1;
+  port->AfterWrite(qr, backlog + "QR\r\n" + ACK + good + ACK + "\r\n>");
+  port->On("SF\r", "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>");
+  controller->StopStreaming();
+  EXPECT_EQ(WrittenSinceMark(), "QR\r");
+  EXPECT_FALSE(ControllerInternals::Streaming(*controller));
   EXPECT_EQ(controller->SendCommand("SF"), "SF\r" + ACK + "SF 100\r\n" + ACK + "\r\n>");
 }
 

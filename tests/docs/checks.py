@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """How each kind of block of a page is checked: console blocks run and compared, shell blocks
 checked to name what exists, Python sessions run as doctests, C++ snippets compiled."""
 

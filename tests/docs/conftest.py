@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """What the checks of the pages share: the source tree, the build, and a folder to work in.
 
 ctest sets BRELLIX_SOURCE_DIR, BRELLIX_BUILD_DIR and BRELLIX_DOC_PAGES (the pages one test

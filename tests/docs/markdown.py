@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The examples of the project's Markdown pages, read as the checks in this folder run them.
 
 A page shows commands in fenced blocks:

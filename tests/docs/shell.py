@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Runs the commands of a page's block in one bash, as a person pasting them would, and compares
 what each prints with what the page shows."""
 

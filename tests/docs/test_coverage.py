@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Every option, command and setting the programs offer has its place in the pages: what
 `brellix --help` and `brellix-sim --help` list is named on the page about it."""
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The tables of the pages that programs print are what they print: the performance page shows
 the benchmark table `make bench` wrote into bench/results/latest.md, from its heading row to the
 line that tells the passes and the machine. (The reliability page's table is held to the fault

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Every example of the README and of docs/ is what the programs do today: each command shown
 with its output runs against the simulated controller and prints what the page shows, each
 command shown alone names a program, a make target and files that exist, each Python session

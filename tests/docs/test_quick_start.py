@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The README's quick start, pasted into a fresh shell in a fresh clone of the repository: the
 build, the programs on PATH, the simulated controller in the background in place of hardware,
 and every command after it, each exiting 0 and printing what the README shows.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The API reference: Doxygen builds it from the public headers without a warning, and every
 public member of Controller and CalvexWriter has its description in it (what it sends, returns,
 raises, whether it blocks)."""

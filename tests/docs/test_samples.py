@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The sample files of examples/data are what scripts/sample-data writes with the project's own
 tools: the calibration and microcode files byte for byte, the recording in the shape a fresh
 `brellix stream --units cal --csv` has."""

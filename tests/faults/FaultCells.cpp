@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The cells of the fault matrix: which fault strikes which phase where, and what the call
 // comes to. The reliability page's table (docs/reliability.md) is printed from this table.
 #include <sstream>

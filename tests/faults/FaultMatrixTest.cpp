@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The fault matrix: every cell (a phase of a long operation, a fault of the line from one of its
 // bytes) runs through this one body, in process against the simulated controller on the
 // virtual clock. Run with --markdown it prints the table docs/reliability.md shows.

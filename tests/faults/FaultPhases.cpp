@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The phases of the long operations the fault matrix strikes, each with the call that runs it
 // and what the call returned in words, so that a wrong value shows as one.
 #include "FaultPhases.h"

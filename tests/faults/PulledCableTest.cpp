@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The cable pulled under the long operations: brellix-sim hangs its pseudo-terminal up in the
 // middle of a record, a stream, a download and a microcode update. Each call ends within one
 // time-out of the hang-up with the error that says the device has gone, what the transfers

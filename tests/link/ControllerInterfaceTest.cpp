@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The automation interface of the controller: its slot order, which bound clients rely on, the
 // identities the class answers to, and a Controller driven through it.
 #include <gtest/gtest.h>

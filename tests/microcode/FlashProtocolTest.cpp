@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The microcode update on exact bytes and the virtual clock: a scripted controller that echoes
 // every character it is sent and answers the update's lines.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Whole microcode updates against the simulated controller, on the virtual clock: the update,
 // the repair of a corrupt controller through Reset, and the faults the simulator can stage.
 #include <gtest/gtest.h>

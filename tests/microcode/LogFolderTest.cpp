@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Where the upload log goes when nobody named a folder: the build tree's logs/, else the folder
 // the system keeps a user's logs in.
 #include <gtest/gtest.h>

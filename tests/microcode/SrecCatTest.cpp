@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Block images against srec_cat (Debian package srecord), an S-record tool of its own: for files
 // made here with types S1 and S2, gaps, overlapping and unsorted records and lower-case digits,
 // every block an update writes holds exactly what srec_cat makes of the file, filled with FF.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """What the package tests share: the programs of an install, simulators started from it, and
 runs of commands with a clean environment (no LD_LIBRARY_PATH or PYTHONPATH of the caller's,
 so that whatever is found is found through the installed files themselves)."""

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The Debian package: cpack -G DEB from this build directory, what its control fields say,
 lintian's verdict, and the programs and the module run from where dpkg-deb unpacked it."""
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """`cmake --install` into a temporary prefix, and what others build and run against it: a CMake
 project with find_package(Brellix), a make project with pkg-config, and the example script
 with the installed Python module. Each outside program opens the installed brellix-sim on a

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The brellix module against the simulated controller built into it, on the virtual clock:
 a whole session runs at once, and the clock shows when each record was sent."""
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Records into NumPy arrays: read_records, read_calibrated and stream_records give the very
 values that QuickData and ReadStreaming keep for the same records.
 

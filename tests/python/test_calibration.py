@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Downloading a calibration file and verifying it, against the simulated controller on the
 virtual clock, with the outcome a script reads instead of the message boxes."""
 

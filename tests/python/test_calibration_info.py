@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Storing calibration information, reading the calibration back and tool frame transforms,
 against the simulated controller on the virtual clock; and every member of both classes."""
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """CalvexWriter: every property, the indexed values, Save and Load through a file."""
 
 import copy

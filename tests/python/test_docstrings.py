@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The docstrings of brellix.Controller say what the C++ reference says: each member's docstring
 names the same command lines as the description of the member in brellix/Controller.h (with the
 description of its group there), so that neither can change what a member sends without the

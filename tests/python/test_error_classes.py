@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The platform's run-time errors are brellix.Error and the matching built-in exception at once,
 so that a script may catch either; the component's own errors are brellix.Error only."""
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """brellix.Error carries the library's detail beside its number and description: the reason of
 a failed open, what came instead of a record, the file concerned."""
 

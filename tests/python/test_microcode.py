@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The microcode update from Python, against the simulated controller on the virtual clock."""
 
 import pytest

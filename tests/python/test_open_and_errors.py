@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Opening, resetting and closing, and the errors of the link with their numbers."""
 
 import pickle

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """docs/recovery.md shows a Python script that stores the calibration information again after a
 kill left it incomplete: here it runs as the page shows it, on a simulated controller left so,
 the port, the file and the clock being the only words changed."""

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """The type stubs (python/brellix/*.pyi, installed beside the module) against the module itself,
 so that what an editor or a type checker is told cannot drift from what the module does.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The diagnostics of the node: the level and the sentence for each state of the stream, and the
 // values a person reads to see what the controller is doing.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The commands that other threads hand the stream thread: run once, in order, answered, and
 // never run after their caller has given up on them.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The stream thread against the simulated controller inside the test (the "sim:" port, on the
 // real clock): what it delivers, what the commands between records do, how it reports a line
 // that loses bytes and a controller that goes away, and that the stream ends with "QR".

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Turning the controller's counts into N and N-m, the node's settings and the status texts:
 // tables of what the calibrations and parameters of the field hold.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """Runs brellix_ros_node end to end: a real roscore on a free loopback port, one brellix-sim per
 controller (on a pseudo-terminal or through TCP), the node for each as a program, and rospy in
 the test process to subscribe and call services.

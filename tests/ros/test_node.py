@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 """brellix_ros_node against brellix-sim through a real roscore: what ~wrench carries, the bias
 service, the rate and that nothing is lost, a rosbag of the stream, the diagnostics when the
 controller goes away and comes back, the end of the stream, and several controllers at once."""

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The Controller's readers against the simulated controller's replies, in process and on the
 // virtual clock: every reader must find in the simulator's answer what it looks for.
 

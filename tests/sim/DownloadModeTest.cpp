@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The simulated controller's matrix download and the dumps that show what it stored, on exact
 // bytes and virtual time.
 #include <gtest/gtest.h>

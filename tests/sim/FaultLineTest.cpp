@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The faults of the line between the host and the simulated controller, on exact bytes.
 
 #include <string>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The controller's side of a microcode update, on exact bytes: "FU" and its question, the update
 // mode's echo, the write and read-back of a block, and the start block that makes the microcode
 // whole again.

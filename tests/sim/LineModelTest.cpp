@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The line models of the simulated controller on exact bytes and virtual times: which bytes
 // reach the host when, on a UART, behind a USB adapter, from a slow controller.
 

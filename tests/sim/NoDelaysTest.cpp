@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The simulator without delays: the same bytes as with the controller's timing, all due the
 // moment the input arrives, and a stream that is as fast as it is taken.
 

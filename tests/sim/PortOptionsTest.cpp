@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The options of the in-process "sim:" port itself: a controller kept in a file between
 // programs (each program a Controller here, with a clock of its own from 0), and a signal sent
 // to the program at a chosen byte of what it sends.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // brellix-sim as a person or a program meets it: a pseudo-terminal or a TCP port, real time.
 
 #include <arpa/inet.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 #include "ScriptedPort.h"
 
 #include <algorithm>
@@ -45,7 +47,7 @@ std::string ScriptedPort::Written() const {
 }
 
 std::string ScriptedPort::Unread() const {
-  std::string rest = input_;
+  std::string rest = input_.str();
   for (const auto& d : deliveries_) rest += d.bytes;
   return rest;
 }
@@ -149,9 +151,7 @@ std::string ScriptedPort::Read(std::int32_t count) {
     Deliver();
     if (clock_->Now() >= deadline) break;
   }
-  std::string out = input_.substr(0, std::min(want, input_.size()));
-  input_.erase(0, out.size());
-  return out;
+  return input_.Take(want);
 }
 
 std::int32_t ScriptedPort::WaitForInput(std::int32_t count, double seconds, Clock&) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 #pragma once
 
 #include <deque>
@@ -103,7 +105,36 @@ class ScriptedPort : public SerialPort {
   std::deque<Trigger> triggers_;
   std::deque<Paced> paced_;
   std::string sinceTrigger_;
-  std::string input_;
+  // What has arrived and not been read: bytes read are skipped, not erased one by one, so that
+  // a test can read megabytes a byte at a time.
+  class Input {
+   public:
+    std::size_t size() const { return bytes_.size() - head_; }
+    std::string str() const { return bytes_.substr(head_); }
+    Input& operator+=(const std::string& more) {
+      bytes_ += more;
+      return *this;
+    }
+    std::string Take(std::size_t count) {
+      std::string out = bytes_.substr(head_, count);
+      head_ += out.size();
+      if (head_ > 4096 && head_ * 2 > bytes_.size()) {
+        bytes_.erase(0, head_);
+        head_ = 0;
+      }
+      return out;
+    }
+    void clear() {
+      bytes_.clear();
+      head_ = 0;
+    }
+
+   private:
+    std::string bytes_;
+    std::size_t head_ = 0;
+  };
+
+  Input input_;
   int timeoutMs_ = 350;
   std::int32_t openResult_ = 1;
   std::string flood_;

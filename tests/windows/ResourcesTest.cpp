@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Each binary shows its version in its resources, and each program carries its icon and the
 // manifest that makes UTF-8 its code page and lets it use long paths.
 #include <gtest/gtest.h>

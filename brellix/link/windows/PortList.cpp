@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The machine's COM ports on Windows: the device manager's ports class through SetupAPI (with
 // the USB ids and serial number of an adapter), then every COM name the system knows that the
 // device manager did not show (ports of drivers without a device node, names mapped by hand),

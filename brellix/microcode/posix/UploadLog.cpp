@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The upload log's file on POSIX systems: a hidden file made with mkostemp beside the log,
 // synced and renamed over the log of the update before once it is whole.
 #include "microcode/UploadLog.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The upload log on Windows: a new file beside the log, written through the C run-time's
 // descriptors, moved over the log of the update before once it is whole.
 #include "microcode/UploadLog.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The page of brellix dashboard: the controllers' records arrive as server-sent events and are
 // kept in fixed-size rings per controller; the plots are redrawn at the browser's frame rate
 // from the newest seconds of those rings. The session is a cookie the browser keeps and sends

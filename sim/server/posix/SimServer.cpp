@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // brellix-sim's line on Linux: a pseudo-terminal, or TCP with one client at a time, waited on
 // with ppoll together with the signals and standard input.
 #include "SimServer.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The command line as Windows holds it, in UTF-16, whatever the system's code page.
 #include "SimProgram.h"
 #include "automation/WindowsText.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // brellix-sim on Windows: the TCP form, through Winsock. A pseudo-terminal has no Windows
 // twin (a COM port is the far end of a cable, not something a program can make), so the pty
 // form is Linux only.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The calibration information record reader: ReadCalibrationInfo on a controller of either
 // generation (the "DX" text and "TT" on firmware 6.0 and later, the memory editor's address lines
 // on older firmware, and the rated loads of "DS"), against a line that plays the fuzz input.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The dump readers of the verification: CheckDumpValue on a dump of the fuzz input's own, and
 // VerifyDownload reading every dump ("DS", "dg", "dd", "tf", "qc") from a line that plays it,
 // against a calibration file's values, on either generation.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Feeds arbitrary bytes to CalvexWriter::Load, then writes back what was read. Either may fail
 // with an automation error; anything else (a crash, a hang, another exception, undefined
 // behaviour) is a fault.

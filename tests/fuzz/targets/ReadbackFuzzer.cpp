@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The readback's dump readers: the force scale and the 48 matrix entries of the "DS" and "QC"
 // dumps in the text layout of ASCII records and the byte layout of binary records, on their own
 // (the input's text up to its first zero byte is the scale's dump, the rest the matrix dump) and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The single record read, QuickData, in every data mode, data type, axis choice, field width and
 // checksum setting, against a line that plays the fuzz input.
 #include "ConfigInternals.h"

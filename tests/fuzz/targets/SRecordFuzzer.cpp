@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The S-record reader of the microcode update: the text of a file read into records, sorted and
 // laid out in the blocks an update would write. A file that fails its checks is refused with an
 // automation error; anything else is a fault.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The stream: StartStreaming, a few ReadStreaming and StopStreaming in every data mode, data type,
 // axis choice, field width, checksum and line-feed setting, against a line that plays the fuzz
 // input.

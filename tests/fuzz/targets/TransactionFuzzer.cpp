@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The command transaction's reply handling: SendCommand, and the members that read a value out
 // of its reply, against a line that plays the fuzz input, in either data mode. An automation
 // error is an answer; anything else (a crash, a hang, another exception, undefined behaviour) is

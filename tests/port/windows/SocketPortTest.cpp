@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The Winsock backend against a device server of the test's own on the loopback interface: a
 // connection the server closes or resets is a device that has gone.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The controller created by its class name, as a host that links nothing of Brellix does: the
 // DLL is found where Windows programs keep their libraries (this program's folder, PATH), never
 // in the current folder. Prints "record from PORT: status fx fy fz tx ty tz" for a few records,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // One record from the simulated controller inside this program, and one from the COM port
 // named on the command line; each printed as "record from PORT: status fx fy fz tx ty tz".
 #include <brellix/Controller.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 /*
  * The C interface of Brellix: a six-axis force/torque sensor controller on a serial line, and
  * the calibration files of its transducers, for every language and compiler that can call C
@@ -31,9 +33,9 @@
  * replaced or it is destroyed. No C++ exception ever leaves a function of this interface.
  *
  * Threads. A handle is used by one thread at a time: calls on one handle from two threads at
- * once must be put in order by the caller. Different handles may be used in parallel on
- * different threads. Callbacks (progress, messages) run on the thread that made the call, before
- * that call returns. The library-wide settings (brellix_set_unlock_code,
+ * once must be put in order by the caller, except brellix_interrupt. Different handles may be
+ * used in parallel on different threads. Callbacks (progress, messages) run on the thread that
+ * made the call, before that call returns. The library-wide settings (brellix_set_unlock_code,
  * brellix_set_upload_log_folder) are best made before any controller is used.
  *
  * Waiting. Every call that talks to the controller waits on the port, bounded by the port's
@@ -117,6 +119,7 @@ typedef uint32_t brellix_status;
 #define BRELLIX_E_UPLOAD_LOG_FAILED 0x800409B9u     /* 2489 */
 #define BRELLIX_E_CALINFO_NOT_STORED 0x800409BAu    /* 2490 */
 #define BRELLIX_E_DEVICE_GONE 0x800409BBu           /* 2491 */
+#define BRELLIX_E_INTERRUPTED 0x800409BCu           /* 2492: stopped by brellix_interrupt */
 /* Of this interface only: a text did not fit the caller's buffer (see Text above). */
 #define BRELLIX_E_BUFFER_TOO_SMALL 0x80040A8Cu /* 2700 */
 /* A controller's own error code c (a refused command, a monitor report). */
@@ -442,6 +445,16 @@ typedef struct brellix_flash_result {
 BRELLIX_C_API brellix_status brellix_flash(brellix_controller* controller, const char* path,
                                            brellix_progress_fn progress, void* user,
                                            brellix_flash_result* result);
+
+/* Asks the long write running on `controller` (a download, a verification, a microcode update, a
+   store of calibration information), or the next one if none runs, to stop at its next point
+   where the controller is left consistent: a download leaves the controller's download mode, an
+   update ends after the block being written with its upload log in place. That write then
+   returns BRELLIX_E_INTERRUPTED, whose detail says what the controller holds and what brings it
+   back. The one function that may be called while another thread uses the handle (a Cancel
+   button), from a progress callback or from a signal handler: it sends nothing, does not block
+   and records no error on the handle. Returns BRELLIX_E_INVALID_ARGUMENT for NULL, else 0. */
+BRELLIX_C_API brellix_status brellix_interrupt(brellix_controller* controller);
 
 /* The texts of the last download, verification or microcode update of this controller. */
 #define BRELLIX_RESULT_TRANSFER_LOG 0   /* what the controller sent from a failure on */
