@@ -45,7 +45,7 @@ ControllerModel::ControllerModel(SimOptions options)
     behind = lasting_.back().get();
   }
   line_ = std::make_unique<FaultLine>(*core_, *behind);
-  if (core_->options.fault) line_->Set(*core_->options.fault);
+  if (core_->options.fault) SetFault(*core_->options.fault);
   if (core_->options.line.kind != LineModel::Kind::kWhole) {
     delivery_ = std::make_unique<LineDelivery>(core_->options.line, core_->options.baud / 10.0);
   }
@@ -102,11 +102,19 @@ std::optional<double> ControllerModel::NextOutputTime() const {
 }
 
 void ControllerModel::SetFault(const LineFault& fault) {
-  line_->Set(fault);
+  // One fault at a time, on the line or in a download, whichever its phase says.
+  if (fault.phase == FaultPhase::kDownload) {
+    line_->Clear();
+    core_->SetDownloadFault(fault);
+  } else {
+    core_->ClearDownloadFault();
+    line_->Set(fault);
+  }
 }
 
 void ControllerModel::ClearFault() {
   line_->Clear();
+  core_->ClearDownloadFault();
 }
 
 bool ControllerModel::Gone() const {

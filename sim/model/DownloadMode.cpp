@@ -65,13 +65,17 @@ void ModelCore::HandleDownloadByte(char c) {
   const std::uint64_t n = ++download_.received;
   // The download's own faults strike here, at the byte they name (the line's strike on the
   // line, FaultLine); silence before a refusal before a wrong byte, should two name one byte.
+  auto here = [&](const LineFault& f, FaultKind kind) {
+    return f.phase == FaultPhase::kDownload && f.at == n && f.kind == kind;
+  };
+  auto set = [&](FaultKind kind) { return downloadFault_ && here(*downloadFault_, kind); };
   auto strikes = [&](FaultKind kind) {
-    return std::any_of(options.faults.begin(), options.faults.end(), [&](const LineFault& f) {
-      return f.phase == FaultPhase::kDownload && f.at == n && f.kind == kind;
-    });
+    return set(kind) || std::any_of(options.faults.begin(), options.faults.end(),
+                                    [&](const LineFault& f) { return here(f, kind); });
   };
   if (strikes(FaultKind::kSilence)) {
     silenced_ = true;
+    silencedBySetFault_ = set(FaultKind::kSilence);
     return;
   }
   if (strikes(FaultKind::kNakForAck)) {
@@ -87,6 +91,17 @@ void ModelCore::HandleDownloadByte(char c) {
   }
   download_.bytes.push_back(byte);
   download_.awaitingAck = true;
+}
+
+void ModelCore::SetDownloadFault(const LineFault& fault) {
+  ClearDownloadFault();
+  downloadFault_ = fault;
+}
+
+void ModelCore::ClearDownloadFault() {
+  downloadFault_.reset();
+  if (silencedBySetFault_) silenced_ = false;
+  silencedBySetFault_ = false;
 }
 
 void ModelCore::AbortDownload() {

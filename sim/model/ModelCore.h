@@ -94,6 +94,10 @@ class ModelCore : public LineSource {
   // A new load from the time last seen on; peaks collected so far keep the old one.
   void ChangeLoad(const std::array<double, 6>& newLoad);
   std::uint8_t MemoryByte(std::uint16_t address) const;
+  // A fault of the download (FaultPhase::kDownload) in place of the one set before; cleared,
+  // a controller it silenced answers again. The options' own download faults stay.
+  void SetDownloadFault(const LineFault& fault);
+  void ClearDownloadFault();
 
   SimOptions options;
   ControllerState state;
@@ -223,6 +227,10 @@ class ModelCore : public LineSource {
   double now_ = 0.0;
   double lastDue_ = 0.0;
   bool silenced_ = false;  // a download's fault silenced the controller
+  // The download's fault=KIND, which a transport may replace or clear, and whether it was the
+  // one that silenced the controller.
+  std::optional<LineFault> downloadFault_;
+  bool silencedBySetFault_ = false;
   std::uint64_t checksummedRecords_ = 0;
 
   Mode mode_ = Mode::Command;

@@ -138,32 +138,51 @@ void DownloadByteFault(Parse& p, std::string_view name, std::string_view value, 
   if (n != 0) Lasting(p, name, false, {kind, "", 1, n, FaultPhase::kDownload});
 }
 
-// The kinds that strike on the line, from the kinds' table: "silence, drop-byte, ... or lose",
-// each with what it does when `explained`.
-std::string LineKinds(bool explained) {
+// What a kind does on the line, or in a download; empty where it never strikes.
+std::string_view EffectIn(const FaultKindInfo& info, bool download) {
+  return download ? info.inDownload : info.onLine;
+}
+
+// The kinds that strike on the line (or in a download), from the kinds' table: "silence,
+// drop-byte, ... or lose", each with what it does there when `explained`.
+std::string KindsText(bool download, bool explained) {
   std::vector<const FaultKindInfo*> kinds;
   for (const FaultKindInfo& info : FaultKindTable()) {
-    if (!info.onLine.empty()) kinds.push_back(&info);
+    if (!EffectIn(info, download).empty()) kinds.push_back(&info);
   }
   std::string text;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     if (i > 0) text += i + 1 == kinds.size() ? " or " : ", ";
     text += kinds[i]->name;
-    if (explained) text += " (" + std::string(kinds[i]->onLine) + ")";
+    if (explained) text += " (" + std::string(EffectIn(*kinds[i], download)) + ")";
   }
   return text;
 }
 
-const FaultKindInfo* LineKindNamed(std::string_view name) {
+const FaultKindInfo* KindNamed(std::string_view name) {
   const auto& table = FaultKindTable();
   auto info = std::find_if(table.begin(), table.end(),
                            [&](const FaultKindInfo& k) { return k.name == name; });
-  return info == table.end() || info->onLine.empty() ? nullptr : &*info;
+  return info == table.end() ? nullptr : &*info;
 }
 
 const std::string& FaultOptionHelp() {
-  static const std::string help = "a fault of the line: " + LineKinds(true);
+  static const std::string help =
+      "a fault of the line: " + KindsText(false, true) +
+      "; with fault-in=download, of a matrix download: " + KindsText(true, true);
   return help;
+}
+
+// The fault=KIND form once all its parts are read: a kind that strikes where it is placed.
+void CheckFault(const Parse& p) {
+  const bool download = p.fault.phase == FaultPhase::kDownload;
+  if (EffectIn(*KindNamed(FaultKindName(p.fault.kind)), download).empty()) {
+    Bad("fault", download ? "expects " + KindsText(true, false) + " with fault-in=download"
+                          : "expects " + KindsText(false, false));
+  }
+  if (download && (!p.fault.after.empty() || p.fault.occurrence != 1)) {
+    Bad("fault-in", "download takes fault-at alone, not fault-after or fault-occurrence");
+  }
 }
 
 const std::vector<OptionRow>& OptionRows() {
@@ -311,8 +330,11 @@ const std::vector<OptionRow>& OptionRows() {
        }},
       {{"fault", "KIND", false, FaultOptionHelp()},
        [](Parse& p, std::string_view name, std::string_view value, bool) {
-         const FaultKindInfo* kind = LineKindNamed(Lower(value));
-         if (!kind) Bad(name, "expects " + LineKinds(false));
+         const FaultKindInfo* kind = KindNamed(Lower(value));
+         if (!kind) {
+           Bad(name, "expects " + KindsText(false, false) + ", or with fault-in=download " +
+                         KindsText(true, false));
+         }
          p.fault.kind = kind->kind;
          p.faultSet = true;
        }},
@@ -331,9 +353,18 @@ const std::vector<OptionRow>& OptionRows() {
          p.faultPart = name;
        }},
       {{"fault-at", "N", false,
-        "the fault strikes at byte N (from 0) of the answer after the line's echo (default 0)"},
+        "the fault strikes at byte N (from 0) of the answer after the line's echo (default 0); "
+        "in a download, at the host's byte N of it (the tool frame byte is 1)"},
        [](Parse& p, std::string_view name, std::string_view value, bool) {
          p.fault.at = ToCount(name, value);
+         p.faultPart = name;
+       }},
+      {{"fault-in", "line|download", false,
+        "where the fault strikes: on the line (the default) or in a matrix download"},
+       [](Parse& p, std::string_view name, std::string_view value, bool) {
+         const std::string where = Lower(value);
+         if (where != "line" && where != "download") Bad(name, "expects line or download");
+         p.fault.phase = where == "download" ? FaultPhase::kDownload : FaultPhase::kLine;
          p.faultPart = name;
        }},
       {{"line", "MODEL", false,
@@ -390,6 +421,7 @@ SimOptions ParseSimOptions(std::string_view text) {
     p.options.faults.insert(p.options.faults.end(), set->second.begin(), set->second.end());
   }
   if (p.faultSet) {
+    CheckFault(p);
     p.options.fault = p.fault;
   } else if (!p.faultPart.empty()) {
     Bad(p.faultPart, "needs fault=KIND");

@@ -83,6 +83,11 @@ TEST(SimOptionsTest, EveryOptionOfTheTextForm) {
          return o.fault && o.fault->kind == FaultKind::kNakForAck && o.fault->after == "^T" &&
                 o.fault->occurrence == 3 && o.fault->at == 12;
        }},
+      {"fault=wrong-byte,fault-in=download,fault-at=3",
+       [](const SimOptions& o) {
+         return o.fault && o.fault->kind == FaultKind::kWrongByte &&
+                o.fault->phase == FaultPhase::kDownload && o.fault->at == 3;
+       }},
       {"fault=GONE",
        [](const SimOptions& o) {
          return o.fault && o.fault->kind == FaultKind::kGone && o.fault->after.empty() &&
@@ -113,7 +118,12 @@ TEST(SimOptionsTest, RefusesWhatItDoesNotKnow) {
                        "fault=static",
                        "fault-at=3",
                        "fault=nak,fault-occurrence=0",
-                       "fault=gone,fault-after="};
+                       "fault=gone,fault-after=",
+                       "fault=wrong-byte",
+                       "fault=flood,fault-in=download",
+                       "fault=nak,fault-in=download,fault-after=DT",
+                       "fault=nak,fault-in=air",
+                       "fault-in=download"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     EXPECT_THROW(ParseSimOptions(text), std::invalid_argument);
