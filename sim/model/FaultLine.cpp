@@ -37,8 +37,6 @@ void FaultLine::Set(const LineFault& fault) {
   hostLine_.clear();
   held_.clear();
   phaseBytes_ = 0;
-  carry_.clear();
-  carryEnds_.clear();
   stage_ = fault.after.empty() ? Stage::kCounting : Stage::kWaiting;
   // A line silent from its first byte on lets nothing through from now on, not even the
   // host's bytes (a controller switched off).
