@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // What an interrupt does, the same on every system: the first stops the controller's long write
 // (unless the work only reads), the second ends the program with the note of the moment. The
-// handlers of each system (Interrupt.cpp, windows/Interrupt.cpp) call TakeInterrupt.
+// handlers of each system (posix/Interrupt.cpp, windows/Interrupt.cpp) call TakeInterrupt.
 #include "InterruptNotes.h"
 
 #include <atomic>

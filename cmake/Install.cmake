@@ -43,18 +43,11 @@ install(DIRECTORY
     ${PROJECT_SOURCE_DIR}/calvex/include/calvex
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h")
-# Where automation/ keeps a header per operating system beside the shared ones, this system's
-# go with them: the shared headers include them.
-if(WIN32)
-  set(automation_platform_headers ${PROJECT_SOURCE_DIR}/automation/windows/automation)
-else()
-  set(automation_platform_headers ${PROJECT_SOURCE_DIR}/automation/posix/automation)
-endif()
-if(EXISTS ${automation_platform_headers})
-  install(DIRECTORY ${automation_platform_headers}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-    FILES_MATCHING PATTERN "*.h")
-endif()
+# automation/ keeps a header per operating system beside the shared ones; this system's go with
+# them, since the shared headers include them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/automation/${BRELLIX_PLATFORM}/automation
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  FILES_MATCHING PATTERN "*.h")
 
 # The simulated controller inside a program, for programs that test without a controller:
 # Brellix::sim (the sim: port, brellix::sim::RegisterSimBackend in <sim/SimBackend.h>), static,

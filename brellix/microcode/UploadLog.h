@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,10 +40,16 @@ class UploadLog {
   const std::string& Path() const { return path_; }
 
  private:
+  // What each system does its own way (posix/UploadLog.cpp, windows/UploadLog.cpp); the rest
+  // is written once (UploadLog.cpp).
   // Writes the log to disk and renames it over the old one; the reason when it could not.
   std::string PutInPlace();
   // Removes the hidden log.
   void Discard();
+  // Writes what the file takes of `size` bytes: how many, or -1 with errno set.
+  long WriteSome(const char* data, std::size_t size);
+  // Closes the hidden log without putting it in place.
+  void CloseFile();
 
   std::string path_;       // where the log goes
   std::string temporary_;  // where it is written until it is put in place

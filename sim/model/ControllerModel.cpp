@@ -11,10 +11,41 @@
 
 namespace brellix::sim {
 
+namespace {
+
+// The faults of the line among `faults`, in the order they stand on it from the controller
+// out. Faults counted from power-on are ordered by their byte, the latest nearest to the
+// controller, so that each strikes the byte of the controller's own output it names even when
+// one nearer the host drops a byte.
+std::vector<LineFault> LineFaultsOutward(const std::vector<LineFault>& faults) {
+  std::vector<LineFault> line;
+  for (const LineFault& f : faults) {
+    if (f.phase == FaultPhase::kDownload) continue;  // the download makes its own
+    const bool twice = std::any_of(line.begin(), line.end(), [&](const LineFault& g) {
+      return g.kind == f.kind && g.after == f.after && g.occurrence == f.occurrence &&
+             g.at == f.at && g.phase == f.phase;
+    });
+    if (!twice) line.push_back(f);
+  }
+  auto fromPowerOn = std::stable_partition(line.begin(), line.end(),
+                                           [](const LineFault& f) { return f.after.empty(); });
+  std::stable_sort(line.begin(), fromPowerOn,
+                   [](const LineFault& a, const LineFault& b) { return a.at > b.at; });
+  return line;
+}
+
+}  // namespace
+
 ControllerModel::ControllerModel(SimOptions options)
-    : core_(std::make_unique<ModelCore>(std::move(options))),
-      line_(std::make_unique<FaultLine>(*core_)) {
-  if (core_->options.fault) line_->Set(*core_->options.fault);
+    : core_(std::make_unique<ModelCore>(std::move(options))) {
+  LineSource* behind = core_.get();
+  for (const LineFault& fault : LineFaultsOutward(core_->options.faults)) {
+    lasting_.push_back(std::make_unique<FaultLine>(*core_, *behind));
+    lasting_.back()->Set(fault);
+    behind = lasting_.back().get();
+  }
+  line_ = std::make_unique<FaultLine>(*core_, *behind);
+  if (core_->options.fault) SetFault(*core_->options.fault);
   if (core_->options.line.kind != LineModel::Kind::kWhole) {
     delivery_ = std::make_unique<LineDelivery>(core_->options.line, core_->options.baud / 10.0);
   }
@@ -71,15 +102,24 @@ std::optional<double> ControllerModel::NextOutputTime() const {
 }
 
 void ControllerModel::SetFault(const LineFault& fault) {
-  line_->Set(fault);
+  // One fault at a time, on the line or in a download, whichever its phase says.
+  if (fault.phase == FaultPhase::kDownload) {
+    line_->Clear();
+    core_->SetDownloadFault(fault);
+  } else {
+    core_->ClearDownloadFault();
+    line_->Set(fault);
+  }
 }
 
 void ControllerModel::ClearFault() {
   line_->Clear();
+  core_->ClearDownloadFault();
 }
 
 bool ControllerModel::Gone() const {
-  return line_->Gone();
+  return line_->Gone() || std::any_of(lasting_.begin(), lasting_.end(),
+                                      [](const auto& fault) { return fault->Gone(); });
 }
 
 const SimOptions& ControllerModel::Options() const {

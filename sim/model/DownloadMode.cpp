@@ -11,6 +11,7 @@
 // nothing. After the last ACK the controller stores the matrix and prompts (nl, ">"). Anything
 // but ACK where an ACK belongs ends the download with a refusal.
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -62,23 +63,45 @@ void ModelCore::HandleDownloadByte(char c) {
     return;
   }
   const std::uint64_t n = ++download_.received;
-  if (n == options.downloadSilentByte) {
+  // The download's own faults strike here, at the byte they name (the line's strike on the
+  // line, FaultLine); silence before a refusal before a wrong byte, should two name one byte.
+  auto here = [&](const LineFault& f, FaultKind kind) {
+    return f.phase == FaultPhase::kDownload && f.at == n && f.kind == kind;
+  };
+  auto set = [&](FaultKind kind) { return downloadFault_ && here(*downloadFault_, kind); };
+  auto strikes = [&](FaultKind kind) {
+    return set(kind) || std::any_of(options.faults.begin(), options.faults.end(),
+                                    [&](const LineFault& f) { return here(f, kind); });
+  };
+  if (strikes(FaultKind::kSilence)) {
     silenced_ = true;
+    silencedBySetFault_ = set(FaultKind::kSilence);
     return;
   }
-  if (n == options.downloadNakByte) {
+  if (strikes(FaultKind::kNakForAck)) {
     AbortDownload();
     return;
   }
   Emit(std::string_view(&c, 1));
   auto byte = static_cast<std::uint8_t>(c);
-  if (n == options.downloadWrongByte) byte ^= 0x80;
+  if (strikes(FaultKind::kWrongByte)) byte ^= 0x80;
   if (download_.frame < 0) {
     download_.frame = byte;
     return;
   }
   download_.bytes.push_back(byte);
   download_.awaitingAck = true;
+}
+
+void ModelCore::SetDownloadFault(const LineFault& fault) {
+  ClearDownloadFault();
+  downloadFault_ = fault;
+}
+
+void ModelCore::ClearDownloadFault() {
+  downloadFault_.reset();
+  if (silencedBySetFault_) silenced_ = false;
+  silencedBySetFault_ = false;
 }
 
 void ModelCore::AbortDownload() {

@@ -3,7 +3,7 @@
 #include "FaultLine.h"
 
 #include <algorithm>
-#include <array>
+#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -18,46 +18,38 @@ constexpr std::size_t kMaxHostLine = 256;
 // What a flooded line holds for a host that does not read: a driver's buffer, no more.
 constexpr double kFloodBacklog = 4096.0;
 
-constexpr std::array<std::pair<FaultKind, std::string_view>, 7> kNames{{
-    {FaultKind::kSilence, "silence"},
-    {FaultKind::kDropByte, "drop-byte"},
-    {FaultKind::kChangeByte, "change-byte"},
-    {FaultKind::kNakForAck, "nak"},
-    {FaultKind::kMonitorFlood, "flood"},
-    {FaultKind::kGone, "gone"},
-    {FaultKind::kLoseLine, "lose"},
-}};
+bool IsLineBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string UpperText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
 
 }  // namespace
 
-std::string_view FaultKindName(FaultKind kind) {
-  for (const auto& [k, name] : kNames) {
-    if (k == kind) return name;
-  }
-  return "silence";
-}
-
-std::optional<FaultKind> FaultKindNamed(std::string_view name) {
-  for (const auto& [kind, n] : kNames) {
-    if (n == name) return kind;
-  }
-  return std::nullopt;
-}
-
 void FaultLine::Set(const LineFault& fault) {
   fault_ = fault;
+  afterUpper_ = UpperText(fault.after);
   seen_ = 0;
   hostLine_.clear();
   held_.clear();
   phaseBytes_ = 0;
   stage_ = fault.after.empty() ? Stage::kCounting : Stage::kWaiting;
+  // A line silent from its first byte on lets nothing through from now on, not even the
+  // host's bytes (a controller switched off).
+  if (fault.after.empty() && fault.at == 0 && fault.kind == FaultKind::kSilence) {
+    stage_ = Stage::kActive;
+  }
 }
 
 void FaultLine::Clear() {
   fault_.reset();
   stage_ = Stage::kSpent;
   // A line held back while lines were lost reaches the controller now.
-  if (!held_.empty()) core_.Receive(std::exchange(held_, {}), now_);
+  if (!held_.empty()) source_.Receive(std::exchange(held_, {}), now_);
 }
 
 void FaultLine::ReceiveLosingLines(std::string_view bytes, double now) {
@@ -65,7 +57,7 @@ void FaultLine::ReceiveLosingLines(std::string_view bytes, double now) {
     const auto b = static_cast<unsigned char>(c);
     if (c != wire::kCr && c != wire::kLf && (b < 0x20 || b >= 0x7F)) {
       held_.push_back(c);
-      core_.Receive(std::exchange(held_, {}), now);
+      source_.Receive(std::exchange(held_, {}), now);
       continue;
     }
     held_.push_back(c);
@@ -79,7 +71,7 @@ void FaultLine::ReceiveLosingLines(std::string_view bytes, double now) {
       held_.clear();
       continue;
     }
-    core_.Receive(std::exchange(held_, {}), now);
+    source_.Receive(std::exchange(held_, {}), now);
   }
 }
 
@@ -92,13 +84,19 @@ bool FaultLine::Gone() const {
   return stage_ == Stage::kActive && fault_->kind == FaultKind::kGone;
 }
 
+bool FaultLine::LineBeginsPhase() const {
+  if (fault_->phase != FaultPhase::kLineStarting) return hostLine_ == fault_->after;
+  std::string_view line = hostLine_;
+  while (!line.empty() && IsLineBlank(line.front())) line.remove_prefix(1);
+  return UpperText(line).starts_with(afterUpper_);
+}
+
 bool FaultLine::BeginsPhase(char c) {
-  const std::string& after = fault_->after;
   bool complete = false;
-  if (after == "^T" || after == "^W") {
-    complete = c == (after == "^T" ? wire::kCtrlT : wire::kCtrlW);
+  if (afterUpper_ == "^T" || afterUpper_ == "^W") {
+    complete = c == (afterUpper_ == "^T" ? wire::kCtrlT : wire::kCtrlW);
   } else if (c == wire::kCr) {
-    complete = hostLine_ == after;
+    complete = LineBeginsPhase();
     hostLine_.clear();
   } else if (c != wire::kLf) {
     if (hostLine_.size() < kMaxHostLine) hostLine_.push_back(c);
@@ -115,17 +113,20 @@ void FaultLine::Receive(std::string_view bytes, double now) {
   while (!bytes.empty()) {
     if (Cut()) return;  // nothing reaches a controller that is off or gone
     if (stage_ != Stage::kWaiting) {
-      core_.Receive(bytes, now);
+      source_.Receive(bytes, now);
       return;
     }
     std::size_t n = 0;
     bool begins = false;
     while (n < bytes.size() && !begins) begins = BeginsPhase(bytes[n++]);
-    core_.Receive(bytes.substr(0, n), now);
+    source_.Receive(bytes.substr(0, n), now);
     bytes.remove_prefix(n);
     if (begins) {
       // The echo of what began the phase, and anything older, is not the phase's answer.
-      carry_ += core_.TakeOutput(now);
+      std::vector<std::size_t> ends;
+      const std::size_t base = carry_.size();
+      carry_ += source_.TakeOutput(now, &ends);
+      for (std::size_t end : ends) carryEnds_.push_back(base + end);
       stage_ = Stage::kCounting;
       phaseBytes_ = 0;
     }
@@ -168,14 +169,17 @@ void FaultLine::Fault(std::string_view fresh, std::string& out) {
         break;
       case FaultKind::kMonitorFlood:
       case FaultKind::kLoseLine:
-        break;  // flooded between outputs, not inside them; lines lost on their way in
+      case FaultKind::kWrongByte:
+        // Flooded between outputs, not inside them; lines lost on their way in; a wrong byte
+        // is the download's, never the line's.
+        break;
     }
     out.push_back(c);
   }
 }
 
 void FaultLine::Flood(std::string_view fresh, const std::vector<std::size_t>& ends,
-                      std::string& out, double now) {
+                      std::string& out, std::vector<std::size_t>* outEnds, double now) {
   std::size_t begin = 0;
   for (std::size_t end : ends) {
     const std::string_view output = fresh.substr(begin, end - begin);
@@ -186,47 +190,61 @@ void FaultLine::Flood(std::string_view fresh, const std::vector<std::size_t>& en
       stage_ = Stage::kActive;
       report_ = core_.MonitorReport(0, "Monitor condition 0: fz>400");
       out += report_;
+      if (outEnds) outEnds->push_back(out.size());
       floodStart_ = now;
       floodSent_ = static_cast<double>(report_.size());
     }
     phaseBytes_ += output.size();
     out += output;
-    if (stage_ == Stage::kActive) FloodDue(out, now);
+    if (outEnds) outEnds->push_back(out.size());
+    if (stage_ == Stage::kActive) FloodDue(out, outEnds, now);
   }
-  if (stage_ == Stage::kActive) FloodDue(out, now);
+  if (stage_ == Stage::kActive) FloodDue(out, outEnds, now);
 }
 
-void FaultLine::FloodDue(std::string& out, double now) {
+void FaultLine::FloodDue(std::string& out, std::vector<std::size_t>* outEnds, double now) {
   const double due = (now - floodStart_) * core_.LineBytesPerSecond();
   floodSent_ = std::max(floodSent_, due - kFloodBacklog);
   const auto size = static_cast<double>(report_.size());
   while (floodSent_ + size <= due) {
     out += report_;
+    if (outEnds) outEnds->push_back(out.size());
     floodSent_ += size;
   }
 }
 
-std::string FaultLine::TakeOutput(double now) {
+std::string FaultLine::TakeOutput(double now, std::vector<std::size_t>* ends) {
   now_ = std::max(now_, now);
   std::string out = std::exchange(carry_, {});
-  std::vector<std::size_t> ends;
-  std::string fresh = core_.TakeOutput(now, &ends);
+  if (ends) ends->insert(ends->end(), carryEnds_.begin(), carryEnds_.end());
+  carryEnds_.clear();
+  std::vector<std::size_t> freshEnds;
+  const std::string fresh = source_.TakeOutput(now, &freshEnds);
   if (!fault_ || stage_ == Stage::kWaiting || stage_ == Stage::kSpent ||
       fault_->kind == FaultKind::kLoseLine) {
+    if (ends) {
+      for (std::size_t end : freshEnds) ends->push_back(out.size() + end);
+    }
     return out + fresh;
   }
   if (fault_->kind == FaultKind::kMonitorFlood) {
-    Flood(fresh, ends, out, now);
-  } else {
-    Fault(fresh, out);
+    Flood(fresh, freshEnds, out, ends, now);
+    return out;
   }
+  std::size_t begin = 0;
+  for (std::size_t end : freshEnds) {
+    Fault(std::string_view(fresh).substr(begin, end - begin), out);
+    begin = end;
+    if (ends) ends->push_back(out.size());
+  }
+  Fault(std::string_view(fresh).substr(begin), out);
   return out;
 }
 
 std::optional<double> FaultLine::NextOutputTime() const {
   if (!carry_.empty()) return now_;
   if (Cut()) return std::nullopt;
-  std::optional<double> next = core_.NextOutputTime();
+  std::optional<double> next = source_.NextOutputTime();
   if (stage_ == Stage::kActive && fault_->kind == FaultKind::kMonitorFlood) {
     const double report = floodStart_ + (floodSent_ + static_cast<double>(report_.size())) /
                                             core_.LineBytesPerSecond();

@@ -102,7 +102,6 @@ ModelCore::ModelCore(SimOptions opts) : options(std::move(opts)), transducer_(op
   memory.frames[0] = BaseFrame(transducer_.FactoryCalibration(), options.FirmwareNumber() >= 6.0);
   state.run = memory;
   state.bootLoader = options.microcodeCorrupt;
-  silenced_ = options.off;
   nextFloodAt_ = kFloodPeriod;
 }
 
@@ -238,16 +237,7 @@ std::string ModelCore::TakeOutput(double now, std::vector<std::size_t>* ends) {
   Advance(now_);
   std::string out;
   while (!queue_.empty() && queue_.front().due <= now_) {
-    for (char c : queue_.front().bytes) {
-      ++bytesOut_;
-      const auto& drops = options.dropBytes;
-      if (std::find(drops.begin(), drops.end(), bytesOut_) != drops.end()) continue;
-      const auto& changes = options.changeBytes;
-      if (std::find(changes.begin(), changes.end(), bytesOut_) != changes.end()) {
-        c = static_cast<char>(static_cast<unsigned char>(c) + 1);
-      }
-      out.push_back(c);
-    }
+    out += queue_.front().bytes;
     queue_.pop_front();
     if (ends) ends->push_back(out.size());
   }
@@ -280,10 +270,6 @@ void ModelCore::HandleByte(char c) {
     return;
   }
   if (c == wire::kCtrlW) {
-    if (Upper(options.silenceFrom) == "^W") {
-      silenced_ = true;
-      return;
-    }
     Restart();
     return;
   }
@@ -325,10 +311,6 @@ void ModelCore::HandleByte(char c) {
   }
 
   if (c == wire::kCtrlT) {
-    if (Upper(options.silenceFrom) == "^T") {
-      silenced_ = true;
-      return;
-    }
     if (state.streaming) {
       // Ctrl-T ends a stream; the prompt follows the last record.
       state.streaming = false;
@@ -363,13 +345,6 @@ void ModelCore::HandleByte(char c) {
 
 void ModelCore::HandleLine(const std::string& line) {
   std::string_view command = Trim(line);
-  if (!options.silenceFrom.empty()) {
-    std::string prefix = Upper(options.silenceFrom);
-    if (Upper(command).starts_with(prefix)) {
-      silenced_ = true;
-      return;
-    }
-  }
   if (command.empty()) {
     Emit(Ok(), kReplyDelay);
     return;

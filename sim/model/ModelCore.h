@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FlashMode.h"
+#include "LineSource.h"
 #include "Transducer.h"
 #include "sim/ControllerState.h"
 #include "sim/SimOptions.h"
@@ -72,7 +73,7 @@ void PutRecordText(CalInfoRecord& record, CalInfoField field, std::string_view t
 // The field's text without its padding (bytes 0 and FF).
 std::string RecordText(const CalInfoRecord& record, CalInfoField field);
 
-class ModelCore {
+class ModelCore : public LineSource {
  public:
   explicit ModelCore(SimOptions options);
 
@@ -83,11 +84,9 @@ class ModelCore {
                                                        : options.baud / 10.0;
   }
 
-  void Receive(std::string_view bytes, double now);
-  // Everything due by `now`; `ends`, when given, gets where each of the controller's outputs
-  // (an echo, a reply, a record) ends in it.
-  std::string TakeOutput(double now, std::vector<std::size_t>* ends = nullptr);
-  std::optional<double> NextOutputTime() const;
+  void Receive(std::string_view bytes, double now) override;
+  std::string TakeOutput(double now, std::vector<std::size_t>* ends) override;
+  std::optional<double> NextOutputTime() const override;
 
   Reading ReadingAt(double t) const;
   // The report a tripped monitor condition sends, in the form of the current data mode.
@@ -95,6 +94,10 @@ class ModelCore {
   // A new load from the time last seen on; peaks collected so far keep the old one.
   void ChangeLoad(const std::array<double, 6>& newLoad);
   std::uint8_t MemoryByte(std::uint16_t address) const;
+  // A fault of the download (FaultPhase::kDownload) in place of the one set before; cleared,
+  // a controller it silenced answers again. The options' own download faults stay.
+  void SetDownloadFault(const LineFault& fault);
+  void ClearDownloadFault();
 
   SimOptions options;
   ControllerState state;
@@ -223,8 +226,11 @@ class ModelCore {
   std::deque<Chunk> queue_;
   double now_ = 0.0;
   double lastDue_ = 0.0;
-  bool silenced_ = false;
-  std::uint64_t bytesOut_ = 0;
+  bool silenced_ = false;  // a download's fault silenced the controller
+  // The download's fault=KIND, which a transport may replace or clear, and whether it was the
+  // one that silenced the controller.
+  std::optional<LineFault> downloadFault_;
+  bool silencedBySetFault_ = false;
   std::uint64_t checksummedRecords_ = 0;
 
   Mode mode_ = Mode::Command;

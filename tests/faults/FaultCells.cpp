@@ -246,6 +246,8 @@ std::string FaultText(const Cell& cell) {
       return "device gone at " + byte;
     case FaultKind::kLoseLine:
       return "its line lost";
+    case FaultKind::kWrongByte:
+      return byte + " stored wrong";
   }
   return byte;
 }

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 
 #include "SimFixture.h"
 
@@ -148,6 +149,61 @@ TEST_F(DownloadMode, TheFaultsOfADownload) {
   EXPECT_EQ(Byte(0x12), "\x12");
   EXPECT_EQ(Exchange("\x34"), "") << "byte 3: silence";
   EXPECT_EQ(Exchange("\x17", 1.0), "") << "for good";
+}
+
+// The download's faults have one form with the line's (fault=KIND, fault-in=download), which
+// a transport may also set and clear while it serves: each gives the bytes of its older option.
+TEST_F(DownloadMode, EverySpellingOfADownloadFaultGivesTheSameBytes) {
+  // The frame byte, then a whole integer download of entries 0x0102, each byte acknowledged:
+  // what arrives, and the first entry stored.
+  auto run = [&](const std::string& options, const std::function<void()>& prepare) {
+    Make(options);
+    if (prepare) prepare();
+    Restart();
+    Start("DT");
+    std::string arrived = Exchange(std::string(1, '\0'));
+    for (int i = 0; i < 8 * 8 * 2 + 6 * 2; ++i) {
+      arrived += Exchange(i % 2 == 0 ? "\x01" : "\x02");
+      arrived += Exchange(kAckByte);
+    }
+    arrived += Collect(0.1);
+    return arrived + "|" + std::to_string(model->State().run.frames[0].calibration.matrix[0][0]);
+  };
+  const struct {
+    std::string older;
+    std::string general;
+    LineFault fault;
+  } cases[] = {
+      {"download-nak-byte=4",
+       "fault=nak,fault-in=download,fault-at=4",
+       {FaultKind::kNakForAck, "", 1, 4, FaultPhase::kDownload}},
+      {"download-silent-byte=3",
+       "fault=silence,fault-in=download,fault-at=3",
+       {FaultKind::kSilence, "", 1, 3, FaultPhase::kDownload}},
+      {"download-wrong-byte=2",
+       "fault=wrong-byte,fault-at=2,fault-in=download",
+       {FaultKind::kWrongByte, "", 1, 2, FaultPhase::kDownload}},
+  };
+  const std::string sound = run("", nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.older);
+    const std::string older = run(c.older, nullptr);
+    EXPECT_NE(older, sound);
+    EXPECT_EQ(run(c.general, nullptr), older);
+    EXPECT_EQ(run("", [&] { model->SetFault(c.fault); }), older);
+    // Cleared before the download, the download is sound.
+    EXPECT_EQ(run("",
+                  [&] {
+                    model->SetFault(c.fault);
+                    model->ClearFault();
+                  }),
+              sound);
+  }
+  // Cleared after it struck, a controller the fault silenced answers again.
+  run("", [&] { model->SetFault(cases[1].fault); });
+  EXPECT_EQ(Exchange("\x01"), "");
+  model->ClearFault();
+  EXPECT_EQ(Exchange("\x01"), "\x01");
 }
 
 TEST_F(DownloadMode, AWrongByteIsStoredWithItsTopBitFlipped) {

@@ -3,6 +3,7 @@
 // The faults of the line between the host and the simulated controller, on exact bytes.
 
 #include <string>
+#include <vector>
 
 #include "SimFixture.h"
 
@@ -58,6 +59,33 @@ TEST_F(FaultLineTest, EachFaultStrikesAtItsByteOfTheAnswer) {
     model->SetFault({c.kind, "SF", 1, c.at});
     EXPECT_EQ(Exchange(Query()), Echo() + c.answer);
     EXPECT_EQ(model->Gone(), c.kind == FaultKind::kGone);
+  }
+}
+
+// The older spellings are the same faults as the general form: the same bytes for one intent.
+TEST_F(FaultLineTest, EverySpellingOfAFaultGivesTheSameBytes) {
+  const struct {
+    std::vector<std::string> spellings;
+    std::string arrives;  // for the query, the first line the host sends
+  } cases[] = {
+      {{"change-byte=6", "fault=change-byte,fault-after=SF,fault-at=1",
+        "fault=change-byte,fault-at=5"},
+       "SF\r\n\x06"
+       "000\r\n\x06\r\n>"},
+      {{"drop-byte=5", "fault=drop-byte,fault-after=SF", "fault=drop-byte,fault-at=4"},
+       "SF\r\n100\r\n\x06\r\n>"},
+      {{"silence=sf", "silence=SF", "fault=silence,fault-after=SF"}, "SF\r\n"},
+      {{"off", "fault=silence"}, ""},
+      // Several at once each strike the controller's own byte they name, whatever the others
+      // took before it.
+      {{"change-byte=6,drop-byte=5", "drop-byte=5,change-byte=6"}, "SF\r\n000\r\n\x06\r\n>"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& options : c.spellings) {
+      SCOPED_TRACE(options);
+      Make(options);
+      EXPECT_EQ(Exchange(Query()), c.arrives);
+    }
   }
 }
 

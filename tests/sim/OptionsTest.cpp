@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -17,6 +18,14 @@ TEST(SimOptionsTest, DefaultsWithoutText) {
   EXPECT_TRUE(o.lineFeeds);
   EXPECT_EQ(o.unlock, "KVM3158926");
   EXPECT_DOUBLE_EQ(o.FirmwareNumber(), 6.01);
+}
+
+// The lasting faults the options gave, as kind, phase and byte.
+bool HasFault(const SimOptions& o, FaultKind kind, FaultPhase phase, std::uint64_t at,
+              std::string_view after = "") {
+  return std::any_of(o.faults.begin(), o.faults.end(), [&](const LineFault& f) {
+    return f.kind == kind && f.phase == phase && f.at == at && f.after == after;
+  });
 }
 
 struct OptionCase {
@@ -43,11 +52,17 @@ TEST(SimOptionsTest, EveryOptionOfTheTextForm) {
        [](const SimOptions& o) { return o.vary == 2.5 && o.noise == 3.0 && o.seed == 7; }},
       {"lf=0", [](const SimOptions& o) { return !o.lineFeeds; }},
       {"unlock=abc", [](const SimOptions& o) { return o.unlock == "abc"; }},
-      {"silence=QP", [](const SimOptions& o) { return o.silenceFrom == "QP"; }},
-      {"off", [](const SimOptions& o) { return o.off; }},
+      {"silence=QP",
+       [](const SimOptions& o) {
+         return HasFault(o, FaultKind::kSilence, FaultPhase::kLineStarting, 0, "QP");
+       }},
+      {"off",
+       [](const SimOptions& o) { return HasFault(o, FaultKind::kSilence, FaultPhase::kLine, 0); }},
       {"drop-byte=5,drop-byte=9,change-byte=3,bad-checksum=2",
        [](const SimOptions& o) {
-         return o.dropBytes == std::vector<std::uint64_t>{5, 9} && o.changeBytes.size() == 1 &&
+         return o.faults.size() == 3 && HasFault(o, FaultKind::kDropByte, FaultPhase::kLine, 4) &&
+                HasFault(o, FaultKind::kDropByte, FaultPhase::kLine, 8) &&
+                HasFault(o, FaultKind::kChangeByte, FaultPhase::kLine, 2) &&
                 o.badChecksums == std::vector<std::uint64_t>{2};
        }},
       {"bad-echo=0500,bad-echo=0b0f,bad-readback=0400",
@@ -58,12 +73,20 @@ TEST(SimOptionsTest, EveryOptionOfTheTextForm) {
       {"FIRMWARE=5.00", [](const SimOptions& o) { return o.firmware == "5.00"; }},
       {"download-wrong-byte=2,download-nak-byte=7,download-silent-byte=30",
        [](const SimOptions& o) {
-         return o.downloadWrongByte == 2 && o.downloadNakByte == 7 && o.downloadSilentByte == 30;
+         return o.faults.size() == 3 &&
+                HasFault(o, FaultKind::kWrongByte, FaultPhase::kDownload, 2) &&
+                HasFault(o, FaultKind::kNakForAck, FaultPhase::kDownload, 7) &&
+                HasFault(o, FaultKind::kSilence, FaultPhase::kDownload, 30);
        }},
       {"fault-at=12,fault=nak,fault-after=^T,fault-occurrence=3",
        [](const SimOptions& o) {
          return o.fault && o.fault->kind == FaultKind::kNakForAck && o.fault->after == "^T" &&
                 o.fault->occurrence == 3 && o.fault->at == 12;
+       }},
+      {"fault=wrong-byte,fault-in=download,fault-at=3",
+       [](const SimOptions& o) {
+         return o.fault && o.fault->kind == FaultKind::kWrongByte &&
+                o.fault->phase == FaultPhase::kDownload && o.fault->at == 3;
        }},
       {"fault=GONE",
        [](const SimOptions& o) {
@@ -95,7 +118,12 @@ TEST(SimOptionsTest, RefusesWhatItDoesNotKnow) {
                        "fault=static",
                        "fault-at=3",
                        "fault=nak,fault-occurrence=0",
-                       "fault=gone,fault-after="};
+                       "fault=gone,fault-after=",
+                       "fault=wrong-byte",
+                       "fault=flood,fault-in=download",
+                       "fault=nak,fault-in=download,fault-after=DT",
+                       "fault=nak,fault-in=air",
+                       "fault-in=download"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     EXPECT_THROW(ParseSimOptions(text), std::invalid_argument);

@@ -14,6 +14,7 @@
 #include "automation/WindowsText.h"
 #include "link/Backends.h"
 #include "link/LineSettings.h"
+#include "link/TcpConnect.h"
 #include "link/TcpName.h"
 
 namespace brellix {
@@ -91,59 +92,43 @@ int Ready(SOCKET socket, bool forWriting, double seconds) {
 // A connected, non-blocking socket to one of the host's addresses, or INVALID_SOCKET with
 // `why` set.
 SOCKET Connect(const TcpAddress& address, double seconds, std::string& why) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string where = address.host + ":" + address.port;
-  if (int error = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found)) {
-    why = "Host not found: " + address.host + " (" +
-          automation::SystemErrorText(static_cast<DWORD>(error)) + ").";
-    return INVALID_SOCKET;
-  }
-  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
-  why = "No answer from " + where + " within " + std::to_string(static_cast<int>(seconds)) +
-        " seconds.";
-  const auto giveUpAt = Steady::now() + std::chrono::duration_cast<Steady::duration>(
-                                            std::chrono::duration<double>(seconds));
-  for (addrinfo* a = list.get(); a != nullptr; a = a->ai_next) {
-    SOCKET s = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
-    if (s == INVALID_SOCKET) {
-      why = "No socket for " + where + ": " + automation::SystemErrorText(WSAGetLastError()) + ".";
-      continue;
-    }
-    u_long nonBlocking = 1;
-    ::ioctlsocket(s, FIONBIO, &nonBlocking);
-    bool connected = ::connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0;
-    int failure = connected ? 0 : WSAGetLastError();
-    if (!connected && failure == WSAEWOULDBLOCK) {
-      failure = 0;
-      const int ready = Ready(s, true, SecondsUntil(giveUpAt));
-      if (ready != 0) {
-        int error = 0;
-        int size = sizeof error;
-        connected =
-            ready > 0 &&
-            ::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
-            error == 0;
-        if (!connected) {
-          ::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
-          failure = error != 0 ? error : WSAECONNREFUSED;
+  using Outcome = ConnectAttempt::Outcome;
+  return ConnectToHost(
+      address, seconds, INVALID_SOCKET, why, [](const addrinfo& a, auto giveUpAt, SOCKET& s) {
+        s = ::socket(a.ai_family, a.ai_socktype, a.ai_protocol);
+        if (s == INVALID_SOCKET) {
+          return ConnectAttempt{Outcome::kNoSocket, automation::SystemErrorText(WSAGetLastError())};
         }
-      }
-    }
-    if (connected) return s;
-    if (failure == WSAECONNREFUSED) {
-      why = "Connection refused by " + where + ": no server listens there.";
-    } else if (failure != 0) {
-      why = "No connection to " + where + ": " +
-            automation::SystemErrorText(static_cast<DWORD>(failure)) + ".";
-    }
-    ::closesocket(s);
-    if (Steady::now() >= giveUpAt) break;
-  }
-  return INVALID_SOCKET;
+        u_long nonBlocking = 1;
+        ::ioctlsocket(s, FIONBIO, &nonBlocking);
+        bool connected = ::connect(s, a.ai_addr, static_cast<int>(a.ai_addrlen)) == 0;
+        int failure = connected ? 0 : WSAGetLastError();
+        if (!connected && failure == WSAEWOULDBLOCK) {
+          failure = 0;
+          const int ready = Ready(s, true, SecondsUntil(giveUpAt));
+          if (ready != 0) {
+            int error = 0;
+            int size = sizeof error;
+            connected = ready > 0 &&
+                        ::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error),
+                                     &size) == 0 &&
+                        error == 0;
+            if (!connected) {
+              ::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
+              failure = error != 0 ? error : WSAECONNREFUSED;
+            }
+          }
+        }
+        if (connected) return ConnectAttempt{Outcome::kConnected, {}};
+        ::closesocket(s);
+        s = INVALID_SOCKET;
+        if (failure == WSAECONNREFUSED) return ConnectAttempt{Outcome::kRefused, {}};
+        if (failure != 0) {
+          return ConnectAttempt{Outcome::kFailed,
+                                automation::SystemErrorText(static_cast<DWORD>(failure))};
+        }
+        return ConnectAttempt{Outcome::kNoAnswer, {}};
+      });
 }
 
 }  // namespace

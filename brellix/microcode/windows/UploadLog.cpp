@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -20,7 +21,6 @@
 #include "automation/WindowsText.h"
 #include "brellix/UploadLogFolder.h"
 #include "link/Errors.h"
-#include "link/UnlockMask.h"
 
 namespace brellix::microcode {
 namespace {
@@ -66,13 +66,6 @@ UploadLog::UploadLog(const std::string& folder)
   }
 }
 
-UploadLog::~UploadLog() {
-  if (fd_ >= 0 && keep_ && writeError_.empty() && PutInPlace().empty()) return;
-  if (fd_ >= 0) _close(fd_);
-  fd_ = -1;
-  Discard();
-}
-
 void UploadLog::Discard() {
   if (!temporary_.empty()) _wunlink(automation::Widen(temporary_).c_str());
   temporary_.clear();
@@ -89,17 +82,15 @@ void UploadLog::Keep() {
   keep_ = true;
 }
 
-void UploadLog::Entry(std::string_view label, std::string_view payload) {
-  std::string entry = "\r" + std::string(label) + "\r\n" + MaskUnlockCode(payload) + "\r\n";
-  std::size_t done = 0;
-  while (done < entry.size() && writeError_.empty()) {
-    const int n = _write(fd_, entry.data() + done, static_cast<unsigned>(entry.size() - done));
-    if (n <= 0) {
-      writeError_ = n < 0 ? std::strerror(errno) : "nothing was written";
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+long UploadLog::WriteSome(const char* data, std::size_t size) {
+  // _write takes an unsigned count; an entry is far below the limit, a larger one goes in parts.
+  const auto count = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+  return _write(fd_, data, count);
+}
+
+void UploadLog::CloseFile() {
+  _close(fd_);
+  fd_ = -1;
 }
 
 std::string UploadLog::PutInPlace() {
@@ -119,25 +110,6 @@ std::string UploadLog::PutInPlace() {
   }
   temporary_.clear();
   return {};
-}
-
-void UploadLog::Close() {
-  if (fd_ < 0) return;
-  if (!writeError_.empty() || !keep_) {
-    _close(fd_);
-    fd_ = -1;
-    Discard();
-    if (writeError_.empty()) return;
-    throw errors::UploadLogFailed(path_, "could not be written: " + writeError_ +
-                                             "; the update itself went on to its end, and the "
-                                             "log of the update before stays as it was");
-  }
-  const std::string why = PutInPlace();
-  if (!why.empty()) {
-    throw errors::UploadLogFailed(path_, "could not be put in place: " + why +
-                                             "; the update itself went on to its end, and the "
-                                             "log of the update before stays as it was");
-  }
 }
 
 }  // namespace brellix::microcode

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/ControllerState.h"
 #include "sim/LineFault.h"
@@ -42,7 +43,8 @@ class ControllerModel {
   std::optional<double> NextOutputTime() const;
 
   // A fault of the line between the host and the controller (sim/LineFault.h), in place of any
-  // set before; the options' fault is set when the model is made.
+  // set before; the options' fault=KIND is set when the model is made. The faults of the
+  // older spellings ("off", "drop-byte=") stay for the controller's life.
   void SetFault(const LineFault& fault);
   // The line is sound again; a controller that fell silent answers again, one that disappeared
   // is back.
@@ -64,6 +66,9 @@ class ControllerModel {
 
  private:
   std::unique_ptr<ModelCore> core_;
+  // The faults the options give the controller for its life, nearest to it first; then the one
+  // SetFault replaces, nearest to the host.
+  std::vector<std::unique_ptr<FaultLine>> lasting_;
   std::unique_ptr<FaultLine> line_;
   // The line model; none for the default, where each output reaches the host whole.
   std::unique_ptr<LineDelivery> delivery_;

@@ -30,27 +30,23 @@ struct SimOptions {
   std::uint64_t seed = 1;
   bool lineFeeds = true;                // line feeds after every CR the controller prints
   std::string unlock = "KVM3158926";    // the code that unlocks protected commands
-  std::string silenceFrom;              // from the first line starting with this on: silence
   std::vector<std::string> refuse;      // lines starting with one of these are refused
   double storeSeconds = 0.25;           // how long "RS" takes to write the permanent memory
   bool frameLineEndsWithValue = false;  // the "TF" value ends with its sixth number
-  bool off = false;                     // the controller is switched off: never answers
   // Output goes out the moment it is made: no reply or restart takes time, no line rate caps
   // a stream, and a stream sends its records back to back as fast as they are taken. For
   // measuring what a reader costs rather than how fast a controller answers.
   bool noDelays = false;
-  // Faults of a matrix download, by the byte of the download (the tool frame byte is 1; 0: none).
-  std::uint64_t downloadWrongByte = 0;      // stored with its top bit flipped, echoed right
-  std::uint64_t downloadNakByte = 0;        // answered with NAK and a report instead of its echo
-  std::uint64_t downloadSilentByte = 0;     // from this byte on the controller never answers
-  std::vector<std::uint64_t> dropBytes;     // 1-based indices of output bytes never sent
-  std::vector<std::uint64_t> changeBytes;   // 1-based indices of output bytes sent changed
+  // Faults the controller has for its whole life, from the older spellings ("off",
+  // "silence=", "drop-byte=", the download's), each in its own phase.
+  std::vector<LineFault> faults;
   std::vector<std::uint64_t> badChecksums;  // 1-based indices of binary records with a bad sum
   std::vector<std::string> badEchoes;       // block codes: one wrong echo in its "FW" line each
   std::vector<std::string> badReadbacks;    // block codes whose "FR" read-back differs
-  std::optional<LineFault> fault;           // a fault of the line, from a phase's byte on
-  LineModel line;                           // how the controller's bytes reach the host
-  int baud = 115200;                        // the line's rate: its UART, a stream's pace
+  // The fault "fault=KIND" names: the one a transport may replace or clear while it serves.
+  std::optional<LineFault> fault;
+  LineModel line;     // how the controller's bytes reach the host
+  int baud = 115200;  // the line's rate: its UART, a stream's pace
 
   // The firmware version as a number (5.2 for "5.20").
   double FirmwareNumber() const;

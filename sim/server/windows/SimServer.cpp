@@ -5,6 +5,8 @@
 // form is Linux only.
 #include "SimServer.h"
 
+#include "ServeTransport.h"
+
 // clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -12,10 +14,10 @@
 // clang-format on
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -23,25 +25,30 @@ namespace brellix::sim {
 
 namespace {
 
-constexpr std::size_t kMaxPending = 65536;  // output nobody reads is lost past this
-constexpr double kGoneGrace = 0.2;          // seconds between the fault "gone" and the hang-up
-
 // Set by Ctrl-C, Ctrl-Break, closing the console, or the end of standard input.
 HANDLE stopEvent = nullptr;
+// Set when standard input brought bytes, which wait in `input` until the serve loop takes them.
+HANDLE inputEvent = nullptr;
+std::mutex inputMutex;
+std::string input;
 
 BOOL WINAPI OnConsoleControl(DWORD) {
   SetEvent(stopEvent);
   return TRUE;
 }
 
-// Standard input is no socket that Winsock could wait on: a thread reads it and raises the
-// stop event at its end. It blocks in ReadFile until then and goes with the process.
+// Standard input is no socket that Winsock could wait on: a thread reads it, hands its bytes
+// to the serve loop, and raises the stop event at its end. It blocks in ReadFile until then and
+// goes with the process.
 void WatchStandardInput() {
   std::thread([] {
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
     char buffer[256];
     DWORD count = 0;
-    while (ReadFile(input, buffer, sizeof buffer, &count, nullptr) && count > 0) {
+    while (ReadFile(handle, buffer, sizeof buffer, &count, nullptr) && count > 0) {
+      std::lock_guard<std::mutex> lock(inputMutex);
+      input.append(buffer, count);
+      SetEvent(inputEvent);
     }
     SetEvent(stopEvent);
   }).detach();
@@ -50,8 +57,6 @@ void WatchStandardInput() {
 void Fail(const std::string& what, int error) {
   std::fprintf(stderr, "brellix-sim: %s: Winsock error %d\n", what.c_str(), error);
 }
-
-const auto kStart = std::chrono::steady_clock::now();
 
 class Winsock {
  public:
@@ -74,14 +79,104 @@ bool StandardInputIsPipe() {
   return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_PIPE;
 }
 
+// TCP clients taken one at a time from `listener`, waited on with Winsock's events beside the
+// stop and input events.
+class WindowsTransport : public ServeTransport {
+ public:
+  explicit WindowsTransport(SOCKET listener)
+      : listener_(listener), listenEvent_(WSACreateEvent()), clientEvent_(WSACreateEvent()) {
+    WSAEventSelect(listener_, listenEvent_, FD_ACCEPT);
+  }
+  ~WindowsTransport() override {
+    if (client_ != INVALID_SOCKET) closesocket(client_);
+    WSACloseEvent(listenEvent_);
+    WSACloseEvent(clientEvent_);
+  }
+  WindowsTransport(const WindowsTransport&) = delete;
+  WindowsTransport& operator=(const WindowsTransport&) = delete;
+
+  bool HasClient() const override { return client_ != INVALID_SOCKET; }
+
+  std::size_t Send(std::string_view bytes) override {
+    const int n = send(client_, bytes.data(), static_cast<int>(bytes.size()), 0);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;  // WSAEWOULDBLOCK: FD_WRITE says when
+  }
+
+  bool DropClient() override {
+    if (client_ != INVALID_SOCKET) closesocket(client_);
+    client_ = INVALID_SOCKET;
+    WSAResetEvent(clientEvent_);
+    return true;
+  }
+
+  ServeEvents Wait(double timeout, bool) override {
+    ServeEvents events;
+    DWORD ms = WSA_INFINITE;
+    if (timeout >= 0)
+      ms = static_cast<DWORD>(std::clamp(std::ceil(timeout * 1000.0), 0.0, 60000.0));
+    WSAEVENT waited[4] = {stopEvent, inputEvent, listenEvent_, clientEvent_};
+    const DWORD count = client_ != INVALID_SOCKET ? 4 : 3;
+    if (WSAWaitForMultipleEvents(count, waited, FALSE, ms, FALSE) == WSA_WAIT_FAILED) {
+      Fail("wait", WSAGetLastError());
+      events.failed = true;
+      return events;
+    }
+    if (WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0) {  // Ctrl-C or end of input
+      events.stop = true;
+      return events;
+    }
+    {
+      std::lock_guard<std::mutex> lock(inputMutex);
+      events.control.swap(input);
+      ResetEvent(inputEvent);
+    }
+    char buffer[4096];
+    WSANETWORKEVENTS happened{};
+    if (client_ != INVALID_SOCKET && WSAEnumNetworkEvents(client_, clientEvent_, &happened) == 0) {
+      bool closed = (happened.lNetworkEvents & FD_CLOSE) != 0;
+      for (;;) {
+        const int n = recv(client_, buffer, sizeof buffer, 0);
+        if (n > 0) {
+          events.received.append(buffer, static_cast<std::size_t>(n));
+          continue;
+        }
+        if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) closed = true;
+        break;
+      }
+      if (closed) {
+        DropClient();  // the client left; the controller keeps its state for the next one
+        events.clientLeft = true;
+      }
+    }
+    if (WSAEnumNetworkEvents(listener_, listenEvent_, &happened) == 0 &&
+        (happened.lNetworkEvents & FD_ACCEPT)) {
+      const SOCKET incoming = accept(listener_, nullptr, nullptr);
+      if (incoming != INVALID_SOCKET) {
+        if (client_ != INVALID_SOCKET) {
+          closesocket(incoming);  // one client at a time
+        } else {
+          client_ = incoming;
+          WSAEventSelect(client_, clientEvent_, FD_READ | FD_WRITE | FD_CLOSE);
+          BOOL one = TRUE;
+          setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one),
+                     sizeof one);
+        }
+      }
+    }
+    return events;
+  }
+
+ private:
+  SOCKET listener_;
+  WSAEVENT listenEvent_;
+  WSAEVENT clientEvent_;
+  SOCKET client_ = INVALID_SOCKET;
+};
+
 }  // namespace
 
 SimServer::SimServer(ControllerModel& model, bool watchStdin)
     : model_(model), watchStdin_(watchStdin && StandardInputIsPipe()) {}
-
-double SimServer::Now() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
-}
 
 bool SimServer::ServesPty() {
   return false;
@@ -95,15 +190,11 @@ int SimServer::ServePty(const std::string&) {
 }
 
 int SimServer::ServeTcp(const std::string& hostAndPort) {
-  auto colon = hostAndPort.rfind(':');
+  const std::optional<ListenAddress> where = ParseListenAddress(hostAndPort);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  char* end = nullptr;
-  long port =
-      colon == std::string::npos ? -1 : std::strtol(hostAndPort.c_str() + colon + 1, &end, 10);
-  if (colon == std::string::npos || port < 0 || port > 65535 || *end != '\0' ||
-      inet_pton(AF_INET, hostAndPort.substr(0, colon).c_str(), &address.sin_addr) != 1) {
-    std::fprintf(stderr, "brellix-sim: --tcp expects HOST:PORT, e.g. 127.0.0.1:5000\n");
+  if (!where || inet_pton(AF_INET, where->host.c_str(), &address.sin_addr) != 1) {
+    std::fprintf(stderr, "%s", kListenAddressForm);
     return 2;
   }
   Winsock winsock;
@@ -111,7 +202,7 @@ int SimServer::ServeTcp(const std::string& hostAndPort) {
     Fail("cannot start Windows sockets", WSAGetLastError());
     return 1;
   }
-  address.sin_port = htons(static_cast<u_short>(port));
+  address.sin_port = htons(where->port);
   SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (listener == INVALID_SOCKET ||
       bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -121,104 +212,19 @@ int SimServer::ServeTcp(const std::string& hostAndPort) {
   }
   int length = sizeof address;
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  std::printf("%s:%u\n", hostAndPort.substr(0, colon).c_str(), ntohs(address.sin_port));
+  std::printf("%s:%u\n", where->host.c_str(), ntohs(address.sin_port));
   std::fflush(stdout);
 
   stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  inputEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   if (watchStdin_) WatchStandardInput();
-
-  WSAEVENT listenEvent = WSACreateEvent();
-  WSAEVENT clientEvent = WSACreateEvent();
-  WSAEventSelect(listener, listenEvent, FD_ACCEPT);
-  SOCKET client = INVALID_SOCKET;
-  std::string pending;
-  char buffer[4096];
   int code = 0;
-  double goneAt = -1;  // when the fault "gone" struck
-  for (;;) {
-    std::string out = model_.TakeOutput(Now());
-    if (client != INVALID_SOCKET) {
-      pending += out;
-      if (pending.size() > kMaxPending) pending.erase(0, pending.size() - kMaxPending);
-      while (!pending.empty()) {
-        int n = send(client, pending.data(), static_cast<int>(pending.size()), 0);
-        if (n <= 0) break;  // WSAEWOULDBLOCK: FD_WRITE says when it takes more
-        pending.erase(0, static_cast<std::size_t>(n));
-      }
-    }
-    if (model_.Gone() && goneAt < 0) {
-      // The fault "gone": the client is dropped once what the device sent before has had a
-      // moment to arrive, and the next client finds the device back.
-      std::fprintf(stderr, "brellix-sim: the device has gone (fault gone)\n");
-      goneAt = Now();
-    }
-    if (goneAt >= 0 && Now() - goneAt >= kGoneGrace) {
-      if (client != INVALID_SOCKET) closesocket(client);
-      client = INVALID_SOCKET;
-      pending.clear();
-      WSAResetEvent(clientEvent);
-      model_.ClearFault();
-      goneAt = -1;
-    }
-
-    // Sleep until input comes or the model has output due; no polling loop.
-    DWORD timeout = WSA_INFINITE;
-    if (auto next = model_.NextOutputTime()) {
-      double ms = std::ceil((*next - Now()) * 1000.0);
-      timeout = static_cast<DWORD>(std::clamp(ms, 0.0, 60000.0));
-    }
-    if (!pending.empty() && timeout == WSA_INFINITE) timeout = 50;
-    if (goneAt >= 0) timeout = static_cast<DWORD>(kGoneGrace * 1000);
-    WSAEVENT events[3] = {stopEvent, listenEvent, clientEvent};
-    const DWORD count = client != INVALID_SOCKET ? 3 : 2;
-    const DWORD ready = WSAWaitForMultipleEvents(count, events, FALSE, timeout, FALSE);
-    if (ready == WSA_WAIT_FAILED) {
-      Fail("wait", WSAGetLastError());
-      code = 1;
-      break;
-    }
-    if (WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0) break;  // Ctrl-C or end of input
-
-    WSANETWORKEVENTS happened{};
-    if (client != INVALID_SOCKET && WSAEnumNetworkEvents(client, clientEvent, &happened) == 0) {
-      bool closed = (happened.lNetworkEvents & FD_CLOSE) != 0;
-      for (;;) {
-        int n = recv(client, buffer, sizeof buffer, 0);
-        if (n > 0) {
-          model_.Receive(std::string_view(buffer, static_cast<std::size_t>(n)), Now());
-          continue;
-        }
-        if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) closed = true;
-        break;
-      }
-      if (closed) {
-        closesocket(client);  // the client left; the controller keeps its state for the next one
-        client = INVALID_SOCKET;
-        pending.clear();
-        WSAResetEvent(clientEvent);
-      }
-    }
-    if (WSAEnumNetworkEvents(listener, listenEvent, &happened) == 0 &&
-        (happened.lNetworkEvents & FD_ACCEPT)) {
-      SOCKET incoming = accept(listener, nullptr, nullptr);
-      if (incoming != INVALID_SOCKET) {
-        if (client != INVALID_SOCKET) {
-          closesocket(incoming);  // one client at a time
-        } else {
-          client = incoming;
-          WSAEventSelect(client, clientEvent, FD_READ | FD_WRITE | FD_CLOSE);
-          BOOL one = TRUE;
-          setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one),
-                     sizeof one);
-        }
-      }
-    }
+  {
+    WindowsTransport transport(listener);
+    code = Serve(transport);
   }
-  if (client != INVALID_SOCKET) closesocket(client);
   closesocket(listener);
-  WSACloseEvent(listenEvent);
-  WSACloseEvent(clientEvent);
   return code;
 }
 

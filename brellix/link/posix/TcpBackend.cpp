@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 #include "link/TcpBackend.h"
 
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -12,9 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <memory>
 
 #include "link/LineSettings.h"
+#include "link/TcpConnect.h"
 #include "link/TcpName.h"
 
 namespace brellix {
@@ -22,35 +21,17 @@ namespace {
 
 // A connected, non-blocking socket to one of the host's addresses, or -1 with `why` set.
 int Connect(const TcpAddress& address, double seconds, std::string& why) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string where = address.host + ":" + address.port;
-  if (int error = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found)) {
-    why = "Host not found: " + address.host + " (" + ::gai_strerror(error) + ").";
-    return -1;
-  }
-  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
-  why = "No answer from " + where + " within " + std::to_string(static_cast<int>(seconds)) +
-        " seconds.";
-
-  using Steady = std::chrono::steady_clock;
-  const auto giveUpAt = Steady::now() + std::chrono::duration_cast<Steady::duration>(
-                                            std::chrono::duration<double>(seconds));
-  for (addrinfo* a = list.get(); a != nullptr; a = a->ai_next) {
-    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) {
-      why = std::string("No socket for ") + where + ": " + std::strerror(errno) + ".";
-      continue;
-    }
-    bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+  using Outcome = ConnectAttempt::Outcome;
+  return ConnectToHost(address, seconds, -1, why, [](const addrinfo& a, auto giveUpAt, int& fd) {
+    fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
+    if (fd < 0) return ConnectAttempt{Outcome::kNoSocket, std::strerror(errno)};
+    bool connected = ::connect(fd, a.ai_addr, a.ai_addrlen) == 0;
     int failure = connected ? 0 : errno;
     if (!connected && (errno == EINPROGRESS || errno == EINTR)) {
       failure = 0;
       for (;;) {
-        double left = std::chrono::duration<double>(giveUpAt - Steady::now()).count();
+        const double left =
+            std::chrono::duration<double>(giveUpAt - std::chrono::steady_clock::now()).count();
         if (left <= 0) break;
         pollfd p{fd, POLLOUT, 0};
         int r = ::poll(&p, 1, PollMilliseconds(left));
@@ -64,16 +45,13 @@ int Connect(const TcpAddress& address, double seconds, std::string& why) {
         break;
       }
     }
-    if (connected) return fd;
-    if (failure == ECONNREFUSED) {
-      why = "Connection refused by " + where + ": no server listens there.";
-    } else if (failure != 0) {
-      why = "No connection to " + where + ": " + std::strerror(failure) + ".";
-    }
+    if (connected) return ConnectAttempt{Outcome::kConnected, {}};
     ::close(fd);
-    if (Steady::now() >= giveUpAt) break;
-  }
-  return -1;
+    fd = -1;
+    if (failure == ECONNREFUSED) return ConnectAttempt{Outcome::kRefused, {}};
+    if (failure != 0) return ConnectAttempt{Outcome::kFailed, std::strerror(failure)};
+    return ConnectAttempt{Outcome::kNoAnswer, {}};
+  });
 }
 
 }  // namespace
