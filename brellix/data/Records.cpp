@@ -94,7 +94,7 @@ void ControllerImpl::RefuseRecord(const std::string& received) const {
   throw errors::RecordShape(AssumedFormat(), generation.known, received);
 }
 
-void ControllerImpl::ParseBinaryRecord(const std::string& rec, const RecordFormat& format) {
+void ControllerImpl::ParseBinaryRecord(const std::string& rec, RecordFormat format) {
   std::array<std::int32_t, 7> fresh{};
   fresh[0] = wire::Byte(rec[0]);
   const std::size_t width = format.BinaryFieldWidth();
@@ -107,8 +107,7 @@ void ControllerImpl::ParseBinaryRecord(const std::string& rec, const RecordForma
   record = fresh;
 }
 
-void ControllerImpl::ParseAsciiRecord(const std::string& rec, bool hexStatus,
-                                      const RecordFormat& format) {
+void ControllerImpl::ParseAsciiRecord(const std::string& rec, bool hexStatus, RecordFormat format) {
   std::string_view rest(rec);
   std::array<std::int32_t, 7> fresh{};
   fresh[0] = wire::NextField(rest, hexStatus);

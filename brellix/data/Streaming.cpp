@@ -69,6 +69,7 @@ void ControllerImpl::StartStreaming() {
     if (dataMode == DataMode::Binary && !RecordShapeKnown()) ReadBinaryRecord();
   }
   streaming = true;
+  streamFormat = CurrentRecordFormat();
   streamCarry.clear();
   port->WriteString(std::string("QS") + wire::kCr);
   if (port->Read(5).size() < 5) {
@@ -79,14 +80,14 @@ void ControllerImpl::StartStreaming() {
 std::string ControllerImpl::ReadStreaming() {
   if (!streaming) throw errors::StreamingNotStarted();
   try {
-    const RecordFormat format = CurrentRecordFormat();
-    return format.Binary() ? ReadBinaryStreamRecord(format) : ReadAsciiStreamRecord(format);
+    return streamFormat.Binary() ? ReadBinaryStreamRecord(streamFormat)
+                                 : ReadAsciiStreamRecord(streamFormat);
   } catch (const automation::Error& e) {
     ThrowExplained(e);
   }
 }
 
-std::string ControllerImpl::ReadAsciiStreamRecord(const RecordFormat& format) {
+std::string ControllerImpl::ReadAsciiStreamRecord(RecordFormat format) {
   const char terminator = lfEnabledValue.value ? wire::kLf : wire::kCr;
   const std::size_t n = format.AsciiStreamLineLength(lfEnabledValue.value);
   const data::AsciiLayout layout = data::AsciiLayoutOf(format);
@@ -157,7 +158,7 @@ std::string ControllerImpl::TakeStreamBytes(std::size_t count) {
   return bytes;
 }
 
-std::string ControllerImpl::ReadBinaryStreamRecord(const RecordFormat& format) {
+std::string ControllerImpl::ReadBinaryStreamRecord(RecordFormat format) {
   const std::size_t n = format.BinaryLength() + (format.checkSum ? 1 : 0);
   std::string rec = TakeStreamBytes(n);
   if (rec.size() < n) throw errors::NotResponding(errors::Silence::kController);

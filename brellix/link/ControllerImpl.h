@@ -289,13 +289,13 @@ class ControllerImpl final : public ControllerInterface {
   // The record readers (data/Records.cpp, data/Streaming.cpp).
   void ReadBinaryRecord();
   void ReadAsciiRecord();
-  // A record's readers take the format once and hand it down, so that a record costs one look
-  // at the settings.
-  void ParseBinaryRecord(const std::string& rec, const RecordFormat& format);
-  void ParseAsciiRecord(const std::string& rec, bool hexStatus, const RecordFormat& format);
-  std::string ReadAsciiStreamRecord(const RecordFormat& format);
+  // A record's readers take the format once and hand it down (by value: a few bytes the
+  // compiler keeps in registers), so that a record costs one look at the settings.
+  void ParseBinaryRecord(const std::string& rec, RecordFormat format);
+  void ParseAsciiRecord(const std::string& rec, bool hexStatus, RecordFormat format);
+  std::string ReadAsciiStreamRecord(RecordFormat format);
   std::string ReadAsciiStreamLine(char terminator, std::size_t expected);
-  std::string ReadBinaryStreamRecord(const RecordFormat& format);
+  std::string ReadBinaryStreamRecord(RecordFormat format);
   // Completes a report met in the stream up to its prompt, from `text` on; returns where that
   // prompt stands.
   std::size_t ReadReportToPrompt(std::string& report, std::size_t text);
@@ -321,6 +321,9 @@ class ControllerImpl final : public ControllerInterface {
 
   // Bytes of the binary stream already taken from the port that belong to the next record.
   std::string streamCarry;
+  // The format of the running stream, taken at its start: nothing changes the format while a
+  // stream runs (every setting is a command, and a command stops the stream first).
+  RecordFormat streamFormat;
   // The format whose record length was learnt from the line since the port was opened.
   std::optional<RecordFormat> learntFormat;
 
