@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "FrameCalibration.h"
 #include "Output.h"
+#include "brellix/RecordFormat.h"
 
 namespace brellix::cli {
 namespace {
@@ -30,7 +31,7 @@ int RunInfo(Session& session) {
   }
   std::string generation = newer ? "6.0 or later" : "before 6.0";
   std::string sixteen = newer ? "supported" : "not supported";
-  if (c.ControllerVersion() != 0) sixteen += ", in use";
+  if (SixteenBitMatrixInUse(c)) sixteen += ", in use";
   std::vector<std::pair<std::string, std::string>> fields = {
       {"Library version", c.version()},
       {"Firmware version", firmware},

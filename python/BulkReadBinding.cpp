@@ -15,6 +15,7 @@
 #include "Bindings.h"
 #include "automation/Error.h"
 #include "brellix/ErrorNumbers.h"
+#include "brellix/RecordFormat.h"
 
 namespace brellix::python {
 
@@ -31,10 +32,10 @@ struct RowForm {
 };
 
 RowForm FormOf(Controller& c, bool calibrated) {
-  static constexpr const char* kAxes[] = {"FX", "FY", "FZ", "TX", "TY", "TZ"};
   RowForm form;
   form.calibrated = calibrated;
-  for (std::size_t i = 0; i < 6; ++i) form.present[i] = c.DataType() != 2 || c.IsEnabled(kAxes[i]);
+  const RecordFormat format = RecordFormatOf(c);
+  for (std::size_t i = 0; i < 6; ++i) form.present[i] = format.Carries(static_cast<int>(i));
   if (calibrated) {
     form.countsPerForce = c.CountsPerForce();
     form.countsPerTorque = c.CountsPerTorque();

@@ -7,6 +7,9 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <optional>
+
+#include "brellix/RecordFormat.h"
 
 namespace brellix::settings {
 namespace {
@@ -36,7 +39,6 @@ std::int16_t ParseInt16(const std::string& name, const std::string& text) {
   return static_cast<std::int16_t>(value);
 }
 
-const char* kDataTypeNames[] = {"H", "D", "R"};
 const char* kAxisNames[] = {"FX", "FY", "FZ", "TX", "TY", "TZ", "FR", "TR"};
 const char* kAxisList = "FX,FY,FZ,TX,TY,TZ,FR,TR";
 
@@ -121,8 +123,9 @@ std::vector<Setting> MakeTable() {
   s.push_back({"data-mode", "ascii|binary (or 0|1)",
                "the form of data records; lasts until the controller restarts", ValueKind::kText,
                [](Controller& c) {
-                 int v = c.DataMode();
-                 return v == 0 ? std::string("ascii") : v == 1 ? "binary" : std::to_string(v);
+                 const std::optional<DataMode> mode = DataModeOf(c.DataMode());
+                 if (!mode) return std::to_string(c.DataMode());
+                 return std::string(*mode == DataMode::Binary ? "binary" : "ascii");
                },
                [](const std::string& text) -> Write {
                  std::int16_t mode = ParseChoice("data-mode", text, {"ascii", "binary"});
@@ -134,11 +137,12 @@ std::vector<Setting> MakeTable() {
                "until the controller restarts",
                ValueKind::kText,
                [](Controller& c) {
-                 int v = c.DataType();
-                 return v >= 0 && v <= 2 ? std::string(kDataTypeNames[v]) : std::to_string(v);
+                 const std::optional<DataType> type = DataTypeOf(c.DataType());
+                 return type ? std::string(DataTypeLetter(*type)) : std::to_string(c.DataType());
                },
                [](const std::string& text) -> Write {
-                 std::int16_t type = ParseChoice("data-type", text, {"H", "D", "R"});
+                 std::int16_t type = ParseChoice(
+                     "data-type", text, {kDataTypeLetters.begin(), kDataTypeLetters.end()});
                  return [type](Controller& c) { c.DataType(type); };
                },
                Lasting::kUntilRestart});

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "automation/Error.h"
-#include "calibration/CalvexFactory.h"
 #include "calibration/TransferText.h"
+#include "link/CalvexFactory.h"
 #include "link/Errors.h"
 
 namespace brellix::calibration {

@@ -6,8 +6,8 @@
 #include "brellix/ErrorNumbers.h"
 #include "brellix/UnlockCode.h"
 #include "brellix/WireBytes.h"
-#include "config/ReplyText.h"
 #include "link/Errors.h"
+#include "link/ReplyText.h"
 
 namespace brellix::calibration {
 namespace {
@@ -21,7 +21,7 @@ constexpr int kMaxQuietIntervals = 20;
 constexpr double kStoreAckWait = 0.6;
 
 std::string ByteText(std::uint8_t value) {
-  return "0x" + std::string(value < 16 ? "0" : "") + config::Hex(value);
+  return "0x" + std::string(value < 16 ? "0" : "") + link::Hex(value);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ std::string StepText(const std::string& label) {
 
 bool IsUnlockCode(std::string_view text) {
   const std::string code = UnlockCode();
-  return text.size() == code.size() && config::FindNoCase(text, code) == 0;
+  return text.size() == code.size() && link::FindNoCase(text, code) == 0;
 }
 
 CalTransfer::CalTransfer(Clock& clock, UserInterface& ui, Generation generation_,
@@ -53,8 +53,8 @@ void CalTransfer::Log(std::string_view bytes) {
     transferLog += c;
     // Characters arrive one at a time: the code shows first as the end of the log.
     if (transferLog.size() >= code.size() &&
-        config::FindNoCase(std::string_view(transferLog).substr(transferLog.size() - code.size()),
-                           code) == 0) {
+        link::FindNoCase(std::string_view(transferLog).substr(transferLog.size() - code.size()),
+                         code) == 0) {
       transferLog.replace(transferLog.size() - code.size(), code.size(), kMaskedUnlockCode);
     }
   }

@@ -13,17 +13,14 @@
 #include "brellix/UserInterface.h"
 #include "calibration/CalFileSnapshot.h"
 #include "config/CalInfoRecord.h"
+#include "link/Generation.h"
 #include "link/Interruption.h"
 #include "link/UnlockCodeCase.h"
 
 namespace brellix::calibration {
 
 // The firmware generation of the controller a transfer talks to, as its Controller learnt it.
-struct Generation {
-  std::int32_t controllerVersionFlag = 0;  // 1: the controller works with a 16-bit matrix
-  std::int32_t supports16BitFlag = 0;      // 1: firmware 6.0 or later
-  std::int32_t calInfoBaseAddress = 0;     // older firmware: frame 0's calibration information
-};
+using link::Generation;
 
 // One running calibration transfer (a download, a verification, a store of calibration
 // information on older firmware): the port it talks to, what it has logged, whether it failed,

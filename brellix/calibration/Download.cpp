@@ -4,20 +4,19 @@
 #include "automation/Error.h"
 #include "brellix/ErrorNumbers.h"
 #include "brellix/WireBytes.h"
-#include "calibration/CalvexFactory.h"
-#include "calibration/FormProgress.h"
-#include "config/CalInfoFromFile.h"
-#include "config/ReplyText.h"
+#include "calibration/CalInfoFromFile.h"
+#include "calibration/TransferProcedures.h"
+#include "link/CalvexFactory.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
+#include "link/ReplyText.h"
+#include "ui/FormProgress.h"
 
 namespace brellix {
 
 std::unique_ptr<calibration::CalTransfer> ControllerImpl::StartTransfer(const std::string& title) {
-  auto transfer = std::make_unique<calibration::CalTransfer>(
-      *clock, *ui,
-      calibration::Generation{controllerVersionFlag, supports16BitFlag, calInfoBaseAddress},
-      &interruption);
+  auto transfer =
+      std::make_unique<calibration::CalTransfer>(*clock, *ui, generation, &interruption);
   transfer->messageTitle = title;
   transfer->BindCalPort(*port);
   return transfer;
@@ -70,26 +69,28 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
   EnsurePortOpen();
   // The download ends with a store of the file's calibration information.
   RequireGenerationToStore();
-  if (encoding == MatrixEncoding::Floating && supports16BitFlag == 0) {
+  if (encoding == MatrixEncoding::Floating && !generation.Newer()) {
     throw errors::No16BitDownloads();
   }
   calibrationResult = CalibrationResult{};
 
   // Everything the download needs of the file is read and checked before anything is sent: a
   // file the controller cannot take is refused here, not halfway through the transfer.
-  std::shared_ptr<calvex::CalvexWriterInterface> file = LoadCalFileForTransfer(fileName);
-  std::int32_t flag = encoding == MatrixEncoding::Floating ? 1 : 0;
+  // The file is read here, once: what is checked is what the transfer sends, what is stored and
+  // what the verification compares.
+  std::shared_ptr<calvex::CalvexWriterInterface> file = calFileReader(fileName);
+  bool sixteenBit = encoding == MatrixEncoding::Floating;
   if (encoding == MatrixEncoding::ByFile) {
-    flag = supports16BitFlag == 0 || file->DefaultResolution() == 12 ? 0 : 1;
+    sixteenBit = generation.Newer() && file->DefaultResolution() != 12;
   }
   calibration::CalFileSnapshot snapshot = calibration::SnapshotOf(*file);
   calibration::ComputeIntegerMatrix(snapshot);
-  calibration::CheckControllerCanTake(snapshot, supports16BitFlag == 1);
+  calibration::CheckControllerCanTake(snapshot, generation.Newer());
   calibration::DownloadFrame(toolFrame, snapshot);
   CalInfoRecord record;
   FillCalInfoRecord(*file, record);
-  if (supports16BitFlag != 0) CalInfoLine(record);
-  controllerVersionFlag = flag;
+  if (generation.Newer()) CalInfoLine(record);
+  generation.sixteenBitMatrix = sixteenBit;
 
   if (interruption.Take()) {
     throw errors::Interrupted(
@@ -100,15 +101,15 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
   DataMode(0);
   bool stoppedTakingBytes = false;
   {
-    calibration::FormProgress form(*ui);
+    ui::FormProgress form(*ui);
     form.Caption("Calibration Download Progress");
-    form.fileName = fileName;
-    form.toolFrame = toolFrame;
-    form.operation = calibration::OperationDownload;
     std::unique_ptr<calibration::CalTransfer> transfer = StartTransfer("Calibration Download");
-    form.calTransfer = transfer.get();
+    // The transfer sends the snapshot checked above: the file is not read again.
+    transfer->calFile = snapshot;
     try {
-      form.Show();
+      form.Show("Download Progress", [&](ProgressView& progress) {
+        calibration::DownloadCalibration(*transfer, progress, toolFrame);
+      });
     } catch (const automation::Error& e) {
       calibrationResult.transferFailed = true;
       calibrationResult.transferLog = transfer->transferLog;
@@ -154,19 +155,20 @@ void ControllerImpl::Download(const std::string& fileName, std::int16_t toolFram
     const std::int16_t frame = ActiveFrame();
     if (encoding == MatrixEncoding::Floating) {
       step = "setting the part type (DU)";
-      SendCommand("DU" + file->PartType());
+      SendCommand("DU" + snapshot.partType);
     }
-    step = "storing the calibration information of tool frame " + config::Decimal(frame);
+    step = "storing the calibration information of tool frame " + link::Decimal(frame);
     StoreCalInfoRecord(frame, record);
     step = "restarting the controller";
     Reset();
     if (encoding != MatrixEncoding::Floating) {
-      const std::int16_t chosen = toolFrame == -1 ? file->ToolFrame() : toolFrame;
-      step = "selecting tool frame " + config::Decimal(chosen);
+      const std::int16_t chosen = toolFrame == -1 ? snapshot.toolFrame : toolFrame;
+      step = "selecting tool frame " + link::Decimal(chosen);
       ActiveFrame(chosen);
     }
     step = "verifying the calibration";
-    verified = VerifyCalibration(fileName);
+    BeginVerification();
+    verified = VerifyAgainst(snapshot);
   } catch (const automation::Error& e) {
     // What the transfer came to stays readable when a step after it fails, and the error says
     // which step that was.

@@ -7,7 +7,7 @@
 #include "brellix/WireBytes.h"
 #include "calibration/TransferProcedures.h"
 #include "calibration/TransferText.h"
-#include "config/ReplyText.h"
+#include "link/ReplyText.h"
 
 namespace brellix::calibration {
 namespace {
@@ -26,8 +26,8 @@ std::string CountsText(double counts) {
 void DownloadCalibration(CalTransfer& t, ProgressView& progress, std::int16_t toolFrame) {
   CalFileSnapshot& cal = t.calFile;
   const std::int16_t frame = DownloadFrame(toolFrame, cal);
-  CheckControllerCanTake(cal, t.generation.supports16BitFlag == 1);
-  const bool floating = t.generation.controllerVersionFlag == 1;
+  CheckControllerCanTake(cal, t.generation.Newer());
+  const bool floating = t.generation.sixteenBitMatrix;
   t.statusLabel = &progress;
   auto step = [&] { CalTransfer::StepProgress(progress); };
   // Every step label is a point where the download may stop at the host's request: a word has
@@ -122,17 +122,17 @@ void DownloadCalibration(CalTransfer& t, ProgressView& progress, std::int16_t to
     const char* label;
     std::string command;
   } settings[] = {
-      {"Setting Tool Frame Number", "TF " + config::Decimal(frame)},
+      {"Setting Tool Frame Number", "TF " + link::Decimal(frame)},
       {"Setting Serial Number", "DN " + cal.serialNumber},
       {"DV3F", "DV3F"},
-      {"Setting Scale", "DSfs," + config::Decimal(cal.matrixScale)},
-      {"Setting Scale", "DSts," + config::Decimal(cal.matrixScale)},
+      {"Setting Scale", "DSfs," + link::Decimal(cal.matrixScale)},
+      {"Setting Scale", "DSts," + link::Decimal(cal.matrixScale)},
       {"Setting ForceCounts", "DSfc," + CountsText(cal.countsPerForce)},
       {"Setting TorqueCounts", "DStc," + CountsText(cal.countsPerTorque)},
       {"Setting MaxForce", "DSfr," + RoundText(cal.maxForce)},
       {"Setting MaxTorque", "DStr," + RoundText(cal.maxTorque)},
-      {"Setting Thermistor", "DSbt," + config::Decimal(cal.thermistor)},
-      {"Setting Thermistor", "DSgt," + config::Decimal(cal.thermistor)},
+      {"Setting Thermistor", "DSbt," + link::Decimal(cal.thermistor)},
+      {"Setting Thermistor", "DSgt," + link::Decimal(cal.thermistor)},
   };
   // A controller that fell silent ends the download at once instead of a time-out per line.
   for (const auto& s : settings) {
@@ -144,8 +144,8 @@ void DownloadCalibration(CalTransfer& t, ProgressView& progress, std::int16_t to
     label("Setting Gain Slope and Bias Slope " + std::to_string(i));
     const std::string axis = std::to_string(i) + ",";
     for (const std::string& command :
-         {"DSbv," + axis + "0", "DSbs," + axis + config::Decimal(cal.biasSlope[i]),
-          "DSgv," + axis + "0", "DSgs," + axis + config::Decimal(cal.gainSlope)}) {
+         {"DSbv," + axis + "0", "DSbs," + axis + link::Decimal(cal.biasSlope[i]),
+          "DSgv," + axis + "0", "DSgs," + axis + link::Decimal(cal.gainSlope)}) {
       t.SendCalCommand(command);
       step();
       t.Pause(0.3);
@@ -159,14 +159,14 @@ void DownloadCalibration(CalTransfer& t, ProgressView& progress, std::int16_t to
   for (int i = 0; i < 8; ++i) {
     label("Storing bias value " + std::to_string(i));
     // CheckControllerCanTake has made sure that 16 x unbiased fits 16 bits.
-    const long value = t.generation.supports16BitFlag == 1 ? 32768L - 16L * cal.unbiasedVector[i]
-                                                           : cal.biasVector[i];
-    t.SendCalCommand("DD" + std::to_string(i) + "," + config::Decimal(value));
+    const long value =
+        t.generation.Newer() ? 32768L - 16L * cal.unbiasedVector[i] : cal.biasVector[i];
+    t.SendCalCommand("DD" + std::to_string(i) + "," + link::Decimal(value));
     step();
     t.Pause(0.3);
     if (t.transferError) return;
   }
-  t.StepCommand("Number of gages", "DGn," + config::Decimal(cal.numGages));
+  t.StepCommand("Number of gages", "DGn," + link::Decimal(cal.numGages));
   step();
   if (t.transferError) return;
   if (floating) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "automation/Error.h"
-#include "config/ReplyText.h"
 #include "link/Errors.h"
+#include "link/ReplyText.h"
 #include "link/Wire.h"
 
 namespace brellix::calibration {
@@ -64,7 +64,7 @@ std::int16_t TextDumpScale(std::string_view dump) {
     throw errors::CalInfoUnreadable().WithDetail(
         "the controller's settings dump (DS) holds no digits of its force scale");
   }
-  return config::ToInt16(dump.substr(at, end - at));
+  return link::ToInt16(dump.substr(at, end - at));
 }
 
 std::int16_t BinaryDumpScale(std::string_view dump) {

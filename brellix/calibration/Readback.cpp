@@ -7,8 +7,8 @@
 
 #include "automation/Error.h"
 #include "calibration/MatrixDump.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
+#include "link/ReplyText.h"
 #include "link/UnlockCodeCase.h"
 
 namespace brellix {
@@ -23,7 +23,7 @@ double ControllerImpl::calibrationMatrix(std::int16_t row, std::int16_t col) {
 
 void ControllerImpl::LoadCalibrationInfo() {
   // Kept only once the whole dump was read: a failed read leaves the matrix unknown.
-  calMatrix = dataMode != 0 ? ReadMatrixBinary() : ReadMatrixText();
+  calMatrix = dataMode == DataMode::Binary ? ReadMatrixBinary() : ReadMatrixText();
   calMatrixKnown = true;
 }
 
@@ -91,7 +91,7 @@ std::int16_t ControllerImpl::thermistorValue() {
   }
   // Converted once everything is put back, so that a reading that is no number leaves the
   // controller as it was.
-  return config::ToInt16(six);
+  return link::ToInt16(six);
 }
 
 }  // namespace brellix

@@ -4,19 +4,19 @@
 // from values the host gives.
 #include <cmath>
 
-#include "calibration/CalvexFactory.h"
-#include "config/CalInfoFromFile.h"
+#include "calibration/CalInfoFromFile.h"
+#include "link/CalvexFactory.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
 
 namespace brellix {
 void ControllerImpl::SetCalvex(const std::string& fileName) {
   RequireGenerationToStore();
-  std::shared_ptr<calvex::CalvexWriterInterface> file = LoadCalFileForTransfer(fileName);
+  std::shared_ptr<calvex::CalvexWriterInterface> file = calFileReader(fileName);
   CalInfoRecord record;
   FillCalInfoRecord(*file, record);
   // A record the line of a newer controller cannot carry is refused before anything is sent.
-  if (supports16BitFlag != 0) CalInfoLine(record);
+  if (generation.Newer()) CalInfoLine(record);
   StoreCalInfoRecord(ActiveFrame(), record);
 }
 
@@ -35,7 +35,7 @@ void ControllerImpl::SetCalibrationInfo(const std::string& forceUnit,
                                            " must be a finite number");
     }
   }
-  if (supports16BitFlag != 0) {
+  if (generation.Newer()) {
     const struct {
       const std::string& unit;
       const char* name;

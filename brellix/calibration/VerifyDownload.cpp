@@ -13,7 +13,7 @@
 #include "brellix/WireBytes.h"
 #include "calibration/TransferProcedures.h"
 #include "calibration/TransferText.h"
-#include "config/ReplyText.h"
+#include "link/ReplyText.h"
 
 namespace brellix::calibration {
 namespace {
@@ -44,16 +44,16 @@ double RatedLoad(double rated, double counts, bool sixteenBit) {
 }
 
 std::string Hex4(std::int16_t value) {
-  std::string digits = config::Hex(static_cast<std::uint16_t>(value));
+  std::string digits = link::Hex(static_cast<std::uint16_t>(value));
   return std::string(4 - digits.size(), '0') + digits;
 }
 
 // The first `key` in the dump (any letter case); with atLineStart only one that begins a line.
 std::size_t FindKey(const std::string& dump, const std::string& key, bool atLineStart) {
-  std::size_t at = config::FindNoCase(dump, key);
+  std::size_t at = link::FindNoCase(dump, key);
   while (atLineStart && at != std::string::npos && at > 0 && dump[at - 1] != wire::kCr &&
          dump[at - 1] != wire::kLf) {
-    at = config::FindNoCase(dump, key, at + 1);
+    at = link::FindNoCase(dump, key, at + 1);
   }
   return at;
 }
@@ -73,7 +73,7 @@ bool CheckDumpValue(CalTransfer& t, const std::string& dump, const std::string& 
   std::string token;
   while (i < dump.size() && (IsDecimalDigit(dump[i]) || dump[i] == '-')) token += dump[i++];
 
-  const long long rounded = config::RoundToInt32(expected);
+  const long long rounded = link::RoundToInt32(expected);
   if (token == std::to_string(rounded)) return true;
   if (tolerant) {
     std::optional<long long> number = TokenNumber(token);
@@ -89,7 +89,7 @@ bool CheckDumpValue(CalTransfer& t, const std::string& dump, const std::string& 
 
 bool VerifyDownload(CalTransfer& t, ProgressView& progress) {
   CalFileSnapshot& cal = t.calFile;
-  const bool sixteenBit = t.generation.controllerVersionFlag == 1;
+  const bool sixteenBit = t.generation.sixteenBitMatrix;
   t.statusLabel = &progress;
   auto step = [&] { CalTransfer::StepProgress(progress); };
   auto readDump = [&](const std::string& command) {
@@ -146,9 +146,8 @@ bool VerifyDownload(CalTransfer& t, ProgressView& progress) {
   if (!readDump("dd")) return false;
   const int gauges = std::min<int>(cal.numGages, 8);
   for (int i = 0; i < gauges; ++i) {
-    const double expected = t.generation.supports16BitFlag == 1
-                                ? 32768.0 - 16.0 * cal.unbiasedVector[i]
-                                : cal.biasVector[i];
+    const double expected =
+        t.generation.Newer() ? 32768.0 - 16.0 * cal.unbiasedVector[i] : cal.biasVector[i];
     if (!check(std::to_string(i) + ":", expected, false)) return false;
   }
 
@@ -157,7 +156,7 @@ bool VerifyDownload(CalTransfer& t, ProgressView& progress) {
   if (cal.serialNumber.size() > 6) {
     cal.serialNumber = sixteenBit ? cal.serialNumber.substr(0, 5) : cal.serialNumber.substr(2);
   }
-  if (!config::ContainsNoCase(t.transferLog, cal.serialNumber)) {
+  if (!link::ContainsNoCase(t.transferLog, cal.serialNumber)) {
     t.Show("Serial Number not stored correctly.");
     return false;
   }

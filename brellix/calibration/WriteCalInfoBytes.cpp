@@ -4,8 +4,8 @@
 // the controller's memory editor.
 #include "brellix/WireBytes.h"
 #include "calibration/TransferProcedures.h"
-#include "config/ReplyText.h"
 #include "link/Errors.h"
+#include "link/ReplyText.h"
 
 namespace brellix::calibration {
 namespace {
@@ -71,7 +71,7 @@ void WriteBytes(CalTransfer& t, const CalInfoRecord& image, Transcript& transcri
   SerialPort& port = *t.calPort;
   for (std::size_t i = 0; i < CalInfoRecord::kSize; ++i) {
     transcript.AtByte(i);
-    std::string h = config::Hex(image.bytes[i]);
+    std::string h = link::Hex(image.bytes[i]);
     if (h.size() < 2) h.insert(0, "0");
     port.WriteByte('/');
     transcript.ReadUntil('/');
@@ -116,7 +116,7 @@ void WriteCalInfoBytes(CalTransfer& t, std::int16_t frame, bool lineFeedsOn,
   CalInfoRecord image = t.calInfoToStore;
   image.bytes[CalInfoRecord::kChecksum] = image.Sum();
   const auto address = static_cast<std::uint32_t>(frame * 37 + t.generation.calInfoBaseAddress);
-  const std::string command = "ED" + config::Hex(address) + wire::kCr;
+  const std::string command = "ED" + link::Hex(address) + wire::kCr;
   port.WriteString(command);
   port.Read(static_cast<std::int32_t>(command.size() + 2));  // the echo, ACK and CR
   if (lineFeedsOn) transcript.Read(2);

@@ -4,10 +4,10 @@
 // members that answer from it.
 #include "automation/Error.h"
 #include "config/CalInfoRecord.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/ReadLimits.h"
+#include "link/ReplyText.h"
 #include "link/UnlockCodeCase.h"
 #include "link/Wire.h"
 
@@ -28,14 +28,14 @@ int HexDigit(char c) {
 // the two bytes after the label, high byte first, as every value of the binary dump is sent.
 // (The low byte alone would give 68 for a rated force of 580.)
 double RatedLoad(const std::string& reply, std::string_view label, char end, bool binary) {
-  std::size_t at = config::FindNoCase(reply, label);
+  std::size_t at = link::FindNoCase(reply, label);
   if (at == std::string::npos) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
   std::string_view s = std::string_view(reply).substr(at + label.size());
   if (binary) {
     if (s.size() < 2) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
     return wire::BytesToInt16(wire::Byte(s[0]), wire::Byte(s[1]));
   }
-  return config::ToInt16(s.substr(0, s.find(end)));
+  return link::ToInt16(s.substr(0, s.find(end)));
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ void ControllerImpl::ReadCalibrationInfo() {
 
   CalInfoRecord record;
   ReadCalInfoRecord(frame, record);
-  if (supports16BitFlag == 0) {
+  if (!generation.Newer()) {
     // Older controllers hold only the force part of the torque unit; it is rebuilt here.
     countsPerForce = record.CountsPerForce();
     countsPerTorque = record.CountsPerTorque();
@@ -110,10 +110,10 @@ void ControllerImpl::ReadCalibrationInfo() {
 
   const bool monitoringAfter = ReadMonitoringState();
   ForceMonitoringOff();
-  if (controllerVersionFlag == 1) SendCommand(UpperUnlockCode());
+  if (generation.sixteenBitMatrix) SendCommand(UpperUnlockCode());
   std::string dump = SendCommand("DS");
-  maxForce = RatedLoad(dump, "Frated = ", ' ', dataMode != 0);
-  maxTorque = RatedLoad(dump, "Trated = ", wire::kCr, dataMode != 0);
+  maxForce = RatedLoad(dump, "Frated = ", ' ', dataMode == DataMode::Binary);
+  maxTorque = RatedLoad(dump, "Trated = ", wire::kCr, dataMode == DataMode::Binary);
   calInfoKnown = true;
   SensorMonitoring(monitoringAfter);
 }
@@ -131,11 +131,11 @@ void ControllerImpl::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record
   FrameName();
   ActiveFrame();
 
-  if (supports16BitFlag != 0) {
+  if (generation.Newer()) {
     port->WriteString(std::string("DX") + wire::kCr);
     try {
-      countsPerForce = config::LeadingNumber(ReadDelimitedValue('=', ','));
-      countsPerTorque = config::LeadingNumber(ReadDelimitedValue('=', ','));
+      countsPerForce = link::LeadingNumber(ReadDelimitedValue('=', ','));
+      countsPerTorque = link::LeadingNumber(ReadDelimitedValue('=', ','));
       forceUnits = ReadDelimitedValue('=', ',');
       torqueUnits = ReadDelimitedValue('=', ',');
       distanceUnits = ReadDelimitedValue('=', wire::kCr);
@@ -173,8 +173,8 @@ void ControllerImpl::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record
   // Older controllers: the record's bytes, one address at a time through the memory editor. A
   // record whose checksum fails may have been garbled on its way here: it is read once more
   // before it counts as lost.
-  const auto address = static_cast<std::uint32_t>(calInfoBaseAddress + 37 * frame);
-  const std::string line = "ED" + config::Hex(address) + wire::kCr;
+  const auto address = static_cast<std::uint32_t>(generation.calInfoBaseAddress + 37 * frame);
+  const std::string line = "ED" + link::Hex(address) + wire::kCr;
   CalInfoRecord read = record;
   for (int attempt = 1; attempt <= kCalInfoReads; ++attempt) {
     port->WriteString(line);
@@ -214,22 +214,22 @@ void ControllerImpl::ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record
 
 double ControllerImpl::CountsPerForce() {
   if (!calInfoKnown) ReadCalibrationInfo();
-  return controllerVersionFlag == 1 ? countsPerForce * 16 : countsPerForce;
+  return generation.sixteenBitMatrix ? countsPerForce * 16 : countsPerForce;
 }
 
 double ControllerImpl::CountsPerTorque() {
   if (!calInfoKnown) ReadCalibrationInfo();
-  return controllerVersionFlag == 1 ? countsPerTorque * 16 : countsPerTorque;
+  return generation.sixteenBitMatrix ? countsPerTorque * 16 : countsPerTorque;
 }
 
 std::int16_t ControllerImpl::MaxForce() {
   if (!calInfoKnown) ReadCalibrationInfo();
-  return config::RoundToInt16(maxForce);
+  return link::RoundToInt16(maxForce);
 }
 
 std::int16_t ControllerImpl::MaxTorque() {
   if (!calInfoKnown) ReadCalibrationInfo();
-  return config::RoundToInt16(maxTorque);
+  return link::RoundToInt16(maxTorque);
 }
 
 std::string ControllerImpl::SerialNumber() {

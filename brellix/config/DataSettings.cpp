@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
+#include "link/ReplyText.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -20,7 +20,7 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-using config::SaysEnabled;
+using link::SaysEnabled;
 
 void ControllerImpl::ForgetDataSettings() {
   useAnalog.Forget();
@@ -30,25 +30,22 @@ void ControllerImpl::ForgetDataSettings() {
 
 void ControllerImpl::DataMode(std::int16_t value) {
   EnsurePortOpen();
-  switch (value) {
-    case 0:
-      SendCommand("CDA");
-      break;
-    case 1:
-      port->SetInputMode(0);
-      SendCommand("CDB");
-      break;
-    default:
-      throw errors::InvalidDataMode(value);
+  const std::optional<brellix::DataMode> mode = DataModeOf(value);
+  if (!mode) throw errors::InvalidDataMode(value);
+  if (*mode == DataMode::Binary) {
+    port->SetInputMode(0);
+    SendCommand("CDB");
+  } else {
+    SendCommand("CDA");
   }
-  dataMode = value;
+  dataMode = *mode;
 }
 
 void ControllerImpl::DataType(std::int16_t value) {
-  static constexpr const char* kCommands[] = {"CDH", "CDD", "CDR"};
-  if (value < 0 || value > 2) throw errors::InvalidDataType(value);
-  SendCommand(kCommands[value]);
-  dataType = value;
+  const std::optional<brellix::DataType> type = DataTypeOf(value);
+  if (!type) throw errors::InvalidDataType(value);
+  SendCommand("CD" + std::string(DataTypeLetter(*type)));
+  dataType = *type;
 }
 
 void ControllerImpl::checkSum(bool value) {
@@ -70,10 +67,10 @@ std::int16_t ControllerImpl::CommFastLevel() {
   if (commFastLevel.known) return commFastLevel.value;
   const std::string reply = SendCommand("CF");
   std::int16_t level = 0;
-  if (!config::ContainsNoCase(reply, "disabled")) {
+  if (!link::ContainsNoCase(reply, "disabled")) {
     // The level is the character after "Fast mode" and a space; without "Fast mode" it is
     // the tenth character of the reply.
-    const std::size_t mode = config::FindNoCase(reply, "Fast mode");
+    const std::size_t mode = link::FindNoCase(reply, "Fast mode");
     const std::size_t at = (mode == std::string::npos ? 0 : mode + 1) + 9;
     if (at >= reply.size() || !std::isdigit(wire::Byte(reply[at]))) {
       throw automation::RuntimeError(automation::runtime::kTypeMismatch);
@@ -101,17 +98,16 @@ void ControllerImpl::lfEnabled(bool value) {
 
 void ControllerImpl::EnableAxes(const std::string& axes) {
   const std::string wanted = Upper(axes);
-  enabledAxisCount = 0;
   unsigned mask = 0;
   for (std::size_t i = 0; i < axisNames.size(); ++i) {
     const std::string name = Upper(axisNames[i]);
     axisEnabled[i] = wanted.find(name) != std::string::npos;
     if (!axisEnabled[i]) continue;
+    // The resultants FR and TR are output but carry no field of their own in a record: the
+    // record format counts FX..TZ only.
     mask |= 1u << i;
-    // The resultants FR and TR are output but carry no field of their own in a record.
-    if (name.find('R') == std::string::npos) ++enabledAxisCount;
   }
-  SendCommand("CV" + config::Hex(mask));
+  SendCommand("CV" + link::Hex(mask));
 }
 
 bool ControllerImpl::IsEnabled(const std::string& axisName) const {

@@ -5,19 +5,19 @@
 
 #include "brellix/ErrorNumbers.h"
 #include "brellix/WireBytes.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/NextField.h"
 #include "link/ReadLimits.h"
+#include "link/ReplyText.h"
 #include "link/Wire.h"
 
 namespace brellix {
 namespace {
 
-using config::ContainsNoCase;
-using config::Decimal;
-using config::SaysEnabled;
+using link::ContainsNoCase;
+using link::Decimal;
+using link::SaysEnabled;
 
 // How long the controller has to echo "SM0" before it is taken to have lost it, and how long
 // it has to answer "SM" before the question is asked again.
@@ -116,10 +116,10 @@ std::int16_t ControllerImpl::SensorAveraging() {
   if (!ContainsNoCase(reply, "off")) {
     std::size_t equals = reply.find('=');
     std::string text = equals == std::string::npos ? reply : reply.substr(equals + 1);
-    if (dataMode != 0) {
+    if (dataMode == DataMode::Binary) {
       averaging = static_cast<std::int16_t>(wire::BytesToLong(text, 2));
     } else {
-      averaging = config::NarrowToInt16(wire::NextField(text, false));
+      averaging = link::NarrowToInt16(wire::NextField(text, false));
     }
   }
   sensorAveraging.Set(averaging);
@@ -188,13 +188,13 @@ std::int16_t ControllerImpl::ParseAckValue(const std::string& reply, int byteCou
   std::size_t ack = reply.find(wire::kAck);
   std::size_t start = ack == std::string::npos ? 0 : ack + 1;
   std::string_view value = std::string_view(reply).substr(start);
-  if (dataMode != 0) {
+  if (dataMode == DataMode::Binary) {
     return static_cast<std::int16_t>(wire::BytesToLong(value.substr(0, byteCount), byteCount));
   }
   std::size_t digits = 0;
   while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
   if (digits == 0) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
-  return config::ToInt16(value.substr(0, digits));
+  return link::ToInt16(value.substr(0, digits));
 }
 
 std::string ControllerImpl::NextToken(std::string& text, char separator) {
@@ -217,10 +217,10 @@ void ControllerImpl::ApplyStartupSettings() {
     if (token.size() == 3 && token.starts_with("CD")) {
       switch (token[2]) {
         case 'A':
-          dataMode = 0;
+          dataMode = DataMode::Ascii;
           break;
         case 'B':
-          dataMode = 1;
+          dataMode = DataMode::Binary;
           break;
         case 'E':
           checkSumOn = true;
@@ -229,13 +229,13 @@ void ControllerImpl::ApplyStartupSettings() {
           checkSumOn = false;
           break;
         case 'D':
-          dataType = 1;
+          dataType = DataType::D;
           break;
         case 'H':
-          dataType = 0;
+          dataType = DataType::H;
           break;
         case 'R':
-          dataType = 2;
+          dataType = DataType::R;
           break;
         default:
           break;
@@ -248,13 +248,9 @@ void ControllerImpl::ApplyStartupSettings() {
       // Only the low eight bits name axes, so the rest of a long mask can be dropped as it goes.
       unsigned mask = 0;
       for (char c : hex) mask = ((mask << 4) | static_cast<unsigned>(HexValue(c))) & 0xFFu;
-      // The count sizes records, which carry only the six force and torque axes: the
-      // resultants FR and TR are enabled but not counted, as EnableAxes does.
-      enabledAxisCount = 0;
-      for (int i = 0; i < 8; ++i) {
-        axisEnabled[i] = (mask >> i & 1u) != 0;
-        if (axisEnabled[i] && i < 6) ++enabledAxisCount;
-      }
+      // Records carry only the six force and torque axes: the resultants FR and TR are
+      // enabled, but the record format does not count them, as with EnableAxes.
+      for (int i = 0; i < 8; ++i) axisEnabled[i] = (mask >> i & 1u) != 0;
     }
   }
 }
@@ -270,7 +266,7 @@ void ControllerImpl::ForceMonitoringOff() {
   std::size_t searchedTo = 0;
   while (true) {
     std::size_t from = searchedTo >= echo.size() ? searchedTo - (echo.size() - 1) : 0;
-    if (config::FindNoCase(text, echo, from) != std::string::npos) {
+    if (link::FindNoCase(text, echo, from) != std::string::npos) {
       found = true;
       break;
     }
@@ -309,8 +305,8 @@ bool ControllerImpl::ReadMonitoringState() {
     std::int32_t waiting = port->InputCount();
     if (waiting > 0) text += port->Read(waiting);
     // "enabled" is found inside "disabled" too: the first test tells the two apart.
-    if (config::FindNoCase(text, "disabled", searchFrom) != std::string::npos ||
-        config::FindNoCase(text, "enabled", searchFrom) != std::string::npos) {
+    if (link::FindNoCase(text, "disabled", searchFrom) != std::string::npos ||
+        link::FindNoCase(text, "enabled", searchFrom) != std::string::npos) {
       break;
     }
     searchFrom = text.size() > kLongestWord ? text.size() - kLongestWord : 0;

@@ -8,10 +8,10 @@
 #include "brellix/ErrorNumbers.h"
 #include "brellix/UserInterface.h"
 #include "brellix/WireBytes.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/ReadLimits.h"
+#include "link/ReplyText.h"
 
 namespace brellix {
 namespace {
@@ -126,18 +126,11 @@ std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
   // The firmware version, and with it the generation.
   std::string_view number = std::string_view(text).substr(version + 8);
   number = number.substr(0, number.find(wire::kCr));
-  firmwareVersion = config::LeadingNumber(number);
-  if (firmwareVersion < 6.0) {
-    controllerVersionFlag = 0;
-    supports16BitFlag = 0;
-    calInfoBaseAddress = 56552;  // DCE8
-  } else {
-    supports16BitFlag = 1;
-    // Judged on the banner that gave the version, not on what a restart before it printed.
-    controllerVersionFlag =
-        config::ContainsNoCase(std::string_view(text).substr(bannerStart), "Loaded:") ? 1 : 0;
-  }
-  generationKnown = true;
+  firmwareVersion = link::LeadingNumber(number);
+  // "Loaded:" is judged on the banner that gave the version, not on what a restart before it
+  // printed.
+  generation.Told(firmwareVersion,
+                  link::ContainsNoCase(std::string_view(text).substr(bannerStart), "Loaded:"));
 
   // What the start-up buffer prints, a line at a time. The phase ends when the prompt (or,
   // after an error report, any character) is followed by 0.2 s of silence.
@@ -179,7 +172,7 @@ std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
       }
     }
     text += line;
-    if (config::ContainsNoCase(line, std::string("QS") + wire::kCr)) {
+    if (link::ContainsNoCase(line, std::string("QS") + wire::kCr)) {
       port->WriteByte(wire::kCtrlT);  // the start-up buffer started a stream: stop it
     }
   }
@@ -188,7 +181,7 @@ std::string ControllerImpl::ResetController(bool afterMicrocodeUpdate) {
 
   if (nvramSeen) {
     bool use16 = false;
-    if (supports16BitFlag == 1) {
+    if (generation.Newer()) {
       use16 = ui->MessageBox(
                   "This controller supports a 16-bit matrix.  Would you like to download in "
                   "16-bit mode?",

@@ -6,10 +6,10 @@
 
 #include "automation/Error.h"
 #include "config/CalInfoRecord.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/NextField.h"
+#include "link/ReplyText.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -52,7 +52,7 @@ void ControllerImpl::ToolFrameData(std::span<double> transData) {
   if (!toolFrameDataKnown) {
     const std::string reply = SendCommand("TF");
     std::array<std::int16_t, 6> raw{};
-    if (dataMode == 0) {
+    if (dataMode == DataMode::Ascii) {
       // The reply's line, "0) NAME, tx, ty, tz, rx, ry, rz", with or without a comma after the
       // sixth value and what may follow it: six fields after the name, the last one running to
       // the end of the line when no comma ends it. A missing one would read as a transform of 0.
@@ -65,7 +65,7 @@ void ControllerImpl::ToolFrameData(std::span<double> transData) {
       std::string_view text = line.substr(comma + 1);
       for (std::int16_t& v : raw) {
         if (!IsWholeNumberField(text.substr(0, text.find(',')))) NoTransform();
-        v = config::NarrowToInt16(wire::NextField(text, false));
+        v = link::NarrowToInt16(wire::NextField(text, false));
       }
     } else {
       const std::size_t comma = reply.find(',');
@@ -99,11 +99,11 @@ void ControllerImpl::CreateToolTransform(std::int16_t index, const std::string& 
   const double countsPerTorque = CountsPerTorque();
   const double countsPerForce = CountsPerForce();
   const double scale = TranslationScale(countsPerForce, countsPerTorque);
-  std::string line = "TC" + config::Decimal(index) + ", " + name;
+  std::string line = "TC" + link::Decimal(index) + ", " + name;
   for (double t : {transX, transY, transZ}) {
-    line += ", " + config::Decimal(config::RoundToInt32(Divided(t, scale)));
+    line += ", " + link::Decimal(link::RoundToInt32(Divided(t, scale)));
   }
-  for (double r : {rotX, rotY, rotZ}) line += ", " + config::Decimal(config::RoundToInt32(r * 10));
+  for (double r : {rotX, rotY, rotZ}) line += ", " + link::Decimal(link::RoundToInt32(r * 10));
   SendCommand(line);
 
   const std::int16_t active = ActiveFrame();

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // The active tool frame, its name, and the controller's memory commands.
 #include "automation/Error.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
+#include "link/ReplyText.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -17,8 +17,8 @@ std::int16_t ControllerImpl::ActiveFrame() {
     throw automation::RuntimeError(automation::runtime::kInvalidArgument);
   }
   char digit = reply[paren - 1];
-  std::int16_t frame = dataMode != 0 ? static_cast<std::int16_t>(wire::Byte(digit))
-                                     : config::ToInt16(std::string_view(&digit, 1));
+  std::int16_t frame = dataMode == DataMode::Binary ? static_cast<std::int16_t>(wire::Byte(digit))
+                                                    : link::ToInt16(std::string_view(&digit, 1));
   activeFrame.Set(frame);
   return frame;
 }
@@ -27,7 +27,7 @@ void ControllerImpl::ActiveFrame(std::int16_t value) {
   // Compared with the cached number even when it was never read: selecting the frame the
   // object already believes active costs nothing.
   if (value == activeFrame.value) return;
-  SendCommand("TF" + config::Decimal(value));
+  SendCommand("TF" + link::Decimal(value));
   activeFrame.value = value;
   calInfoKnown = false;
   toolFrameDataKnown = false;
@@ -51,7 +51,7 @@ std::string ControllerImpl::FrameName() {
 }
 
 void ControllerImpl::DeleteToolFrame(std::int16_t index) {
-  SendCommand("TD" + config::Decimal(index));
+  SendCommand("TD" + link::Decimal(index));
 }
 
 void ControllerImpl::StoreRunMemory() {

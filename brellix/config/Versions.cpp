@@ -11,7 +11,7 @@ std::string ControllerImpl::version() const {
 }
 
 std::int16_t ControllerImpl::ControllerVersion() const {
-  return controllerVersionFlag != 0 ? 1 : 0;
+  return generation.ControllerVersion();
 }
 
 void ControllerImpl::ControllerVersion(std::int16_t) {

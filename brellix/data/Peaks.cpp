@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "automation/Error.h"
-#include "config/ReplyText.h"
 #include "link/ControllerImpl.h"
 #include "link/NextField.h"
+#include "link/ReplyText.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -52,13 +52,13 @@ std::int32_t ControllerImpl::PeakFTData(std::int16_t index, bool readFromControl
   auto readSix = [&](int first) {
     for (int k = first; k < first + 6; ++k) {
       std::int32_t v;
-      if (dataMode != 0) {
+      if (dataMode == DataMode::Binary) {
         v = wire::BytesToLong(reply, 2);
         reply.erase(0, std::min<std::size_t>(3, reply.size()));
       } else {
         v = wire::NextField(reply, false);
       }
-      peakRecord[static_cast<std::size_t>(k)] = config::NarrowToInt16(v);
+      peakRecord[static_cast<std::size_t>(k)] = link::NarrowToInt16(v);
     }
   };
   readSix(kMinFx);

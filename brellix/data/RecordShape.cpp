@@ -29,14 +29,14 @@ bool IsFieldChar(char c) {
 
 }  // namespace
 
-AsciiLayout AsciiLayoutOf(int dataType, std::size_t axes, bool wide) {
-  switch (dataType) {
-    case 0:
+AsciiLayout AsciiLayoutOf(const RecordFormat& format) {
+  switch (format.type) {
+    case DataType::H:
       return {6, 4};
-    case 1:
+    case DataType::D:
       return {6, 6};
     default:
-      return {axes, wide ? 8u : 6u};
+      return {format.AxisCount(), format.wide ? 8u : 6u};
   }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "brellix/RecordFormat.h"
+
 // The shape of a data record, so that one of another format is refused instead of being read
 // as values: the field widths and the count of enabled axes fix where every comma of an ASCII
 // record stands and where the record ends.
@@ -20,7 +22,7 @@ struct AsciiLayout {
 
 // The layout of data types H (0), D (1) and R (2), which alone depends on the enabled axes and
 // on the field width of the controller's generation ("wide": 8 characters, else 6).
-AsciiLayout AsciiLayoutOf(int dataType, std::size_t axes, bool wide);
+AsciiLayout AsciiLayoutOf(const RecordFormat& format);
 
 enum class Shape {
   kWhole,  // the whole record, and after it nothing yet, line ends or a prompt

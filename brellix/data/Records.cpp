@@ -6,12 +6,12 @@
 
 #include "automation/Error.h"
 #include "brellix/WireBytes.h"
-#include "config/ReplyText.h"
 #include "data/RecordShape.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
 #include "link/NextField.h"
 #include "link/ReadLimits.h"
+#include "link/ReplyText.h"
 #include "link/Wire.h"
 
 namespace brellix {
@@ -72,67 +72,48 @@ bool SumMatches(std::string_view rec) {
 
 }  // namespace
 
-std::size_t ControllerImpl::BinaryRecordLength() const {
-  if (dataType != 2) return 13;
-  const std::size_t width = controllerVersionFlag != 0 ? 3 : 2;
-  return width * static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0)) + 1;
-}
-
-std::size_t ControllerImpl::AsciiRecordLength() const {
-  const auto axes = static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0));
-  switch (dataType) {
-    case 0:
-      return 32;
-    case 1:
-      return 45;
-    case 2:
-      return (controllerVersionFlag == 1 ? 9 : 7) * axes + 1;
-    default:
-      return 0;
-  }
-}
-
 std::string ControllerImpl::AssumedFormat() const {
-  static constexpr const char* kTypeNames[] = {"H", "D", "R"};
-  std::string text = dataMode != 0 ? "binary" : "ASCII";
+  const RecordFormat format = CurrentRecordFormat();
+  std::string text = format.Binary() ? "binary" : "ASCII";
   text += ", data type ";
-  text += dataType >= 0 && dataType <= 2 ? kTypeNames[dataType] : std::to_string(dataType);
-  if (dataType == 2) {
+  const std::string_view letter = DataTypeLetter(format.type);
+  text += letter.empty() ? std::to_string(ValueOf(format.type)) : std::string(letter);
+  if (format.type == DataType::R) {
     std::string names;
     for (int i = 0; i < 6; ++i) {
       if (axisEnabled[i]) names += (names.empty() ? "" : " ") + axisNames[i];
     }
     text += names.empty() ? ", no axes" : ", axes " + names;
-    text += controllerVersionFlag != 0 ? ", wide fields" : ", narrow fields";
+    text += format.wide ? ", wide fields" : ", narrow fields";
   }
-  if (dataMode != 0) text += checkSumOn ? ", with checksum" : ", without checksum";
+  if (format.Binary()) text += format.checkSum ? ", with checksum" : ", without checksum";
   return text;
 }
 
 void ControllerImpl::RefuseRecord(const std::string& received) const {
-  throw errors::RecordShape(AssumedFormat(), generationKnown, received);
+  throw errors::RecordShape(AssumedFormat(), generation.known, received);
 }
 
-void ControllerImpl::ParseBinaryRecord(const std::string& rec) {
+void ControllerImpl::ParseBinaryRecord(const std::string& rec, RecordFormat format) {
   std::array<std::int32_t, 7> fresh{};
   fresh[0] = wire::Byte(rec[0]);
-  const int width = (controllerVersionFlag != 0 && dataType == 2) ? 3 : 2;
+  const std::size_t width = format.BinaryFieldWidth();
   std::size_t at = 1;
   for (int i = 1; i <= 6; ++i) {
-    if (dataType == 2 && !axisEnabled[i - 1]) continue;  // disabled axes carry no bytes
-    fresh[i] = wire::BytesToLong(std::string_view(rec).substr(at), width);
+    if (!format.Carries(i - 1)) continue;  // disabled axes carry no bytes
+    fresh[i] = wire::BytesToLong(std::string_view(rec).substr(at), static_cast<int>(width));
     at += width;
   }
   record = fresh;
 }
 
-void ControllerImpl::ParseAsciiRecord(const std::string& rec, bool hexStatus) {
+void ControllerImpl::ParseAsciiRecord(const std::string& rec, bool hexStatus, RecordFormat format) {
   std::string_view rest(rec);
   std::array<std::int32_t, 7> fresh{};
   fresh[0] = wire::NextField(rest, hexStatus);
   for (int i = 1; i <= 6; ++i) {
-    if (dataType == 2 && !axisEnabled[i - 1]) continue;
-    fresh[i] = wire::NextField(rest, dataType == 0);
+    if (!format.Carries(i - 1)) continue;
+    fresh[i] = wire::NextField(rest, format.HexFields());
   }
   record = fresh;
 }
@@ -140,7 +121,7 @@ void ControllerImpl::ParseAsciiRecord(const std::string& rec, bool hexStatus) {
 void ControllerImpl::QuickData() {
   EnsurePortOpen();
   try {
-    if (dataMode != 0) {
+    if (dataMode == DataMode::Binary) {
       ReadBinaryRecord();
     } else {
       ReadAsciiRecord();
@@ -154,7 +135,8 @@ void ControllerImpl::ReadBinaryRecord() {
   HandlePendingInput();
   const bool learn = !RecordShapeKnown();
   port->WriteByte(wire::kCtrlT);
-  const std::size_t n = BinaryRecordLength();
+  const RecordFormat format = CurrentRecordFormat();
+  const std::size_t n = format.BinaryLength();
   const std::size_t total = n + (checkSumOn ? 1 : 0);
   std::string rec;
   std::string after;
@@ -188,8 +170,8 @@ void ControllerImpl::ReadBinaryRecord() {
                  " bytes of a record: received " + ReceivedInstead(*port, rec + after));
   }
   if (checkSumOn && !SumMatches(rec)) throw errors::ChecksumFailed();
-  if (learn) learntFormat = CurrentRecordFormat();
-  ParseBinaryRecord(rec);
+  if (learn) learntFormat = format;
+  ParseBinaryRecord(rec, format);
   Purge();
 }
 
@@ -202,10 +184,9 @@ void ControllerImpl::ReadAsciiRecord() {
     ++recordAttempts;
     port->WriteByte(wire::kCtrlT);
 
-    const std::size_t n = AsciiRecordLength();
-    const data::AsciiLayout layout = data::AsciiLayoutOf(
-        dataType, static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0)),
-        controllerVersionFlag == 1);
+    const RecordFormat format = CurrentRecordFormat();
+    const std::size_t n = format.AsciiLength();
+    const data::AsciiLayout layout = data::AsciiLayoutOf(format);
     std::string rec;
     bool whole = true;
     if (learn && n > 0) {
@@ -253,9 +234,9 @@ void ControllerImpl::ReadAsciiRecord() {
       }
       // The values are those of the record alone, not of its line end and prompt.
       rec.resize(length);
-      if (learn) learntFormat = CurrentRecordFormat();
+      if (learn) learntFormat = format;
     }
-    ParseAsciiRecord(rec, false);
+    ParseAsciiRecord(rec, false, format);
     Purge();
     return;
   }
@@ -306,26 +287,26 @@ std::int32_t ControllerImpl::Tz(bool readFromController) {
 }
 
 std::int16_t ControllerImpl::G0(bool readFromController) {
-  return config::NarrowToInt16(Fx(readFromController));
+  return link::NarrowToInt16(Fx(readFromController));
 }
 std::int16_t ControllerImpl::G1(bool readFromController) {
-  return config::NarrowToInt16(Fy(readFromController));
+  return link::NarrowToInt16(Fy(readFromController));
 }
 std::int16_t ControllerImpl::G2(bool readFromController) {
-  return config::NarrowToInt16(Fz(readFromController));
+  return link::NarrowToInt16(Fz(readFromController));
 }
 std::int16_t ControllerImpl::G3(bool readFromController) {
-  return config::NarrowToInt16(Tx(readFromController));
+  return link::NarrowToInt16(Tx(readFromController));
 }
 std::int16_t ControllerImpl::G4(bool readFromController) {
-  return config::NarrowToInt16(Ty(readFromController));
+  return link::NarrowToInt16(Ty(readFromController));
 }
 std::int16_t ControllerImpl::G5(bool readFromController) {
-  return config::NarrowToInt16(Tz(readFromController));
+  return link::NarrowToInt16(Tz(readFromController));
 }
 
 std::int16_t ControllerImpl::QueryErrorCode(bool readFromController) {
-  return config::NarrowToInt16(SensorDataRecord(0, readFromController));
+  return link::NarrowToInt16(SensorDataRecord(0, readFromController));
 }
 
 std::int32_t ControllerImpl::SensorDataRecord(std::int16_t index, bool readFromController) {

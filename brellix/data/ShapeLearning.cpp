@@ -22,21 +22,20 @@ constexpr double kDefaultPortTimeOut = 0.35;
 
 }  // namespace
 
-data::RecordFormat ControllerImpl::CurrentRecordFormat() const {
-  data::RecordFormat format;
-  format.dataMode = dataMode;
-  format.dataType = dataType;
+RecordFormat ControllerImpl::CurrentRecordFormat() const {
+  RecordFormat format;
+  format.mode = dataMode;
+  format.type = dataType;
   format.checkSum = checkSumOn;
-  format.axes = 0;
-  for (int i = 0; i < 6; ++i) {
-    if (axisEnabled[i]) format.axes = static_cast<std::uint8_t>(format.axes | (1u << i));
-  }
-  format.wide = controllerVersionFlag != 0;
+  unsigned axes = 0;
+  for (unsigned i = 0; i < 6; ++i) axes |= static_cast<unsigned>(axisEnabled[i]) << i;
+  format.axes = static_cast<std::uint8_t>(axes);
+  format.wide = generation.sixteenBitMatrix;
   return format;
 }
 
 bool ControllerImpl::RecordShapeKnown() const {
-  return generationKnown || learntFormat == CurrentRecordFormat();
+  return generation.known || learntFormat == CurrentRecordFormat();
 }
 
 double ControllerImpl::PortTimeOut() const {

@@ -123,8 +123,9 @@ void ControllerImpl::StopStreaming() {
   streaming = false;
   // Bytes the stream's reader took already and that start the next record.
   std::string carry = std::exchange(streamCarry, {});
-  const bool binary = dataMode != 0;
-  const std::size_t length = BinaryRecordLength() + (checkSumOn ? 1 : 0);
+  const RecordFormat format = CurrentRecordFormat();
+  const bool binary = format.Binary();
+  const std::size_t length = format.BinaryLength() + (format.checkSum ? 1 : 0);
   std::size_t drained = 0;
   for (int attempt = 1; attempt <= kStopTries; ++attempt) {
     // What has arrived before the line goes out is the stream's, not the answer to it.

@@ -56,21 +56,6 @@ int ReportCode(std::string_view digits) {
 
 }  // namespace
 
-std::size_t ControllerImpl::AsciiStreamLineLength() const {
-  const auto axes = static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0));
-  std::size_t n;
-  if (dataType == 0) {
-    n = 32;
-  } else if (dataType == 1) {
-    // Type D lines carry all six axes in narrow fields, whichever axes are enabled.
-    n = 7 * 6 + 2;
-  } else {
-    n = (controllerVersionFlag != 0 ? 9 : 7) * axes + 2;
-  }
-  if (lfEnabledValue.value) ++n;
-  return n;
-}
-
 void ControllerImpl::StartStreaming() {
   // ReadStreaming needs the line-feed setting and cannot ask for it once the stream runs.
   lfEnabled();
@@ -81,9 +66,10 @@ void ControllerImpl::StartStreaming() {
     HandlePendingInput();
     // Binary records have no end of their own: a length not yet known is learnt from a single
     // record before the stream starts, where the line falls quiet after it.
-    if (dataMode != 0 && !RecordShapeKnown()) ReadBinaryRecord();
+    if (dataMode == DataMode::Binary && !RecordShapeKnown()) ReadBinaryRecord();
   }
   streaming = true;
+  streamFormat = CurrentRecordFormat();
   streamCarry.clear();
   port->WriteString(std::string("QS") + wire::kCr);
   if (port->Read(5).size() < 5) {
@@ -94,22 +80,21 @@ void ControllerImpl::StartStreaming() {
 std::string ControllerImpl::ReadStreaming() {
   if (!streaming) throw errors::StreamingNotStarted();
   try {
-    return dataMode != 0 ? ReadBinaryStreamRecord() : ReadAsciiStreamRecord();
+    return streamFormat.Binary() ? ReadBinaryStreamRecord(streamFormat)
+                                 : ReadAsciiStreamRecord(streamFormat);
   } catch (const automation::Error& e) {
     ThrowExplained(e);
   }
 }
 
-std::string ControllerImpl::ReadAsciiStreamRecord() {
+std::string ControllerImpl::ReadAsciiStreamRecord(RecordFormat format) {
   const char terminator = lfEnabledValue.value ? wire::kLf : wire::kCr;
-  const std::size_t n = AsciiStreamLineLength();
-  const data::AsciiLayout layout = data::AsciiLayoutOf(
-      dataType, static_cast<std::size_t>(std::max<std::int16_t>(enabledAxisCount, 0)),
-      controllerVersionFlag != 0);
+  const std::size_t n = format.AsciiStreamLineLength(lfEnabledValue.value);
+  const data::AsciiLayout layout = data::AsciiLayoutOf(format);
   std::size_t searched = 0;
   // The last line of another shape, while no record has come after it.
   std::string wrong;
-  std::string line = ReadAsciiStreamLine(terminator);
+  std::string line = ReadAsciiStreamLine(terminator, n);
   for (;;) {
     if (line.compare(0, errorMarkerLong.size(), errorMarkerLong) == 0) {
       const std::size_t end = ReadReportToPrompt(line, 0);
@@ -134,16 +119,16 @@ std::string ControllerImpl::ReadAsciiStreamRecord() {
     if (searched > kShortText) {
       throw errors::Flooded(errors::Silence::kController, searched, "a record");
     }
-    line = ReadAsciiStreamLine(terminator);
+    line = ReadAsciiStreamLine(terminator, n);
   }
-  ParseAsciiRecord(line, dataType == 0);
+  ParseAsciiRecord(line, format.HexFields(), format);
   return line;
 }
 
-std::string ControllerImpl::ReadAsciiStreamLine(char terminator) {
+std::string ControllerImpl::ReadAsciiStreamLine(char terminator, std::size_t expected) {
   std::string line;
   // One allocation for a line of the record's length, not one for each time it grows.
-  line.reserve(AsciiStreamLineLength());
+  line.reserve(expected);
   // The characters after which the line may be complete; the port hands over those before
   // them in one go.
   const char stops[] = {terminator, wire::kPrompt};
@@ -173,8 +158,8 @@ std::string ControllerImpl::TakeStreamBytes(std::size_t count) {
   return bytes;
 }
 
-std::string ControllerImpl::ReadBinaryStreamRecord() {
-  const std::size_t n = BinaryRecordLength() + (checkSumOn ? 1 : 0);
+std::string ControllerImpl::ReadBinaryStreamRecord(RecordFormat format) {
+  const std::size_t n = format.BinaryLength() + (format.checkSum ? 1 : 0);
   std::string rec = TakeStreamBytes(n);
   if (rec.size() < n) throw errors::NotResponding(errors::Silence::kController);
 
@@ -231,7 +216,7 @@ std::string ControllerImpl::ReadBinaryStreamRecord() {
     rec = buf;
   }
 
-  ParseBinaryRecord(rec);
+  ParseBinaryRecord(rec, format);
   return rec;
 }
 

@@ -16,9 +16,11 @@
 #include "brellix/Controller.h"
 #include "brellix/ControllerInterface.h"
 #include "brellix/FlashResult.h"
+#include "brellix/RecordFormat.h"
 #include "brellix/SerialPort.h"
 #include "brellix/UserInterface.h"
-#include "data/RecordFormat.h"
+#include "link/CalvexFactory.h"
+#include "link/Generation.h"
 #include "link/Interruption.h"
 
 namespace brellix {
@@ -28,7 +30,8 @@ struct CalInfoRecord;
 // One running calibration transfer (calibration/CalTransfer.h).
 namespace calibration {
 class CalTransfer;
-}
+struct CalFileSnapshot;
+}  // namespace calibration
 
 // A value read from the controller once and kept until the cache is forgotten.
 template <class T>
@@ -118,9 +121,9 @@ class ControllerImpl final : public ControllerInterface {
   void ClearPeaks() override;
 
   // ---- Communication and data settings (config/DataSettings.cpp) ----
-  std::int16_t DataMode() const override { return static_cast<std::int16_t>(dataMode); }
+  std::int16_t DataMode() const override { return ValueOf(dataMode); }
   void DataMode(std::int16_t value) override;
-  std::int16_t DataType() const override { return static_cast<std::int16_t>(dataType); }
+  std::int16_t DataType() const override { return ValueOf(dataType); }
   void DataType(std::int16_t value) override;
   bool checkSum() const override { return checkSumOn; }
   void checkSum(bool value) override;
@@ -197,9 +200,11 @@ class ControllerImpl final : public ControllerInterface {
   void DownloadMatrix(const std::string& fileName, std::int16_t toolFrame = -1) override;
   void Download12BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1) override;
   void Download16BitMatrix(const std::string& fileName, std::int16_t toolFrame = -1) override;
-  bool Supports16BitMatrix() const override { return supports16BitFlag == 1; }
+  bool Supports16BitMatrix() const override { return generation.Newer(); }
   bool VerifyCalibration(const std::string& fileName) override;
   const CalibrationResult& LastCalibrationResult() const { return calibrationResult; }
+  // Reads every calibration file of a transfer from here on (tests count the reads).
+  void UseCalFileReader(CalFileReader reader) { calFileReader = std::move(reader); }
 
   // ---- Microcode (microcode/Flash.cpp) ----
   bool FlashMicrocode(const std::string& fileName) override;
@@ -257,12 +262,11 @@ class ControllerImpl final : public ControllerInterface {
   std::string portName;
   double timeOutSeconds = 0.0;
   std::array<std::int32_t, 7> record{};
-  std::int32_t dataMode = 0;
+  brellix::DataMode dataMode = DataMode::Ascii;
   bool checkSumOn = false;
-  std::int32_t dataType = 2;
+  brellix::DataType dataType = DataType::R;
   std::array<std::string, 8> axisNames;
   std::array<bool, 8> axisEnabled{true, true, true, true, true, true, false, false};
-  std::int16_t enabledAxisCount = 6;
   std::string errorMarkerLong;
   std::string errorMarkerShort;
   bool streaming = false;
@@ -273,12 +277,8 @@ class ControllerImpl final : public ControllerInterface {
   std::int16_t recordAttempts = 0;
 
   // The firmware generation of this controller, learnt by Reset.
-  std::int32_t controllerVersionFlag = 0;
-  std::int32_t supports16BitFlag = 0;
-  std::int32_t calInfoBaseAddress = 0;
+  link::Generation generation;
   bool microcodeCorrupt = false;
-  // True once a restart's banner told the generation; the flags above are assumed until then.
-  bool generationKnown = false;
 
   // What the last microcode update did (microcode/Flash.cpp).
   FlashResult flashResult;
@@ -289,14 +289,13 @@ class ControllerImpl final : public ControllerInterface {
   // The record readers (data/Records.cpp, data/Streaming.cpp).
   void ReadBinaryRecord();
   void ReadAsciiRecord();
-  std::size_t BinaryRecordLength() const;     // without the checksum byte
-  std::size_t AsciiRecordLength() const;      // a single record after Ctrl-T
-  std::size_t AsciiStreamLineLength() const;  // a streamed line, its terminator included
-  void ParseBinaryRecord(const std::string& rec);
-  void ParseAsciiRecord(const std::string& rec, bool hexStatus);
-  std::string ReadAsciiStreamRecord();
-  std::string ReadAsciiStreamLine(char terminator);
-  std::string ReadBinaryStreamRecord();
+  // A record's readers take the format once and hand it down (by value: a few bytes the
+  // compiler keeps in registers), so that a record costs one look at the settings.
+  void ParseBinaryRecord(const std::string& rec, RecordFormat format);
+  void ParseAsciiRecord(const std::string& rec, bool hexStatus, RecordFormat format);
+  std::string ReadAsciiStreamRecord(RecordFormat format);
+  std::string ReadAsciiStreamLine(char terminator, std::size_t expected);
+  std::string ReadBinaryStreamRecord(RecordFormat format);
   // Completes a report met in the stream up to its prompt, from `text` on; returns where that
   // prompt stands.
   std::size_t ReadReportToPrompt(std::string& report, std::size_t text);
@@ -312,7 +311,7 @@ class ControllerImpl final : public ControllerInterface {
   bool TakeAsciiRecordLine(std::string& rec);
   // The format records have now, and whether their length is known: told by a restart, or
   // learnt from the line for this format (data/ShapeLearning.cpp).
-  data::RecordFormat CurrentRecordFormat() const;
+  RecordFormat CurrentRecordFormat() const;
   bool RecordShapeKnown() const;
   // Everything that came after a request until the line fell quiet, `length` being what the
   // format expects; empty when nothing came within the port's time-out.
@@ -322,8 +321,11 @@ class ControllerImpl final : public ControllerInterface {
 
   // Bytes of the binary stream already taken from the port that belong to the next record.
   std::string streamCarry;
+  // The format of the running stream, taken at its start: nothing changes the format while a
+  // stream runs (every setting is a command, and a command stops the stream first).
+  RecordFormat streamFormat;
   // The format whose record length was learnt from the line since the port was opened.
-  std::optional<data::RecordFormat> learntFormat;
+  std::optional<RecordFormat> learntFormat;
 
   // The cached communication settings (config/DataSettings.cpp).
   Known<bool> useAnalog;
@@ -355,7 +357,7 @@ class ControllerImpl final : public ControllerInterface {
   void ReadCalInfoRecord(std::int16_t frame, CalInfoRecord& record);
   std::string ReadUntilChar(char c);
   std::string ReadDelimitedValue(char start, char end);
-  // Storing the record (config/StoreCalInfo.cpp).
+  // Storing the record (calibration/StoreCalInfo.cpp).
   void StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record);
   // Selects the frame that was active before a store for another one; when that fails, the
   // caches of the active frame are forgotten, so that none disagrees with the controller.
@@ -382,7 +384,12 @@ class ControllerImpl final : public ControllerInterface {
   // A transfer on this controller's port, clock, user interface and generation; its boxes carry
   // `title`.
   std::unique_ptr<calibration::CalTransfer> StartTransfer(const std::string& title);
+  // Verification (calibration/Verify.cpp): the checks made before a file is read, then the
+  // comparison with the values of the file as they were read once.
+  void BeginVerification();
+  bool VerifyAgainst(calibration::CalFileSnapshot file);
   CalibrationResult calibrationResult;
+  CalFileReader calFileReader = LoadCalFileForTransfer;
 
   Known<bool> tempComp;
   Known<bool> collectPeaks;

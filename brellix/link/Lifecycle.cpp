@@ -5,7 +5,7 @@
 
 #include "brellix/Port.h"
 #include "brellix/WireBytes.h"
-#include "calibration/CalvexFactory.h"
+#include "link/CalvexFactory.h"
 #include "link/ControllerImpl.h"
 #include "link/DeviceHolders.h"
 #include "link/Errors.h"
@@ -44,13 +44,12 @@ ControllerImpl::~ControllerImpl() {
 
 void ControllerImpl::InitDefaults() {
   microcodeCorrupt = false;
-  enabledAxisCount = 6;
   for (int i = 0; i < 6; ++i) axisEnabled[i] = true;
   axisNames = {"FX", "FY", "FZ", "TX", "TY", "TZ", "FR", "TR"};
-  dataMode = 0;
+  dataMode = DataMode::Ascii;
   errorMarkerLong = std::string(1, wire::kNak) + "E1";
   errorMarkerShort = std::string(1, wire::kNak) + "E";
-  dataType = 2;
+  dataType = DataType::R;
   checkSumOn = false;
   ForgetDataSettings();
   ForgetConfiguration();
@@ -64,18 +63,14 @@ void ControllerImpl::EnsurePortOpen() const {
 void ControllerImpl::OpenPort(const std::string& name, const std::string& options) {
   ClosePort();
   port->PrepareOpen(0);
-  // A port of the host's own that says nothing of why it failed must not be given the reason
-  // of an earlier open.
-  link::TakeOpenFailure();
-  std::int32_t result = port->Open(name, options);
-  std::string reason = link::TakeOpenFailure();
-  switch (result) {
-    case 1: {
+  const link::OpenResult opened = link::OpenWithReason(*port, name, options);
+  switch (opened.outcome) {
+    case link::OpenResult::Outcome::Opened: {
       portOpen = true;
       portName = name;
       // Another line, maybe another controller: what a restart told of the generation, and a
       // record length learnt, hold no more until a restart or a record tells them again.
-      generationKnown = false;
+      generation.known = false;
       learntFormat.reset();
       port->SetBufferSizes(32768, 32768);
       std::int32_t waiting = port->InputCount();
@@ -83,11 +78,12 @@ void ControllerImpl::OpenPort(const std::string& name, const std::string& option
       if (resetOnOpen) Reset();
       return;
     }
-    case 0:
-      throw errors::OpenFailed(name, reason);
-    case 2:
-      throw errors::OpenInUse(name, reason);
-    default:
+    case link::OpenResult::Outcome::Failed:
+      throw errors::OpenFailed(name, opened.reason);
+    case link::OpenResult::Outcome::InUse:
+      throw errors::OpenInUse(name, opened.reason);
+    case link::OpenResult::Outcome::Other:
+      // Any other answer of a host's port: nothing opened, and nothing to say why.
       return;
   }
 }

@@ -19,4 +19,28 @@ std::string TakeOpenFailure() {
   return std::exchange(lastReason, std::string());
 }
 
+OpenResult OpenWithReason(SerialPort& port, const std::string& name, const std::string& options) {
+  // A port of the host's own that says nothing of why it failed must not be given the reason
+  // of an earlier open.
+  TakeOpenFailure();
+  const std::int32_t result = port.Open(name, options);
+  OpenResult opened;
+  opened.reason = TakeOpenFailure();
+  switch (result) {
+    case 1:
+      opened.outcome = OpenResult::Outcome::Opened;
+      break;
+    case 0:
+      opened.outcome = OpenResult::Outcome::Failed;
+      break;
+    case 2:
+      opened.outcome = OpenResult::Outcome::InUse;
+      break;
+    default:
+      opened.outcome = OpenResult::Outcome::Other;
+      break;
+  }
+  return opened;
+}
+
 }  // namespace brellix::link

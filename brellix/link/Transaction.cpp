@@ -279,10 +279,10 @@ std::string ControllerImpl::SendCommandOnce(const std::string& command, double t
     if (binaryCode >= 100 && binaryCode <= 150) {
       code = binaryCode;
       report = "E" + std::to_string(code) + (report.size() > 3 ? report.substr(3) : "");
-      dataMode = 1;
+      dataMode = DataMode::Binary;
     } else {
       code = DecimalCode(std::string_view(report).substr(1, 3));
-      dataMode = 0;
+      dataMode = DataMode::Ascii;
     }
     throw errors::ControllerRefusal(code, report);
   }
@@ -352,7 +352,7 @@ std::string ControllerImpl::SendCommandOnce(const std::string& command, double t
 std::int16_t ControllerImpl::ParseErrorCode(const std::string& text) const {
   std::size_t e = text.find('E');
   if (e == std::string::npos) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
-  if (dataMode != 0) {
+  if (dataMode == DataMode::Binary) {
     if (e + 2 >= text.size()) throw automation::RuntimeError(automation::runtime::kTypeMismatch);
     return static_cast<std::int16_t>(wire::Byte(text[e + 2]));
   }
@@ -373,7 +373,7 @@ void ControllerImpl::HandlePendingInput() {
     at = echo + late.command.size() + 1;
   }
 
-  const std::string& marker = dataMode == 0 ? errorMarkerLong : errorMarkerShort;
+  const std::string& marker = dataMode == DataMode::Ascii ? errorMarkerLong : errorMarkerShort;
   std::size_t p = pending.find(marker);
   if (p == std::string::npos) return;  // nothing but stale output: dropped
 
@@ -403,7 +403,8 @@ void ControllerImpl::HandlePendingInput() {
 
   Purge();
   std::int16_t code = ParseErrorCode(text);
-  if (dataMode != 0) text = "E" + std::to_string(code) + (text.size() > 3 ? text.substr(3) : "");
+  if (dataMode == DataMode::Binary)
+    text = "E" + std::to_string(code) + (text.size() > 3 ? text.substr(3) : "");
   if (code >= 100 && code <= 150) throw errors::ControllerReport(code, text);
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Replacing the controller's microcode from an S-record file.
-#include "calibration/FormProgress.h"
 #include "link/ControllerImpl.h"
 #include "microcode/MicrocodeTransfer.h"
+#include "ui/FormProgress.h"
 
 namespace brellix {
 
@@ -15,11 +15,12 @@ bool ControllerImpl::FlashMicrocode(const std::string& fileName) {
   context.interruption = &interruption;
 
   // The update runs inside the progress form, which closes whatever the outcome.
-  calibration::FormProgress form(*ui);
-  form.fileName = fileName;
-  form.operation = calibration::OperationMicrocode;
-  form.microcodeTransfer = &context;
-  form.Show();
+  ui::FormProgress form(*ui);
+  form.Show("Uploading Microcode", [&](ProgressView& progress) {
+    context.microcodeBar = &progress;
+    context.microcodeLabel = &progress;
+    microcode::UpdateMicrocode(context, fileName);
+  });
   return true;
 }
 

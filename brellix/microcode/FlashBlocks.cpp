@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "config/ReplyText.h"
 #include "link/Errors.h"
+#include "link/ReplyText.h"
 #include "microcode/HexDigits.h"
 
 namespace brellix::microcode {
@@ -86,7 +86,7 @@ UpdatePlan PlanUpdate(const SRecordList& sorted) {
         *std::max_element(records.begin(), records.end(),
                           [](const SRecord& a, const SRecord& b) { return a.End() < b.End(); });
     const auto shown = static_cast<std::uint32_t>(std::max<std::uint64_t>(top.address, kMemoryEnd));
-    throw errors::BlockOutsideMemory(config::Hex(shown));
+    throw errors::BlockOutsideMemory(link::Hex(shown));
   }
   plan.barMaximum = static_cast<float>(static_cast<double>(records.back().address) + 0x1000 -
                                        static_cast<double>(kStartBlock));

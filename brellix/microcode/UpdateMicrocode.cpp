@@ -6,8 +6,8 @@
 #include "brellix/UnlockCode.h"
 #include "brellix/UploadLogFolder.h"
 #include "brellix/WireBytes.h"
-#include "config/ReplyText.h"
 #include "link/Errors.h"
+#include "link/ReplyText.h"
 #include "microcode/LogFolder.h"
 #include "microcode/MicrocodeTransfer.h"
 #include "ui/SilentProgressView.h"
@@ -176,7 +176,7 @@ std::string WriteBlock(MicrocodeTransfer& context, const PlannedBlock& planned) 
   const std::string& command = planned.command;
 
   const double startValue = std::nearbyint(bar.Value());
-  ShowStep(context, "Downloading data to address 0x" + config::Hex(block.base));
+  ShowStep(context, "Downloading data to address 0x" + link::Hex(block.base));
   log.Entry("Wrote:", command + kCr);
 
   // Each character goes out alone and must come back as it went.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "calibration/CalvexFactory.h"
+#include "link/CalvexFactory.h"
 
 namespace brellix::testing {
 

@@ -23,7 +23,8 @@
 #include "brellix/TracingPort.h"
 #include "brellix/UnlockCode.h"
 #include "brellix/VirtualClock.h"
-#include "config/ReplyText.h"
+#include "link/ControllerImpl.h"
+#include "link/ReplyText.h"
 #include "sim/SimBackend.h"
 
 namespace brellix::testing {
@@ -156,6 +157,51 @@ TEST_F(DownloadAgainstSim, TheSpecificMembersChooseTheirEncoding) {
   EXPECT_EQ(e.Number(), errc::kNo16BitDownloads);
   EXPECT_EQ(e.Description(), "This controller does not support 16-bit downloads");
   EXPECT_EQ(SimFrame(0).serial, "FT12345") << "the factory calibration is still there";
+}
+
+// A member that takes a calibration file reads it once: what it checks before it sends is what
+// it sends, stores and verifies, even when the file changes on disk after that one reading.
+TEST_F(DownloadAgainstSim, EachMemberReadsItsCalibrationFileOnce) {
+  std::vector<std::string> reads;
+  TestCalFile onDisk;  // what the file holds after its first reading
+  onDisk.serialNumber = "FT9999";
+  onDisk.matrix[0][0] = 1.7;
+  ImplOf(*controller).UseCalFileReader([&](const std::string& name) {
+    reads.push_back(name);
+    auto file = LoadCalFileForTransfer(name);
+    onDisk.Write(name);
+    return file;
+  });
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> member;
+    bool verifies;
+  };
+  const Case cases[] = {
+      {"DownloadMatrix", [&](const std::string& f) { controller->DownloadMatrix(f); }, true},
+      {"Download12BitMatrix", [&](const std::string& f) { controller->Download12BitMatrix(f); },
+       true},
+      {"Download16BitMatrix", [&](const std::string& f) { controller->Download16BitMatrix(f); },
+       true},
+      {"VerifyCalibration", [&](const std::string& f) { controller->VerifyCalibration(f); }, true},
+      {"SetCalvex", [&](const std::string& f) { controller->SetCalvex(f); }, false},
+  };
+  Open("firmware=6.01");
+  const TestCalFile sent;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The verification compares with what a download stored before it.
+    controller->DownloadMatrix(files.Write(sent, "before.dat"));
+    reads.clear();
+    const std::string file = files.Write(sent, c.name + ".dat");
+    c.member(file);
+    EXPECT_EQ(reads, std::vector<std::string>{file});
+    if (c.verifies) {
+      EXPECT_TRUE(controller->LastCalibrationResult().verified);
+    }
+    EXPECT_EQ(SimFrame(0).serial, sent.serialNumber);
+    EXPECT_TRUE(ui->Boxes().empty()) << BoxTexts().front();
+  }
 }
 
 TEST_F(DownloadAgainstSim, AWrongByteStoredByTheControllerFailsTheVerification) {
@@ -392,9 +438,9 @@ TEST_F(DownloadAgainstSim, TheUnlockCodeIsNeverLogged) {
   const CalibrationResult& outcome = controller->LastCalibrationResult();
   EXPECT_TRUE(outcome.transferFailed);
   EXPECT_NE(outcome.transferLog.find("**********"), std::string::npos) << outcome.transferLog;
-  EXPECT_EQ(config::FindNoCase(outcome.transferLog, "ABCDE12345"), std::string::npos);
+  EXPECT_EQ(link::FindNoCase(outcome.transferLog, "ABCDE12345"), std::string::npos);
   for (const auto& box : ui->Boxes()) {
-    EXPECT_EQ(config::FindNoCase(box.text, "ABCDE12345"), std::string::npos) << box.text;
+    EXPECT_EQ(link::FindNoCase(box.text, "ABCDE12345"), std::string::npos) << box.text;
   }
 }
 

@@ -25,8 +25,9 @@ class DownloadBytes : public TransferFixture {
   }
 
   void Generation(bool floating, bool supports16) {
-    transfer.generation.controllerVersionFlag = floating ? 1 : 0;
-    transfer.generation.supports16BitFlag = supports16 ? 1 : 0;
+    transfer.generation.sixteenBitMatrix = floating;
+    transfer.generation.firmware =
+        supports16 ? link::Generation::Firmware::Newer : link::Generation::Firmware::Older;
   }
 
   // The lines after the matrix for the default TestCalFile, on a controller that takes 16-bit
@@ -108,7 +109,9 @@ TEST_F(DownloadBytes, TheWholeDownloadInEitherEncoding) {
     SCOPED_TRACE(floating ? "single precision" : "16-bit integers");
     ScriptedPort line(clock);
     ScriptedUserInterface shown;
-    calibration::CalTransfer t(*clock, shown, {floating ? 1 : 0, 1, 0});
+    calibration::CalTransfer t(
+        *clock, shown,
+        {.firmware = link::Generation::Firmware::Newer, .sixteenBitMatrix = floating});
     t.BindCalPort(line);
     std::unique_ptr<ProgressView> progress = shown.CreateProgressView();
     t.calFile = Snapshot(TestCalFile{});
@@ -237,7 +240,10 @@ TEST_F(DownloadBytes, EdgeCasesOfTheFrameTheSerialTheCountsAndTheBias) {
     SCOPED_TRACE(c.name);
     ScriptedPort line(clock);
     ScriptedUserInterface shown;
-    calibration::CalTransfer t(*clock, shown, {c.floating ? 1 : 0, c.supports16 ? 1 : 0, 0});
+    calibration::CalTransfer t(*clock, shown,
+                               {.firmware = c.supports16 ? link::Generation::Firmware::Newer
+                                                         : link::Generation::Firmware::Older,
+                                .sixteenBitMatrix = c.floating});
     t.BindCalPort(line);
     std::unique_ptr<ProgressView> progress = shown.CreateProgressView();
     TestCalFile values;

@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: Apache-2.0
 // SPDX-FileCopyrightText: 2026-2027 The Brellix authors
-// The progress form: the caption of each operation, a view closed whatever the outcome, and a
-// failure inside the operation reaching the caller as it was raised.
+// The progress form: the caption of each long transfer, a view closed whatever the outcome, and
+// a failure inside the transfer reaching the caller as it was raised.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "TransferFixture.h"
 #include "brellix/ErrorNumbers.h"
-#include "calibration/FormProgress.h"
+#include "calibration/TransferProcedures.h"
+#include "ui/FormProgress.h"
 
 namespace brellix::testing {
 namespace {
 
-using calibration::FormProgress;
+using ui::FormProgress;
 
 class FormProgressTest : public TransferFixture {
  protected:
@@ -32,62 +33,56 @@ class FormProgressTest : public TransferFixture {
 
 TEST_F(FormProgressTest, AFailureInsideTheOperationClosesTheFormAndReachesTheCaller) {
   struct Case {
-    std::int32_t operation;
     std::string caption;
+    FormProgress::Operation operation;
     std::uint32_t error;
   };
   const Case cases[] = {
-      {calibration::OperationDownload, "Download Progress", automation::runtime::kFileNotFound},
-      {calibration::OperationVerify, "Verification Progress", automation::runtime::kFileNotFound},
+      // A failure of the platform, as a file that cannot be read raises it.
+      {"Download Progress",
+       [](ProgressView&) { throw automation::RuntimeError(automation::runtime::kFileNotFound); },
+       automation::runtime::kFileNotFound},
       // The memory editor of a silent controller.
-      {calibration::OperationStoreCalInfo, "Storing Calibration Information",
+      {"Storing Calibration Information",
+       [&](ProgressView& progress) {
+         calibration::WriteCalInfoBytes(transfer, 0, false, progress);
+       },
        errc::kCalInfoNotStored},
   };
   for (const auto& c : cases) {
     const std::size_t from = ui.Events().size();
     FormProgress form(ui);
-    form.fileName = ::testing::TempDir() + "no-such-calibration.dat";
-    form.operation = c.operation;
-    form.calTransfer = &transfer;
-    auto e = ErrorOf([&] { form.Show(); });
-    EXPECT_EQ(e.Number(), c.error) << c.operation;
+    auto e = ErrorOf([&] { form.Show(c.caption, c.operation); });
+    EXPECT_EQ(e.Number(), c.error) << c.caption;
     const std::vector<std::string> expected = {"caption:Calibration Download Progress",
                                                "caption:" + c.caption, "close"};
-    EXPECT_EQ(ViewEvents(from), expected) << c.operation;
+    EXPECT_EQ(ViewEvents(from), expected) << c.caption;
   }
 }
 
-TEST_F(FormProgressTest, AnOperationOutsideTheKnownOnesRunsNothing) {
-  for (std::int32_t operation : {4, -1}) {
-    const std::size_t from = ui.Events().size();
-    transfer.verifyResult = true;
-    FormProgress form(ui);
-    form.Caption("Calibration Verification Progress");
-    form.operation = operation;
-    form.Show();
-    EXPECT_TRUE(transfer.verifyResult) << "kept its value";
-    const std::vector<std::string> expected = {"caption:Calibration Download Progress",
-                                               "caption:Calibration Verification Progress",
-                                               "close"};
-    EXPECT_EQ(ViewEvents(from), expected) << operation;
-    EXPECT_EQ(port.Written(), "");
-  }
-  EXPECT_EQ(calibration::OperationDownload, 0);
-  EXPECT_EQ(calibration::OperationVerify, 1);
-  EXPECT_EQ(calibration::OperationStoreCalInfo, 2);
-  EXPECT_EQ(calibration::OperationMicrocode, 3);
+TEST_F(FormProgressTest, AnOperationRunsOnTheFormsViewAndTheFormClosesAfterIt) {
+  const std::size_t from = ui.Events().size();
+  FormProgress form(ui);
+  form.Caption("Calibration Verification Progress");
+  ProgressView* ran = nullptr;
+  form.Show("Verification Progress", [&](ProgressView& progress) {
+    ran = &progress;
+    progress.SetCaption("inside");
+  });
+  EXPECT_NE(ran, nullptr);
+  const std::vector<std::string> expected = {
+      "caption:Calibration Download Progress", "caption:Calibration Verification Progress",
+      "caption:Verification Progress", "caption:inside", "close"};
+  EXPECT_EQ(ViewEvents(from), expected);
+  EXPECT_EQ(port.Written(), "");
 }
 
-TEST_F(FormProgressTest, AFormRunsOnceAndOnlyOnATransfer) {
-  for (std::int32_t operation : {calibration::OperationVerify, calibration::OperationMicrocode}) {
-    FormProgress unbound(ui);
-    unbound.operation = operation;
-    EXPECT_THROW(unbound.Show(), std::logic_error) << operation;
-  }
+TEST_F(FormProgressTest, AFormRunsOnce) {
   FormProgress used(ui);
-  used.operation = 9;
-  used.Show();
-  EXPECT_THROW(used.Show(), std::logic_error);
+  int runs = 0;
+  used.Show("Uploading Microcode", [&](ProgressView&) { ++runs; });
+  EXPECT_THROW(used.Show("Uploading Microcode", [&](ProgressView&) { ++runs; }), std::logic_error);
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

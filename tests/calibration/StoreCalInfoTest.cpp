@@ -271,7 +271,7 @@ TEST_F(StoreCalInfo, SetCalibrationInfoRefusesWhatTheRecordCannotHoldBeforeAnyth
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     std::string name;
-    int generation;  // supports16BitFlag
+    int generation;  // 1: the newer firmware
     std::string force, distance;
     double forceCounts, torqueCounts;
     std::string serial;

@@ -25,7 +25,7 @@ class VerifyBytes : public TransferFixture {
   VerifyBytes() {
     cal = calibration::LoadCalFileSnapshot(files.Write(TestCalFile{}));
     calibration::ComputeIntegerMatrix(cal);
-    transfer.generation = {0, 1, 0};
+    transfer.generation = {.firmware = link::Generation::Firmware::Newer};
   }
 
   // The dumps of a controller that holds `c`, in the layouts the verification reads.
@@ -156,7 +156,7 @@ TEST_F(VerifyBytes, TheMessagesOfTheFailedChecks) {
        "DS", "Values don't match. Expected: 8192 Found: 8193"},
       {"with a 16-bit matrix the rated load is in whole counts",
        [](Dumps&, CalFileSnapshot& c, calibration::Generation& g) {
-         g.controllerVersionFlag = 1;
+         g.sixteenBitMatrix = true;
          c.countsPerForce = 40.5;  // 40 counts (half to even); 580 x 40.5 / 40 = 587.25
        },
        "DS", "Values don't match. Expected: 587 Found: 580"},
@@ -169,7 +169,7 @@ TEST_F(VerifyBytes, TheMessagesOfTheFailedChecks) {
        "qc", ""},
       {"the older generation compares the bias vector",
        [](Dumps& d, CalFileSnapshot&, calibration::Generation& g) {
-         g.supports16BitFlag = 0;
+         g.firmware = link::Generation::Firmware::Older;
          d.dd = "0: 12\r\n1: -8\r\n2: 31\r\n3: -4\r\n4: 1\r\n5: 1";
        },
        "dd", "Values don't match. Expected: 0 Found: 1"},
@@ -178,7 +178,7 @@ TEST_F(VerifyBytes, TheMessagesOfTheFailedChecks) {
        "tf", "Serial Number not stored correctly."},
       {"a long serial number is looked for by its first five with a 16-bit matrix",
        [](Dumps& d, CalFileSnapshot& c, calibration::Generation& g) {
-         g.controllerVersionFlag = 1;
+         g.sixteenBitMatrix = true;
          c.serialNumber = "FT123456";
          d.tf = "0) BASE, SN ft123";
        },
@@ -209,7 +209,7 @@ TEST_F(VerifyBytes, TheMessagesOfTheFailedChecks) {
     ScriptedUserInterface shown;
     Dumps d = Matching();
     CalFileSnapshot expected = cal;
-    calibration::Generation g{0, 1, 0};
+    calibration::Generation g{.firmware = link::Generation::Firmware::Newer};
     c.change(d, expected, g);
     calibration::CalTransfer t(*clock, shown, g);
     t.BindCalPort(line);

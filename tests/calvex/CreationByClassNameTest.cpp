@@ -11,8 +11,8 @@
 #include "TempFolder.h"
 #include "automation/Creation.h"
 #include "automation/Error.h"
-#include "calibration/CalvexFactory.h"
 #include "calvex/CalvexWriterInterface.h"
+#include "link/CalvexFactory.h"
 
 // This program links libbrellix and not libcalvex: libcalvex arrives only when a writer is
 // created. CALVEX_LIBRARY_FOLDER is the folder the build puts both libraries in.

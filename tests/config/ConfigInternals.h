@@ -37,31 +37,43 @@ struct ConfigInternals {
   }
 
   // The data format and the generation.
-  static std::int32_t DataMode(const Controller& c) { return ImplOf(c).dataMode; }
-  static void SetDataMode(Controller& c, std::int32_t v) { ImplOf(c).dataMode = v; }
-  static std::int32_t DataType(const Controller& c) { return ImplOf(c).dataType; }
-  static void SetDataType(Controller& c, std::int32_t v) { ImplOf(c).dataType = v; }
+  static std::int32_t DataMode(const Controller& c) { return ImplOf(c).DataMode(); }
+  static void SetDataMode(Controller& c, std::int32_t v) {
+    ImplOf(c).dataMode = static_cast<brellix::DataMode>(v);
+  }
+  static std::int32_t DataType(const Controller& c) { return ImplOf(c).DataType(); }
+  // Any value, one that is no data type included.
+  static void SetDataType(Controller& c, std::int32_t v) {
+    ImplOf(c).dataType = static_cast<brellix::DataType>(v);
+  }
   static bool CheckSumOn(const Controller& c) { return ImplOf(c).checkSumOn; }
   static void SetCheckSumOn(Controller& c, bool v) { ImplOf(c).checkSumOn = v; }
   static std::array<bool, 8> AxisEnabled(const Controller& c) { return ImplOf(c).axisEnabled; }
   static void SetAxisEnabled(Controller& c, std::array<bool, 8> v) { ImplOf(c).axisEnabled = v; }
-  static std::int16_t EnabledAxisCount(const Controller& c) { return ImplOf(c).enabledAxisCount; }
-  static void SetEnabledAxisCount(Controller& c, std::int16_t v) { ImplOf(c).enabledAxisCount = v; }
-  static std::int32_t Supports16Bit(const Controller& c) { return ImplOf(c).supports16BitFlag; }
-  static void SetSupports16Bit(Controller& c, std::int32_t v) { ImplOf(c).supports16BitFlag = v; }
+  // The axes records carry, as the record format counts them.
+  static std::int16_t EnabledAxisCount(const Controller& c) {
+    return static_cast<std::int16_t>(ImplOf(c).CurrentRecordFormat().AxisCount());
+  }
+  static std::int32_t Supports16Bit(const Controller& c) {
+    return ImplOf(c).generation.Newer() ? 1 : 0;
+  }
+  static void SetSupports16Bit(Controller& c, std::int32_t v) {
+    ImplOf(c).generation.firmware =
+        v != 0 ? link::Generation::Firmware::Newer : link::Generation::Firmware::Older;
+  }
   // As a restart would have told it.
-  static void SetGenerationKnown(Controller& c) { ImplOf(c).generationKnown = true; }
+  static void SetGenerationKnown(Controller& c) { ImplOf(c).generation.known = true; }
   static std::int32_t ControllerVersionFlag(const Controller& c) {
-    return ImplOf(c).controllerVersionFlag;
+    return ImplOf(c).generation.ControllerVersion();
   }
   static void SetControllerVersionFlag(Controller& c, std::int32_t v) {
-    ImplOf(c).controllerVersionFlag = v;
+    ImplOf(c).generation.sixteenBitMatrix = v != 0;
   }
   static std::int32_t CalInfoBaseAddress(const Controller& c) {
-    return ImplOf(c).calInfoBaseAddress;
+    return ImplOf(c).generation.calInfoBaseAddress;
   }
   static void SetCalInfoBaseAddress(Controller& c, std::int32_t v) {
-    ImplOf(c).calInfoBaseAddress = v;
+    ImplOf(c).generation.calInfoBaseAddress = v;
   }
   static bool MicrocodeCorrupt(const Controller& c) { return ImplOf(c).microcodeCorrupt; }
 

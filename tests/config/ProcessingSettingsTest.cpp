@@ -259,7 +259,6 @@ TEST_F(Settings, StartupSettingsFollowTheDataFormatCommandsOfTheBuffer) {
   for (const auto& c : cases) {
     ConfigInternals::SetDataMode(*controller, 0);
     ConfigInternals::SetAxisEnabled(*controller, six);
-    ConfigInternals::SetEnabledAxisCount(*controller, 6);
     ConfigInternals::StartUpBufferCache(*controller).Set(c.buffer);
     ConfigInternals::ApplyStartupSettings(*controller);
     EXPECT_EQ(ConfigInternals::DataMode(*controller), c.dataMode) << c.buffer;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,7 @@ struct Format {
   std::int16_t mode = 0;  // 0 ASCII, 1 binary
   std::int16_t type = 2;  // 0 H, 1 D, 2 R
   bool checksum = false;
-  bool wide = false;  // controllerVersionFlag
+  bool wide = false;  // a 16-bit matrix in use
   std::string axes = "FX FY FZ TX TY TZ";
 };
 

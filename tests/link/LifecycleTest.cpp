@@ -5,6 +5,7 @@
 #include "ControllerFixture.h"
 #include "brellix/ErrorNumbers.h"
 #include "brellix/Port.h"
+#include "link/OpenFailure.h"
 
 namespace brellix::testing {
 namespace {
@@ -81,6 +82,29 @@ TEST_F(Lifecycle, AFailedOpenGivesTheReasonOfItsOwnPortOnly) {
   auto plain = ErrorOf([&] { controller->OpenPort("/dev/ttyS9", ""); });
   EXPECT_EQ(plain.Description(), "Open Failed on /dev/ttyS9.");
   EXPECT_EQ(plain.Detail(), "");
+}
+
+TEST_F(Lifecycle, AnOpenResultCarriesItsOutcomeAndOnlyItsOwnReason) {
+  using Outcome = link::OpenResult::Outcome;
+  const struct {
+    std::int32_t result;
+    Outcome outcome;
+  } cases[] = {
+      {1, Outcome::Opened}, {0, Outcome::Failed}, {2, Outcome::InUse}, {7, Outcome::Other}};
+  for (const auto& c : cases) {
+    // The reason of an earlier Open on this thread is not this one's.
+    link::NoteOpenFailure("an earlier port's reason");
+    port->SetOpenResult(c.result);
+    const link::OpenResult opened = link::OpenWithReason(*port, "/dev/ttyS9", "");
+    EXPECT_EQ(opened.outcome, c.outcome) << c.result;
+    EXPECT_EQ(opened.reason, "") << c.result;
+    port->Close();
+  }
+  Port machine(clock);
+  const link::OpenResult gone = link::OpenWithReason(machine, "/dev/brellix-no-such-device", "");
+  EXPECT_EQ(gone.outcome, Outcome::Failed);
+  EXPECT_EQ(gone.reason, "There is no such device.");
+  EXPECT_EQ(link::TakeOpenFailure(), "") << "taken with the result";
 }
 
 TEST_F(Lifecycle, MembersNeedAnOpenPort) {

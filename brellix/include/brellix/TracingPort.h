@@ -49,9 +49,6 @@ class BRELLIX_API TracingPort : public SerialPort {
   std::int32_t WaitForInput(std::int32_t count, double seconds, Clock& clock) override;
   std::int32_t ReadThrough(std::string& into, std::string_view stops, std::size_t limit) override;
 
-  /// The port traced.
-  SerialPort& Inner() { return *inner_; }
-
  private:
   // Replaces the unlock code in one direction's traffic, carrying a possible beginning of it
   // from one report to the next.

@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   brellix::fuzzing::FuzzLine line;
   brellix::calibration::Generation generation;
-  generation.supports16BitFlag = input.ConsumeBool() ? 1 : 0;
-  generation.controllerVersionFlag = input.ConsumeBool() ? 1 : 0;
+  generation.firmware = input.ConsumeBool() ? brellix::link::Generation::Firmware::Newer
+                                            : brellix::link::Generation::Firmware::Older;
+  generation.sixteenBitMatrix = input.ConsumeBool();
   brellix::calibration::CalTransfer transfer(line.Clock(), line.Ui(), generation);
   transfer.BindCalPort(line.Port());
   transfer.calFile = TestFile();

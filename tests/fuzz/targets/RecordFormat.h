@@ -21,13 +21,8 @@ inline void ChooseRecordFormat(FuzzedDataProvider& input, Controller& c) {
   ConfigInternals::SetCheckSumOn(c, input.ConsumeBool());
   const auto mask = input.ConsumeIntegral<std::uint8_t>();
   std::array<bool, 8> axes{};
-  std::int16_t count = 0;
-  for (int i = 0; i < 8; ++i) {
-    axes[static_cast<std::size_t>(i)] = (mask >> i) & 1;
-    if (i < 6 && axes[static_cast<std::size_t>(i)]) ++count;
-  }
+  for (int i = 0; i < 8; ++i) axes[static_cast<std::size_t>(i)] = (mask >> i) & 1;
   ConfigInternals::SetAxisEnabled(c, axes);
-  ConfigInternals::SetEnabledAxisCount(c, count);
   const int wide = input.ConsumeBool() ? 1 : 0;
   if (input.ConsumeBool()) {
     ControllerInternals::SetControllerVersionFlag(c, wide);  // as a restart told it

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // SPDX-FileCopyrightText: 2026-2027 The Brellix authors
-#include "config/CalInfoFromFile.h"
+#include "calibration/CalInfoFromFile.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // SPDX-FileCopyrightText: 2026-2027 The Brellix authors
-#include "calibration/CalvexFactory.h"
+#include "link/CalvexFactory.h"
 
 #include <mutex>
 #include <optional>

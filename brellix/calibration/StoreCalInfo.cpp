@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 // SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 // Storing a tool frame's calibration information record in the controller.
-#include "calibration/FormProgress.h"
-#include "config/CalInfoFromFile.h"
-#include "config/ReplyText.h"
+#include "calibration/CalInfoFromFile.h"
+#include "calibration/TransferProcedures.h"
 #include "link/ControllerImpl.h"
 #include "link/Errors.h"
+#include "link/ReplyText.h"
+#include "ui/FormProgress.h"
 
 namespace brellix {
 
 void ControllerImpl::RequireGenerationToStore() const {
-  if (generationKnown) return;
+  if (generation.known) return;
   throw errors::CalInfoNotStored(
       "without a restart this object does not know the controller's firmware generation, which "
       "decides how and where the information is kept; restart the controller first (Reset, or "
@@ -19,7 +20,7 @@ void ControllerImpl::RequireGenerationToStore() const {
 
 void ControllerImpl::SelectFrameAgain(std::int16_t frame) {
   try {
-    SendCommand("TF" + config::Decimal(frame));
+    SendCommand("TF" + link::Decimal(frame));
   } catch (...) {
     // Which frame the controller is on is not known now: the caches that depend on it are
     // forgotten, and read again from the controller when next asked.
@@ -35,9 +36,9 @@ void ControllerImpl::SelectFrameAgain(std::int16_t frame) {
 void ControllerImpl::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord& record) {
   RequireGenerationToStore();
   // Built first, so that a record the line cannot carry is refused before anything is sent.
-  const std::string line = supports16BitFlag != 0 ? CalInfoLine(record) : std::string();
+  const std::string line = generation.Newer() ? CalInfoLine(record) : std::string();
   const std::string what =
-      "the store of the calibration information of tool frame " + config::Decimal(frame);
+      "the store of the calibration information of tool frame " + link::Decimal(frame);
   if (interruption.Take()) {
     throw errors::Interrupted(what +
                               " stopped before it sent anything: the controller holds "
@@ -50,13 +51,13 @@ void ControllerImpl::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord&
   ForceMonitoringOff();
   const std::int16_t mode = DataMode();
   DataMode(0);
-  if (supports16BitFlag != 0) {
+  if (generation.Newer()) {
     // The line names no frame: the controller stores it for the active one. A record for another
     // frame (a frame just created) is stored with that frame selected, and the active frame is
     // selected again before the run-time memory, which keeps the selection, is saved.
     const std::int16_t active = ActiveFrame();
     if (frame != active) {
-      SendCommand("TF" + config::Decimal(frame));
+      SendCommand("TF" + link::Decimal(frame));
       try {
         SendCommand(line);
       } catch (...) {
@@ -76,16 +77,15 @@ void ControllerImpl::StoreCalInfoRecord(std::int16_t frame, const CalInfoRecord&
     SendCommand("RS", 0.6);  // the run-time memory, with the record, is saved
   } else {
     // Older controllers hold the record as bytes of memory, written through the memory editor.
-    calibration::FormProgress form(*ui);
-    form.operation = calibration::OperationStoreCalInfo;
-    form.lfEnabled = lfEnabled();
-    form.toolFrame = frame;
+    ui::FormProgress form(*ui);
+    const bool lineFeeds = lfEnabled();
     std::unique_ptr<calibration::CalTransfer> transfer =
         StartTransfer("Storing Calibration Information");
     transfer->calInfoToStore = record;
-    form.calTransfer = transfer.get();
     try {
-      form.Show();
+      form.Show("Storing Calibration Information", [&](ProgressView& progress) {
+        calibration::WriteCalInfoBytes(*transfer, frame, lineFeeds, progress);
+      });
     } catch (const automation::Error& e) {
       if (e.Number() != errc::kInterrupted) throw;
       // The editor has been left: the controller is back at its command lines, and gets the

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026-2027 The Brellix authors
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,11 @@ BRELLIX_API std::shared_ptr<calvex::CalvexWriterInterface> CreateCalvexWriter();
 // store of its calibration information). A file that lacks a value the transfer needs (one cut
 // short, which reads without an error) is refused with error 2486 naming what it lacks.
 std::shared_ptr<calvex::CalvexWriterInterface> LoadCalFileForTransfer(const std::string& fileName);
+
+// How a Controller reads a calibration file for a transfer: LoadCalFileForTransfer, unless its
+// tests put a reader of their own in its place to see how often a member reads its file.
+using CalFileReader =
+    std::function<std::shared_ptr<calvex::CalvexWriterInterface>(const std::string& fileName)>;
 
 // Loads libcalvex now, if it is not loaded yet, so that no later member has to: every Controller
 // does it when it is created. Under wine a library loaded after a COM port has waited for events

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // SPDX-FileCopyrightText: 2026-2027 The Brellix authors
-#include "config/ReplyText.h"
+#include "link/ReplyText.h"
 
 #include <cctype>
 #include <charconv>
@@ -9,7 +9,7 @@
 
 #include "automation/Error.h"
 
-namespace brellix::config {
+namespace brellix::link {
 namespace {
 
 unsigned char Lower(char c) {
@@ -126,4 +126,4 @@ std::string Hex(std::uint32_t value) {
   return digits;
 }
 
-}  // namespace brellix::config
+}  // namespace brellix::link

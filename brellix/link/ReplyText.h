@@ -8,7 +8,7 @@
 
 // How the configuration members read the text of the controller's replies: searches that ignore
 // letter case, and the platform's conversions of text to numbers.
-namespace brellix::config {
+namespace brellix::link {
 
 // Position of the first `needle` in `text` ignoring letter case, npos when absent.
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);
@@ -42,4 +42,4 @@ std::string Decimal(std::int64_t value);
 // masks ("DCE8", "3F", "0").
 std::string Hex(std::uint32_t value);
 
-}  // namespace brellix::config
+}  // namespace brellix::link
