@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ControllerFixture.h"
+#include "LineModelSim.h"
 #include "ScriptedUserInterface.h"
 #include "automation/Error.h"
 #include "brellix/Controller.h"
@@ -20,36 +21,7 @@
 namespace brellix::testing {
 namespace {
 
-// Every line the controller's bytes may come over: whole, as on a pseudo-terminal; one at a
-// time from a UART; in packets from a USB adapter; with a pause before each from a slow one.
-const char* const kLines[] = {"whole", "uart", "usb:1", "usb:16", "slow:0.5"};
-
-class ShapeAgainstSim : public ::testing::TestWithParam<const char*> {
- protected:
-  ShapeAgainstSim()
-      : clock(std::make_shared<VirtualClock>(10.0)), ui(std::make_shared<ScriptedUserInterface>()) {
-    sim::RegisterSimBackend();
-    controller = std::make_unique<Controller>(std::make_unique<Port>(clock), clock, ui);
-  }
-
-  void Open(const std::string& options, bool reset) {
-    controller->ResetOnOpen(reset);
-    controller->OpenPort("sim:line=" + std::string(GetParam()) +
-                         (options.empty() ? "" : "," + options));
-    model = sim::LastSimModel();
-    ASSERT_NE(model, nullptr);
-  }
-
-  std::array<std::int32_t, 6> Fields() {
-    return {controller->Fx(), controller->Fy(), controller->Fz(),
-            controller->Tx(), controller->Ty(), controller->Tz()};
-  }
-
-  std::shared_ptr<VirtualClock> clock;
-  std::shared_ptr<ScriptedUserInterface> ui;
-  std::unique_ptr<Controller> controller;
-  std::shared_ptr<sim::ControllerModel> model;
-};
+class ShapeAgainstSim : public LineModelSim {};
 
 TEST_P(ShapeAgainstSim, WrongShapesFailFromQuickDataAndReadStreaming) {
   struct Case {
@@ -158,7 +130,7 @@ TEST_P(ShapeAgainstSim, BinaryRecordsOfTheRightShapeReadAsBefore) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ShapeAgainstSim, ::testing::ValuesIn(kLines),
+INSTANTIATE_TEST_SUITE_P(Lines, ShapeAgainstSim, ::testing::ValuesIn(kLineModels),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name) c = c == ':' || c == '.' ? '_' : c;

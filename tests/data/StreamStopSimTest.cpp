@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ControllerFixture.h"
+#include "LineModelSim.h"
 #include "ScriptedUserInterface.h"
 #include "automation/Error.h"
 #include "brellix/Controller.h"
@@ -21,31 +22,7 @@
 namespace brellix::testing {
 namespace {
 
-const char* const kLines[] = {"whole", "uart", "usb:1", "usb:16", "slow:0.5"};
-
-class StreamStopAgainstSim : public ::testing::TestWithParam<const char*> {
- protected:
-  StreamStopAgainstSim()
-      : clock(std::make_shared<VirtualClock>(10.0)), ui(std::make_shared<ScriptedUserInterface>()) {
-    sim::RegisterSimBackend();
-    controller = std::make_unique<Controller>(std::make_unique<Port>(clock), clock, ui);
-  }
-
-  void Open(const std::string& options) {
-    controller->OpenPort("sim:line=" + std::string(GetParam()) + "," + options);
-    model = sim::LastSimModel();
-  }
-
-  std::array<std::int32_t, 6> Fields() {
-    return {controller->Fx(), controller->Fy(), controller->Fz(),
-            controller->Tx(), controller->Ty(), controller->Tz()};
-  }
-
-  std::shared_ptr<VirtualClock> clock;
-  std::shared_ptr<ScriptedUserInterface> ui;
-  std::unique_ptr<Controller> controller;
-  std::shared_ptr<sim::ControllerModel> model;
-};
+class StreamStopAgainstSim : public LineModelSim {};
 
 TEST_P(StreamStopAgainstSim, RecordsHoldingThePromptOrQrLeaveTheNextCommandExact) {
   // At 40 counts per N: FX of 62 counts is the byte 0x3E (">"); FX 20818 and FY 15885 counts
@@ -101,7 +78,7 @@ TEST_P(StreamStopAgainstSim, ALostQrEndsTheStopWithinFiveSeconds) {
   EXPECT_FALSE(model->State().streaming);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, StreamStopAgainstSim, ::testing::ValuesIn(kLines),
+INSTANTIATE_TEST_SUITE_P(Lines, StreamStopAgainstSim, ::testing::ValuesIn(kLineModels),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name) c = c == ':' || c == '.' ? '_' : c;
